@@ -1,0 +1,39 @@
+#pragma once
+// The settings keys, each with its read form and default.
+#include <string>
+
+#include "model/LaunchItem.h"
+
+class Defaults;
+
+namespace prefs {
+inline const std::string showInDock = "showInDock";
+inline const std::string hotCorner = "hotCorner";
+inline const std::string favoritesOnly = "favoritesOnly";
+inline const std::string showFavoriteBadge = "showFavoriteBadge";
+inline const std::string sortOrder = "sortOrder";
+inline const std::string migratedFromOrvale = "migratedFromOrvale";
+
+inline const std::string ownDomain = "com.corvanta.Tilora";
+inline const std::string predecessorDomain = "com.corvanta.Orvale";
+inline const std::string dockDomain = "com.apple.dock";
+
+// Read as an object: only a stored Boolean counts; anything else is true.
+bool readShowInDock(const Defaults& d);
+bool readShowFavoriteBadge(const Defaults& d);
+// Read as a plain Boolean: absent is false.
+bool readFavoritesOnly(const Defaults& d);
+bool readMigratedFromOrvale(const Defaults& d);
+// A raw value of the order, exactly; anything else is custom.
+SortOrder readSortOrder(const Defaults& d);
+// A ScreenCorner raw value ("off", "topLeft", "topRight", "bottomLeft",
+// "bottomRight"), exactly; anything else is "off".
+std::string readHotCorner(const Defaults& d);
+
+// The Dock's settings, read only.
+std::string readDockOrientation(const Defaults& dock);  // "left", "right" or "bottom"
+long long readDockCorner(const Defaults& dock, const std::string& key);  // "wvous-tl-corner"...; absent 0
+
+void writeSortOrder(Defaults& d, SortOrder order);
+void writeHotCorner(Defaults& d, const std::string& corner);
+}  // namespace prefs

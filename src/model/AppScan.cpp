@@ -1,0 +1,125 @@
+#include "model/AppScan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "model/BundleInfo.h"
+#include "platform/Text.h"
+
+std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
+    std::vector<ScanRoot> roots = {
+        {"/System/Applications", 1},
+        {"/System/Applications/Utilities", 1},
+        {"/Applications", 2},
+    };
+    if (home) roots.push_back({*home + "/Applications", 2});
+    return roots;
+}
+
+std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots) {
+    std::unordered_set<std::string> taken;
+    std::vector<AppInfo> result;
+    for (const auto& root : roots) scanFolder(root.path, root.depth, taken, result);
+    return result;
+}
+
+namespace {
+
+std::vector<std::string> listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    return names;
+}
+
+std::string resolveSymlinks(const std::string& path) {
+    // A dangling or cyclic link resolves to nothing; the path itself is then its identity.
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf)) return buf;
+    return path;
+}
+
+std::optional<Date> creationDate(const std::string& path) {
+    struct statx st {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
+    if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
+    auto since = std::chrono::seconds(st.stx_btime.tv_sec) + std::chrono::nanoseconds(st.stx_btime.tv_nsec);
+    return Date(std::chrono::duration_cast<Date::duration>(since));
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
+                std::vector<AppInfo>& result) {
+    for (const std::string& name : listFolder(path)) {
+        if (name.starts_with(".")) continue;
+        // Names the layout file cannot hold (JSON is UTF-8) cannot be arranged.
+        if (!text::isValidUtf8(name)) continue;
+        std::string full = path + "/" + name;
+        if (name.ends_with(".app")) {
+            std::string resolved = resolveSymlinks(full);
+            if (!taken.insert(resolved).second) continue;
+            std::string fileName = name.substr(0, name.size() - 4);
+            // The display name is the entry's own name, without the extension.
+            result.push_back(AppInfo::make(full, fileName, fileName, creationDate(full), genreLabelForBundleAt(full)));
+        } else if (depth >= 2 && isFolder(full)) {
+            scanFolder(full, depth - 1, taken, result);
+        }
+    }
+}
+
+std::optional<std::string> genreLabel(std::string_view declaredCategory) {
+    std::string reduced(declaredCategory);
+    const std::string prefix = "public.app-category.";
+    for (auto pos = reduced.find(prefix); pos != std::string::npos; pos = reduced.find(prefix))
+        reduced.erase(pos, prefix.size());
+    if (reduced.ends_with("games")) return text::localized("ゲーム");
+    static const std::pair<const char*, const char*> table[] = {
+        {"productivity", "仕事効率化"},
+        {"utilities", "ユーティリティ"},
+        {"developer-tools", "開発"},
+        {"graphics-design", "グラフィック＆デザイン"},
+        {"photography", "写真"},
+        {"video", "ビデオ"},
+        {"music", "ミュージック"},
+        {"entertainment", "エンターテインメント"},
+        {"social-networking", "ソーシャル"},
+        {"education", "教育"},
+        {"business", "ビジネス"},
+        {"finance", "ファイナンス"},
+        {"lifestyle", "ライフスタイル"},
+        {"news", "ニュース"},
+        {"reference", "辞書／辞典／その他"},
+        {"travel", "旅行"},
+        {"weather", "天気"},
+        {"healthcare-fitness", "ヘルスケア＆フィットネス"},
+        {"medical", "医療"},
+        {"sports", "スポーツ"},
+    };
+    for (const auto& [key, value] : table)
+        if (reduced == key) return text::localized(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath) {
+    auto info = bundle::readInfoPlist(bundlePath);
+    if (!info) return std::nullopt;
+    auto category = bundle::stringValue(*info, "LSApplicationCategoryType");
+    if (!category) return std::nullopt;
+    return genreLabel(*category);
+}

@@ -1,0 +1,56 @@
+#include "model/BundleInfo.h"
+
+#include <filesystem>
+#include <limits>
+
+#include "platform/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace bundle {
+
+namespace {
+constexpr std::size_t maxInfoPlist = 8 * 1024 * 1024;
+}
+
+std::optional<Plist> readInfoPlist(const std::string& bundlePath) {
+    for (const char* rel : {"Contents/Info.plist", "Info.plist"}) {
+        auto read = files::readWhole(fs::path(bundlePath) / rel, maxInfoPlist);
+        if (read.status == files::ReadStatus::missing) continue;
+        if (read.status != files::ReadStatus::ok || read.data.empty()) return std::nullopt;
+        plist_t root = nullptr;
+        plist_from_memory(read.data.data(), static_cast<uint32_t>(read.data.size()), &root);
+        if (!root) return std::nullopt;
+        Plist owned(root);
+        if (plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
+        return owned;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> stringValue(const Plist& dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict.get(), key);
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+    char* s = nullptr;
+    plist_get_string_val(node, &s);
+    if (!s) return std::nullopt;
+    std::string out(s);
+    free(s);
+    return out;
+}
+
+std::optional<std::string> iconFile(const std::string& bundlePath) {
+    auto info = readInfoPlist(bundlePath);
+    if (!info) return std::nullopt;
+    auto name = stringValue(*info, "CFBundleIconFile");
+    if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
+    fs::path resources = fs::path(bundlePath) / "Contents" / "Resources";
+    std::error_code ec;
+    for (const std::string& candidate : {*name, *name + ".png", *name + ".svg", *name + ".icns"}) {
+        fs::path p = resources / candidate;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return std::nullopt;
+}
+
+}  // namespace bundle

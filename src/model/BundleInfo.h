@@ -1,0 +1,27 @@
+#pragma once
+// A bundle's Info.plist, in its XML or binary form.
+#include <plist/plist.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace bundle {
+
+struct PlistDeleter {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using Plist = std::unique_ptr<void, PlistDeleter>;
+
+// The Info.plist dictionary of the bundle at path ("Contents/Info.plist",
+// or "Info.plist" at the top of a flat bundle); nothing when it is missing,
+// unreadable, malformed or not a dictionary.
+std::optional<Plist> readInfoPlist(const std::string& bundlePath);
+
+// The string value of key, nothing when absent or not a string.
+std::optional<std::string> stringValue(const Plist& dict, const char* key);
+
+// The image file named by CFBundleIconFile under Contents/Resources, when it exists.
+std::optional<std::string> iconFile(const std::string& bundlePath);
+
+}  // namespace bundle

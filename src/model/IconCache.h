@@ -1,0 +1,30 @@
+#pragma once
+// Icons fetched from the platform once per application path, kept in memory
+// until a reload finds the application gone.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Workspace.h"
+
+class IconCache {
+public:
+    using Provider = std::function<std::shared_ptr<const IconImage>(const std::string& path)>;
+
+    explicit IconCache(Provider provider) : provider_(std::move(provider)) {}
+
+    // The process-wide cache. Its provider is set once at start-up; until
+    // then every path gets an empty image.
+    static IconCache& shared();
+    void setProvider(Provider provider) { provider_ = std::move(provider); }
+
+    std::shared_ptr<const IconImage> icon(const std::string& path);
+    // Keeps only the entries whose path passes keep.
+    void prune(const std::function<bool(const std::string& path)>& keep);
+    std::size_t size() const { return cache_.size(); }
+
+private:
+    Provider provider_;
+    std::unordered_map<std::string, std::shared_ptr<const IconImage>> cache_;
+};

@@ -1,0 +1,28 @@
+#include "model/Migration.h"
+
+#include "app/Preferences.h"
+#include "platform/Defaults.h"
+
+namespace fs = std::filesystem;
+
+void migrateFromPredecessor(Defaults& own, const Defaults* predecessor,
+                            const std::optional<fs::path>& applicationSupport) {
+    if (prefs::readMigratedFromOrvale(own)) return;
+    if (predecessor) {
+        for (const std::string& key : {prefs::sortOrder, prefs::favoritesOnly, prefs::hotCorner, prefs::showInDock}) {
+            if (own.object(key)) continue;  // a value set in this launcher wins
+            if (auto v = predecessor->object(key)) own.setObject(key, *v);
+        }
+    }
+    if (applicationSupport) {
+        fs::path from = *applicationSupport / "Orvale" / "layout.json";
+        fs::path to = *applicationSupport / "Tilora" / "layout.json";
+        std::error_code ec;
+        if (fs::exists(from, ec) && !fs::exists(to, ec)) {
+            fs::create_directories(to.parent_path(), ec);
+            ec.clear();
+            fs::copy_file(from, to, ec);
+        }
+    }
+    own.setBool(prefs::migratedFromOrvale, true);
+}

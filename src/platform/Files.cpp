@@ -1,0 +1,103 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+std::optional<std::string> writeAtomically(const fs::path& path, const std::string& data) {
+    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return std::string(std::strerror(errno)) + " (" + path.string() + ")";
+    auto fail = [&](int err) {
+        close(fd);
+        unlink(tmpl.c_str());
+        return std::string(std::strerror(err)) + " (" + path.string() + ")";
+    };
+    fchmod(fd, 0644);
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) return fail(errno);
+    if (close(fd) != 0) {
+        int err = errno;
+        unlink(tmpl.c_str());
+        return std::string(std::strerror(err)) + " (" + path.string() + ")";
+    }
+    if (rename(tmpl.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(tmpl.c_str());
+        return std::string(std::strerror(err)) + " (" + path.string() + ")";
+    }
+    return std::nullopt;
+}
+
+ReadResult readWhole(const fs::path& path, std::size_t maxBytes) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        return {err == ENOENT || err == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable, {}, std::strerror(err)};
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return {ReadStatus::unreadable, {}, "not a regular file"};
+    }
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return {ReadStatus::tooLarge, {}, "file too large"};
+    }
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            close(fd);
+            return {ReadStatus::unreadable, {}, std::strerror(err)};
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > maxBytes) {
+            close(fd);
+            return {ReadStatus::tooLarge, {}, "file too large"};
+        }
+    }
+    close(fd);
+    return {ReadStatus::ok, std::move(data), {}};
+}
+
+std::optional<fs::path> keepAside(const fs::path& path) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    fs::path target = path;
+    target += std::string(".unreadable-") + stamp;
+    for (int n = 2; fs::exists(target); ++n) {
+        target = path;
+        target += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) return std::nullopt;
+    return target;
+}
+
+}  // namespace files

@@ -1,0 +1,66 @@
+#pragma once
+// The main queue: deferred, delayed and repeating work, and the clock.
+// The program uses Qt timers; tests use ManualScheduler, whose clock moves
+// only when the test advances it.
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Handle of one scheduled piece of work. Dropping the handle does not
+// cancel the work; cancel() does.
+class ScheduledTask {
+public:
+    virtual ~ScheduledTask() = default;
+    void cancel() {
+        if (cancelled_) return;
+        cancelled_ = true;
+        onCancel();
+    }
+    bool isCancelled() const { return cancelled_; }
+
+protected:
+    virtual void onCancel() {}
+
+private:
+    bool cancelled_ = false;
+};
+
+using TaskHandle = std::shared_ptr<ScheduledTask>;
+
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    // Seconds on a monotonic clock.
+    virtual double now() const = 0;
+    // Runs work once, after the delay, on the main queue.
+    virtual TaskHandle after(double seconds, std::function<void()> work) = 0;
+    // Runs work every interval until cancelled.
+    virtual TaskHandle every(double interval, std::function<void()> work) = 0;
+    // Runs work on the next turn of the main queue.
+    TaskHandle post(std::function<void()> work) { return after(0, std::move(work)); }
+};
+
+class ManualScheduler : public Scheduler {
+public:
+    double now() const override { return now_; }
+    TaskHandle after(double seconds, std::function<void()> work) override;
+    TaskHandle every(double interval, std::function<void()> work) override;
+
+    // Moves the clock forward, running every task that falls due, in order.
+    void advance(double seconds);
+    // Runs what is due now (posted work included).
+    void runPending() { advance(0); }
+    std::size_t pendingCount() const;
+
+private:
+    struct Entry {
+        double due;
+        double interval;  // 0: once
+        std::uint64_t order;
+        std::function<void()> work;
+        std::shared_ptr<ScheduledTask> handle;
+    };
+    double now_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Entry> entries_;
+};

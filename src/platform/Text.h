@@ -1,0 +1,18 @@
+#pragma once
+// Text services: the file browser's localised comparison (user's locale,
+// case-insensitive, digit runs as numbers), search folding (case,
+// diacritics, width; no locale) and localisation of interface texts.
+#include <string>
+#include <string_view>
+
+namespace text {
+// Negative, zero or positive, like strcmp.
+int localizedStandardCompare(std::string_view a, std::string_view b);
+// A byte string whose plain ordering equals localizedStandardCompare.
+std::string sortKey(std::string_view s);
+std::string foldForSearch(std::string_view s);
+// Interface texts use the Japanese text as key and default; there are no
+// translation tables, so this is the text itself.
+inline std::string localized(std::string_view japanese) { return std::string(japanese); }
+bool isValidUtf8(std::string_view s);
+}  // namespace text

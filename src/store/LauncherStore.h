@@ -1,0 +1,121 @@
+#pragma once
+// The launcher's single model object: the arrangement, the last scan, the
+// settings that shape the grid, navigation, drag, selection and scroll state.
+// Every view reads it; every user action goes through one of its operations.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/AppScan.h"
+#include "model/IconCache.h"
+#include "model/LaunchItem.h"
+#include "platform/Defaults.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
+#include "store/Animation.h"
+#include "views/GridMetrics.h"
+
+// What the store needs from the system.
+struct StoreEnvironment {
+    Scheduler& scheduler;
+    Defaults& defaults;
+    Workspace& workspace;
+    SystemLog& log;
+    IconCache& icons;
+    // Where the layout lives; nothing when there is no place for it (then
+    // nothing is loaded or saved).
+    std::optional<std::filesystem::path> layoutFile;
+    std::vector<ScanRoot> scanRoots;
+};
+
+class LauncherStore : public ChangeAnnouncer {
+    StoreEnvironment env_;
+
+public:
+    explicit LauncherStore(StoreEnvironment env);
+    ~LauncherStore();
+    LauncherStore(const LauncherStore&) = delete;
+
+    // ---- published state ----
+    Published<std::vector<LaunchItem>> items;
+    Published<std::unordered_map<std::string, AppInfo>> apps;
+    Published<std::set<std::string>> hidden;
+    Published<std::vector<std::string>> favorites;
+    Published<bool> favoritesOnly;       // writes the default, clears selection, page 0, closes folder
+    Published<bool> showFavoriteBadge;   // writes the default
+    Published<SortOrder> sortOrder;      // writes the default, clears selection, page 0, closes folder
+    Published<int> page;
+    Published<std::string> query;        // on change: selection 0; while searching, clears selection
+    Published<int> selection;
+    Published<std::optional<Uuid>> openFolderID;
+    Published<std::optional<std::string>> dragging;
+    Published<std::set<std::string>> selected;
+    Published<std::vector<std::string>> dragGroup;
+    Published<std::optional<std::string>> mergeTarget;
+    Published<std::optional<std::string>> gapHover;
+    Published<bool> visible;
+    Published<int> focusTick;
+    Published<GridMetrics> metrics;
+
+    // ---- plain state ----
+    std::unordered_set<std::string> favoriteSet;  // favorites without gap keys
+    std::optional<std::string> selectionAnchor;
+    std::function<void()> onDismiss;
+    std::vector<AppInfo> scanned;
+    bool loadedFromDisk = false;
+    TaskHandle pendingReorder;
+    std::optional<std::string> pendingTarget;
+    std::optional<std::string> reorderedTarget;
+    TaskHandle edgeTimer;
+    double scrollAccumulated = 0;
+    bool flippedThisGesture = false;
+    double lastWheelFlip;  // scheduler time of the last wheel page turn
+
+    // ---- start-up, reload, layout file ----
+    void load();
+    void reload();
+    std::vector<LaunchItem> defaultItems() const;
+    void trimTrailingGaps();
+    void resetLayout();
+    void unhideApps();
+    void rebuildFavoriteSet();
+    void clearSelection();
+    void save();
+    const std::optional<std::filesystem::path>& layoutFileURL() const { return env_.layoutFile; }
+
+    // ---- derived values (computed on every read) ----
+    bool isSearching() const;
+    bool isFlatMode() const;
+    bool isFavoritesCustomMode() const;
+    std::vector<LaunchItem> visibleItems() const;
+    std::vector<LaunchItem> favoriteItems() const;
+    std::vector<AppInfo> flatApps() const;
+    // The list the paged grid shows, before cutting into pages.
+    std::vector<LaunchItem> gridItems() const;
+    std::vector<std::vector<LaunchItem>> pages() const;
+    std::size_t pageCount() const;
+    std::optional<AppFolder> openedFolder() const;
+    std::vector<AppInfo> searchResults() const;
+    std::string title(const LaunchItem& item) const;
+    bool isShown(const std::string& path) const;
+
+    void movePage(int delta);
+    void openFolder(const Uuid& id);
+
+    // ---- launching and dismissal ----
+    void launch(const std::string& path);
+    void prepareForShow(double screenWidth, double screenHeight);
+    void prepareForHide();
+
+    // ---- drag engine (the part the show/hide hooks need) ----
+    void cancelPendingReorder();
+    void endDrag();
+    // One line on standard error while TILORA_DEBUG is present (any value).
+    static void debugLog(const std::string& line);
+};

@@ -1,0 +1,24 @@
+// Launching an application, and the hooks around each showing.
+#include "store/LauncherStore.h"
+
+void LauncherStore::launch(const std::string& path) {
+    SystemLog& log = env_.log;
+    env_.workspace.openApplication(path, [&log](const std::optional<std::string>& error) {
+        if (error) log.log("Tilora: 起動できませんでした: " + *error);
+    });
+    if (onDismiss) onDismiss();
+}
+
+void LauncherStore::prepareForShow(double screenWidth, double screenHeight) {
+    GridMetrics next = gridMetrics(screenWidth, screenHeight);
+    if (next != metrics.get()) metrics = next;
+    reload();
+    focusTick = focusTick + 1;
+}
+
+void LauncherStore::prepareForHide() {
+    query = std::string();
+    openFolderID = std::nullopt;
+    clearSelection();
+    endDrag();
+}

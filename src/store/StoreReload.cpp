@@ -1,0 +1,91 @@
+// Reload: scan, reconcile the arrangement with the scan, clamp the page, save.
+#include <algorithm>
+
+#include "store/LauncherStore.h"
+#include "platform/Text.h"
+
+namespace {
+void sortByName(std::vector<const AppInfo*>& records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const AppInfo* a, const AppInfo* b) { return a->nameKey < b->nameKey; });
+}
+}  // namespace
+
+void LauncherStore::reload() {
+    scanned = scanApplications(env_.scanRoots);
+    std::unordered_map<std::string, AppInfo> table;
+    table.reserve(scanned.size());
+    for (const auto& info : scanned) table.insert_or_assign(info.path, info);
+    apps = std::move(table);
+    env_.icons.prune([this](const std::string& path) { return apps->contains(path); });
+
+    if (loadedFromDisk || !items->empty()) {
+        const auto& known = apps.get();
+        std::vector<LaunchItem> next;
+        next.reserve(items->size() + scanned.size());
+        std::unordered_set<std::string> placed;
+        for (const LaunchItem& item : items.get()) {
+            switch (item.kind()) {
+            case LaunchItem::Kind::app:
+                if (known.contains(item.appPath())) {
+                    placed.insert(item.appPath());
+                    next.push_back(item);
+                }
+                break;
+            case LaunchItem::Kind::folder: {
+                AppFolder folder = item.folderValue();
+                std::erase_if(folder.apps, [&](const std::string& p) { return !known.contains(p); });
+                for (const auto& p : folder.apps) placed.insert(p);
+                if (folder.apps.size() >= 2)
+                    next.push_back(LaunchItem::folder(std::move(folder)));
+                else if (folder.apps.size() == 1)
+                    next.push_back(LaunchItem::app(folder.apps.front()));
+                break;
+            }
+            case LaunchItem::Kind::gap: next.push_back(item); break;
+            }
+        }
+        std::vector<const AppInfo*> fresh;
+        for (const auto& info : scanned)
+            if (!placed.contains(info.path)) fresh.push_back(&info);
+        sortByName(fresh);
+        for (const AppInfo* info : fresh) {
+            // The same path found twice is still placed once.
+            if (placed.insert(info->path).second) next.push_back(LaunchItem::app(info->path));
+        }
+        items = std::move(next);
+        trimTrailingGaps();
+    } else {
+        items = defaultItems();
+        loadedFromDisk = true;
+    }
+    page = std::min(page.get(), static_cast<int>(pageCount()) - 1);
+    save();
+}
+
+std::vector<LaunchItem> LauncherStore::defaultItems() const {
+    std::vector<const AppInfo*> system, utilities, other;
+    for (const auto& info : scanned) {
+        bool inUtilities = info.path.find("/Utilities/") != std::string::npos;
+        if (inUtilities)
+            utilities.push_back(&info);
+        else if (info.path.starts_with("/System/Applications/"))
+            system.push_back(&info);
+        else
+            other.push_back(&info);
+    }
+    sortByName(system);
+    sortByName(utilities);
+    sortByName(other);
+    std::vector<LaunchItem> result;
+    for (const AppInfo* info : system) result.push_back(LaunchItem::app(info->path));
+    if (utilities.size() >= 2) {
+        AppFolder folder{Uuid::random(), text::localized("その他"), {}};
+        for (const AppInfo* info : utilities) folder.apps.push_back(info->path);
+        result.push_back(LaunchItem::folder(std::move(folder)));
+    } else if (utilities.size() == 1) {
+        result.push_back(LaunchItem::app(utilities.front()->path));
+    }
+    for (const AppInfo* info : other) result.push_back(LaunchItem::app(info->path));
+    return result;
+}
