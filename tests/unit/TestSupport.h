@@ -1,0 +1,126 @@
+#pragma once
+// Shared fixtures: temporary folders, fixture bundles, a store on in-memory seams.
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "model/IconCache.h"
+#include "platform/Defaults.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
+#include "store/LauncherStore.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("tilora-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Unreadable fixture folders must be made readable again to be removed.
+        chmodAll(path_);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    fs::path operator/(const std::string& rel) const { return path_ / rel; }
+
+private:
+    static void chmodAll(const fs::path& p) {
+        std::error_code ec;
+        if (fs::is_symlink(p, ec)) return;
+        ::chmod(p.c_str(), 0755);
+        if (fs::is_directory(p, ec))
+            for (auto& e : fs::directory_iterator(p, ec)) chmodAll(e.path());
+    }
+    fs::path path_;
+};
+
+inline void writeFile(const fs::path& p, const std::string& data) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << data;
+}
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+enum class PlistForm { xml, binary };
+
+// Makes <folder>/<name>.app with Contents/Info.plist holding the given
+// category (when set) and executable name, in XML or binary form.
+inline fs::path makeBundle(const fs::path& folder, const std::string& name,
+                           std::optional<std::string> category = std::nullopt, PlistForm form = PlistForm::xml,
+                           const std::string& executable = "run") {
+    fs::path bundle = folder / (name + ".app");
+    fs::create_directories(bundle / "Contents" / "MacOS");
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "CFBundleExecutable", plist_new_string(executable.c_str()));
+    if (category) plist_dict_set_item(dict, "LSApplicationCategoryType", plist_new_string(category->c_str()));
+    char* data = nullptr;
+    uint32_t length = 0;
+    if (form == PlistForm::xml) {
+        plist_to_xml(dict, &data, &length);
+        writeFile(bundle / "Contents" / "Info.plist", std::string(data, length));
+        plist_to_xml_free(data);
+    } else {
+        plist_to_bin(dict, &data, &length);
+        writeFile(bundle / "Contents" / "Info.plist", std::string(data, length));
+        plist_to_bin_free(data);
+    }
+    plist_free(dict);
+    return bundle;
+}
+
+// Records the paths it was asked to open; fails the ones listed in failing.
+class FakeWorkspace : public Workspace {
+public:
+    void openApplication(const std::string& path, Completion completion) override {
+        opened.push_back(path);
+        if (completion) completion(failing.contains(path) ? std::optional<std::string>("cannot open " + path) : std::nullopt);
+    }
+    void revealInFileManager(const std::string& path) override { revealed.push_back(path); }
+    std::shared_ptr<const IconImage> iconForFile(const std::string& path) override {
+        iconRequests.push_back(path);
+        return std::make_shared<IconFileImage>(path);
+    }
+    std::vector<std::string> opened, revealed, iconRequests;
+    std::set<std::string> failing;
+};
+
+// A store over in-memory seams, scanning the given roots and keeping its
+// layout in a temporary folder.
+struct StoreFixture {
+    TempDir dir;
+    ManualScheduler scheduler;
+    MemoryDefaults defaults;
+    FakeWorkspace workspace;
+    MemoryLog log;
+    IconCache icons{[this](const std::string& p) { return workspace.iconForFile(p); }};
+    std::vector<ScanRoot> roots;
+    std::optional<fs::path> layoutFile = dir / "support/Tilora/layout.json";
+    std::unique_ptr<LauncherStore> store;
+
+    LauncherStore& make() {
+        store = std::make_unique<LauncherStore>(
+            StoreEnvironment{scheduler, defaults, workspace, log, icons, layoutFile, roots});
+        return *store;
+    }
+};
+
+}  // namespace testing_support
