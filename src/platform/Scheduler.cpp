@@ -39,3 +39,14 @@ std::size_t ManualScheduler::pendingCount() const {
     return static_cast<std::size_t>(
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle->isCancelled(); }));
 }
+
+std::shared_ptr<PerformableTask> PerformableTask::schedule(Scheduler& scheduler, double delay,
+                                                           std::function<void()> work) {
+    auto task = std::make_shared<PerformableTask>();
+    task->work_ = std::move(work);
+    std::weak_ptr<PerformableTask> weak = task;
+    task->timer_ = scheduler.after(delay, [weak] {
+        if (auto t = weak.lock()) t->perform();
+    });
+    return task;
+}

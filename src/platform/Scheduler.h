@@ -40,6 +40,27 @@ public:
     TaskHandle post(std::function<void()> work) { return after(0, std::move(work)); }
 };
 
+// Work scheduled for later that can also be performed early, like a
+// dispatch work item: perform() runs it now; the scheduled run still comes
+// unless cancelled, so the work itself must tolerate running twice.
+class PerformableTask {
+public:
+    static std::shared_ptr<PerformableTask> schedule(Scheduler& scheduler, double delay, std::function<void()> work);
+    void perform() {
+        if (!cancelled_ && work_) work_();
+    }
+    void cancel() {
+        cancelled_ = true;
+        if (timer_) timer_->cancel();
+    }
+    bool isCancelled() const { return cancelled_; }
+
+private:
+    std::function<void()> work_;
+    TaskHandle timer_;
+    bool cancelled_ = false;
+};
+
 class ManualScheduler : public Scheduler {
 public:
     double now() const override { return now_; }

@@ -1,7 +1,5 @@
 #include "store/LauncherStore.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <limits>
 
@@ -48,9 +46,11 @@ LauncherStore::LauncherStore(StoreEnvironment env)
       visible(*this, StoreField::visible, false),
       focusTick(*this, StoreField::focusTick, 0),
       metrics(*this, StoreField::metrics, GridMetrics{}),
-      lastWheelFlip(-std::numeric_limits<double>::infinity()) {}
+      lastWheelFlip(-std::numeric_limits<double>::infinity()),
+      self_(this, [](LauncherStore*) {}) {}
 
 LauncherStore::~LauncherStore() {
+    self_.reset();
     if (pendingReorder) pendingReorder->cancel();
     if (edgeTimer) edgeTimer->cancel();
 }
@@ -132,41 +132,4 @@ void LauncherStore::rebuildFavoriteSet() {
 void LauncherStore::clearSelection() {
     if (!selected->empty()) selected = {};
     selectionAnchor = std::nullopt;
-}
-
-void LauncherStore::cancelPendingReorder() {
-    if (pendingReorder) pendingReorder->cancel();
-    pendingReorder = nullptr;
-    pendingTarget = std::nullopt;
-}
-
-void LauncherStore::endDrag() {
-    debugLog("endDrag");
-    cancelPendingReorder();
-    if (edgeTimer) edgeTimer->cancel();
-    edgeTimer = nullptr;
-    if (!dragging->has_value() && !mergeTarget->has_value()) return;
-    trimTrailingGaps();
-    while (!favorites->empty() && itemkey::isGap(favorites->back())) {
-        auto next = favorites.get();
-        next.pop_back();
-        favorites = std::move(next);
-        rebuildFavoriteSet();
-    }
-    gapHover = std::nullopt;
-    dragging = std::nullopt;
-    dragGroup = {};
-    mergeTarget = std::nullopt;
-    save();
-}
-
-void LauncherStore::debugLog(const std::string& line) {
-    if (!std::getenv("TILORA_DEBUG")) return;
-    std::string out = line + "\n";
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
 }

@@ -19,6 +19,7 @@
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "store/Animation.h"
+#include "store/InputEvents.h"
 #include "views/GridMetrics.h"
 
 // What the store needs from the system.
@@ -69,7 +70,7 @@ public:
     std::function<void()> onDismiss;
     std::vector<AppInfo> scanned;
     bool loadedFromDisk = false;
-    TaskHandle pendingReorder;
+    std::shared_ptr<PerformableTask> pendingReorder;
     std::optional<std::string> pendingTarget;
     std::optional<std::string> reorderedTarget;
     TaskHandle edgeTimer;
@@ -113,9 +114,70 @@ public:
     void prepareForShow(double screenWidth, double screenHeight);
     void prepareForHide();
 
-    // ---- drag engine (the part the show/hide hooks need) ----
+    // ---- drag engine ----
+    // The group that moves: dragGroup, or just the dragged key.
+    std::vector<std::string> group() const;
+    void beginDrag(const std::string& key);
+    // A drag the store did not see start, recovered from its payload text.
+    void adoptDraggedPayload(const std::optional<std::string>& text, const std::function<void()>& continuation);
     void cancelPendingReorder();
+    void schedulePendingReorder(const std::string& target, std::function<void()> action);
+    void hoverTile(const std::string& key, DropZone zone);
+    void hoverGap(const std::string& key);
+    void hoverFolderApp(const Uuid& folderID, const std::string& path);
+    void moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target);
+    void hoverFavorite(const std::string& key);
+    void leaveGap(const std::string& key);
+    void leaveTile(const std::string& key);
+    void dragOutOfFolder(const Uuid& folderID);
+    void startEdgeFlip(int step);
+    void stopEdgeFlip();
     void endDrag();
     // One line on standard error while TILORA_DEBUG is present (any value).
     static void debugLog(const std::string& line);
+
+    // ---- drop placement ----
+    void dropOnTile(const std::string& key, const TileContext& context);
+    void dropOnGap(const std::string& key);
+    void dropOnPage(int page, int cell);
+    void dropInGap();
+
+    // ---- folders ----
+    std::optional<std::size_t> folderIndex(const Uuid& id) const;
+    void settleFolder(const AppFolder& folder, std::size_t index);
+    void detachApp(const std::string& path);
+    void mergeIntoTarget(const std::vector<std::string>& group, const std::string& targetKey);
+    void takeOutOfFolder(const std::string& path, const Uuid& folderID);
+    void dissolveFolder(const Uuid& folderID);
+    void renameFolder(const Uuid& folderID, const std::string& name);
+
+    // ---- item actions ----
+    void openItem(const LaunchItem& item);
+    void toggleFavorite(const std::string& path);
+    void hideApp(const std::string& path);
+    void insertGap(const std::string& beforeKey);
+    void removeGap(const std::string& key);
+    void revealInFinder(const std::string& path);
+
+    // ---- selection ----
+    bool canSelect() const;
+    std::vector<std::string> selectableKeys() const;
+    void toggleSelection(const std::string& key);
+    void extendSelection(const std::string& key);
+    void clearSelectionOrDismiss();
+
+    // ---- keys and scrolling ----
+    bool handleKeyDown(const KeyEvent& event);
+    void handleScrollWheel(const ScrollEvent& event);
+
+    // Expires when the store is destroyed; delayed work holds the store through it.
+    std::weak_ptr<LauncherStore> weakSelf() const { return self_; }
+    Scheduler& scheduler() const { return env_.scheduler; }
+
+private:
+    void applyDropReorder(const TileContext& context, const std::vector<std::string>& group,
+                          const std::string& target, const std::string& dragged);
+    void setFavorites(std::vector<std::string> next);
+    std::string defaultFolderName(const std::string& targetPath, const std::string& firstDragged) const;
+    std::shared_ptr<LauncherStore> self_;
 };

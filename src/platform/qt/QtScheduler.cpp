@@ -1,6 +1,7 @@
 #include "platform/qt/QtScheduler.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -33,6 +34,22 @@ TaskHandle QtScheduler::after(double seconds, std::function<void()> work) { retu
 TaskHandle QtScheduler::every(double interval, std::function<void()> work) { return start(interval, true, std::move(work)); }
 
 TaskHandle QtScheduler::start(double seconds, bool repeating, std::function<void()> work) {
+    if (QThread::currentThread() != context_.thread()) {
+        // Called from another thread (a payload load finishing): hop to the
+        // main thread first; timers belong to the thread that owns them.
+        auto handle = std::make_shared<ScheduledTask>();
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, handle, seconds, repeating, work = std::move(work)]() mutable {
+                if (handle->isCancelled()) return;
+                auto inner = start(seconds, repeating, [handle, work = std::move(work)] {
+                    if (!handle->isCancelled()) work();
+                });
+                (void)inner;
+            },
+            Qt::QueuedConnection);
+        return handle;
+    }
     auto* timer = new QTimer(&context_);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(!repeating);

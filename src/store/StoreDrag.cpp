@@ -1,0 +1,215 @@
+// The drag engine: one drag's state, hovers turned into merge highlights or
+// delayed reorders, page turning at the screen edges, and the end of a drag.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "store/LauncherStore.h"
+#include "store/Reorder.h"
+
+namespace {
+const Animation mergeHighlight = Animation::easeOut(0.15);
+const Animation gapHighlight = Animation::easeOut(0.12);
+const Animation reorderSpring = Animation::spring(0.3, 0.82, 0);
+const Animation folderClose = Animation::easeOut(0.18);
+constexpr double reorderDelay = 0.35;
+constexpr double folderReorderDelay = 0.6;
+constexpr double edgeFlipInterval = 0.7;
+
+std::string itemKey(const LaunchItem& item) { return item.id(); }
+std::string orNil(const std::optional<std::string>& v) { return v ? *v : "nil"; }
+std::string withoutPrefix(const std::string& key) { return key.size() >= 4 ? key.substr(4) : std::string(); }
+}  // namespace
+
+std::vector<std::string> LauncherStore::group() const {
+    if (!dragGroup->empty()) return dragGroup;
+    if (dragging->has_value()) return {**dragging};
+    return {};
+}
+
+void LauncherStore::debugLog(const std::string& line) {
+    if (!std::getenv("TILORA_DEBUG")) return;
+    std::string out = line + "\n";
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void LauncherStore::beginDrag(const std::string& key) {
+    debugLog("beginDrag " + key);
+    cancelPendingReorder();
+    reorderedTarget = std::nullopt;
+    mergeTarget = std::nullopt;
+    dragging = key;
+    if (canSelect() && selected->contains(key)) {
+        std::vector<std::string> members;
+        for (const auto& k : selectableKeys())
+            if (selected->contains(k)) members.push_back(k);
+        if (std::find(members.begin(), members.end(), key) == members.end()) members = {key};
+        dragGroup = std::move(members);
+        return;
+    }
+    if (canSelect()) clearSelection();
+    dragGroup = std::vector<std::string>{key};
+}
+
+void LauncherStore::adoptDraggedPayload(const std::optional<std::string>& text,
+                                        const std::function<void()>& continuation) {
+    if (!text || !(itemkey::isApp(*text) || itemkey::isFolder(*text))) return;
+    debugLog("adopt dragged " + *text);
+    if (!dragging->has_value()) beginDrag(*text);
+    if (continuation) continuation();
+}
+
+void LauncherStore::cancelPendingReorder() {
+    if (pendingReorder) pendingReorder->cancel();
+    pendingReorder = nullptr;
+    pendingTarget = std::nullopt;
+}
+
+void LauncherStore::schedulePendingReorder(const std::string& target, std::function<void()> action) {
+    if (pendingTarget == target) return;
+    cancelPendingReorder();
+    pendingTarget = target;
+    std::weak_ptr<LauncherStore> weak = weakSelf();
+    double delay = itemkey::isFolder(target) ? folderReorderDelay : reorderDelay;
+    pendingReorder = PerformableTask::schedule(env_.scheduler, delay, [weak, target, action = std::move(action)] {
+        auto store = weak.lock();
+        if (!store || store->pendingTarget != target) return;
+        store->pendingTarget = std::nullopt;
+        store->reorderedTarget = target;
+        store->withAnimation(reorderSpring, action);
+    });
+}
+
+void LauncherStore::hoverTile(const std::string& key, DropZone zone) {
+    debugLog("hover " + key + " " + (zone == DropZone::center ? "center" : "edge") + " dragging=" + orNil(dragging));
+    if (!dragging->has_value() || **dragging == key) return;
+    const std::vector<std::string> members = group();
+    const bool mergeable = std::any_of(members.begin(), members.end(),
+                                       [&](const std::string& k) { return itemkey::isApp(k) && k != key; });
+    const bool inGroup = std::find(members.begin(), members.end(), key) != members.end();
+    auto highlight = [&] {
+        cancelPendingReorder();
+        if (mergeTarget != std::optional<std::string>(key))
+            withAnimation(mergeHighlight, [&] { mergeTarget = key; });
+    };
+    if (!inGroup) {
+        if (zone == DropZone::edge || !mergeable) {
+            if (mergeTarget == std::optional<std::string>(key))
+                withAnimation(mergeHighlight, [&] { mergeTarget = std::nullopt; });
+            schedulePendingReorder(key, [this, members, key] {
+                items = reorder::movingGroup(items.get(), members, key, itemKey);
+            });
+        } else {
+            highlight();
+        }
+        return;
+    }
+    if (zone == DropZone::edge || !mergeable || !itemkey::isFolder(key)) return;
+    highlight();
+}
+
+void LauncherStore::hoverGap(const std::string& key) {
+    if (!dragging->has_value()) return;
+    cancelPendingReorder();
+    if (mergeTarget->has_value()) withAnimation(mergeHighlight, [&] { mergeTarget = std::nullopt; });
+    if (gapHover != std::optional<std::string>(key)) withAnimation(gapHighlight, [&] { gapHover = key; });
+}
+
+void LauncherStore::leaveGap(const std::string& key) {
+    if (gapHover == std::optional<std::string>(key)) withAnimation(gapHighlight, [&] { gapHover = std::nullopt; });
+}
+
+void LauncherStore::leaveTile(const std::string& key) {
+    if (mergeTarget == std::optional<std::string>(key))
+        withAnimation(mergeHighlight, [&] { mergeTarget = std::nullopt; });
+    if (pendingTarget == key) cancelPendingReorder();
+}
+
+void LauncherStore::hoverFolderApp(const Uuid& folderID, const std::string& path) {
+    if (!dragging->has_value() || !itemkey::isApp(**dragging)) return;
+    std::string moving = withoutPrefix(**dragging);
+    if (moving == path) return;
+    schedulePendingReorder(itemkey::forApp(path),
+                           [this, folderID, moving, path] { moveAppInFolder(folderID, moving, path); });
+}
+
+void LauncherStore::moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target) {
+    auto index = folderIndex(folderID);
+    if (!index) return;
+    AppFolder folder = items->at(*index).folderValue();
+    auto i = std::find(folder.apps.begin(), folder.apps.end(), moving);
+    auto j = std::find(folder.apps.begin(), folder.apps.end(), target);
+    if (i == folder.apps.end() || j == folder.apps.end()) return;
+    auto jIndex = j - folder.apps.begin();
+    folder.apps.erase(i);
+    folder.apps.insert(folder.apps.begin() + jIndex, moving);
+    auto next = items.get();
+    next[*index] = LaunchItem::folder(std::move(folder));
+    items = std::move(next);
+}
+
+void LauncherStore::hoverFavorite(const std::string& key) {
+    if (!dragging->has_value() || **dragging == key) return;
+    const std::vector<std::string> members = group();
+    if (std::find(members.begin(), members.end(), key) != members.end()) return;
+    if (!itemkey::isApp(**dragging) || !itemkey::isApp(key)) return;
+    std::vector<std::string> paths;
+    for (const auto& k : members) paths.push_back(withoutPrefix(k));
+    std::string target = withoutPrefix(key);
+    schedulePendingReorder(key, [this, paths, target] {
+        setFavorites(reorder::movingGroup(favorites.get(), paths, target, [](const std::string& s) { return s; }));
+    });
+}
+
+void LauncherStore::dragOutOfFolder(const Uuid& folderID) {
+    if (!dragging->has_value() || !itemkey::isApp(**dragging)) return;
+    std::string path = withoutPrefix(**dragging);
+    auto open = openedFolder();
+    if (!open || std::find(open->apps.begin(), open->apps.end(), path) == open->apps.end()) return;
+    cancelPendingReorder();
+    takeOutOfFolder(path, folderID);
+    withAnimation(folderClose, [&] { openFolderID = std::nullopt; });
+}
+
+void LauncherStore::startEdgeFlip(int step) {
+    if (edgeTimer) edgeTimer->cancel();
+    std::weak_ptr<LauncherStore> weak = weakSelf();
+    edgeTimer = env_.scheduler.every(edgeFlipInterval, [weak, step] {
+        auto store = weak.lock();
+        if (!store || !store->dragging->has_value()) return;
+        store->withAnimation(pageFlipAnimation, [&] { store->movePage(step); });
+    });
+}
+
+void LauncherStore::stopEdgeFlip() {
+    if (edgeTimer) edgeTimer->cancel();
+    edgeTimer = nullptr;
+}
+
+void LauncherStore::endDrag() {
+    debugLog("endDrag");
+    cancelPendingReorder();
+    stopEdgeFlip();
+    if (!dragging->has_value() && !mergeTarget->has_value()) return;
+    trimTrailingGaps();
+    while (!favorites->empty() && itemkey::isGap(favorites->back())) {
+        auto next = favorites.get();
+        next.pop_back();
+        setFavorites(std::move(next));
+    }
+    gapHover = std::nullopt;
+    dragging = std::nullopt;
+    dragGroup = {};
+    mergeTarget = std::nullopt;
+    save();
+}
+
+void LauncherStore::setFavorites(std::vector<std::string> next) {
+    favorites = std::move(next);
+    rebuildFavoriteSet();
+}

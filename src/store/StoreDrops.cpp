@@ -1,0 +1,147 @@
+// Where a drop puts the dragged tiles: merged, reordered, poured into a run
+// of gaps, or placed on an empty cell with gaps filling the cells between.
+#include <algorithm>
+
+#include "store/LauncherStore.h"
+#include "store/Reorder.h"
+
+namespace {
+const Animation reorderSpring = Animation::spring(0.3, 0.82, 0);
+const Animation dropSpring = Animation::spring(0.3, 0.85, 0);
+
+std::string orNil(const std::optional<std::string>& v) { return v ? *v : "nil"; }
+std::string withoutPrefix(const std::string& key) { return key.size() >= 4 ? key.substr(4) : std::string(); }
+
+std::string itemKey(const LaunchItem& item) { return item.id(); }
+bool itemIsGap(const LaunchItem& item) { return item.isGap(); }
+LaunchItem newItemGap() { return LaunchItem::gap(Uuid::random()); }
+
+std::string favoriteKey(const std::string& entry) { return entry; }
+bool favoriteIsGap(const std::string& entry) { return itemkey::isGap(entry); }
+std::string newFavoriteGap() { return itemkey::forGap(Uuid::random()); }
+
+std::unordered_set<std::string> pathsOf(const std::vector<std::string>& keys) {
+    std::unordered_set<std::string> out;
+    for (const auto& k : keys) out.insert(withoutPrefix(k));
+    return out;
+}
+}  // namespace
+
+void LauncherStore::dropOnTile(const std::string& key, const TileContext& context) {
+    debugLog("drop on " + key + " merge=" + orNil(mergeTarget));
+    if (dragging->has_value() && mergeTarget == std::optional<std::string>(key)) {
+        const auto members = group();
+        withAnimation(dropSpring, [&] { mergeIntoTarget(members, key); });
+        clearSelection();
+        endDrag();
+        return;
+    }
+    if (pendingReorder) {
+        pendingReorder->perform();
+    } else if (dragging->has_value() && reorderedTarget != key && **dragging != key) {
+        const auto members = group();
+        if (std::find(members.begin(), members.end(), key) == members.end()) {
+            const std::string dragged = **dragging;
+            withAnimation(reorderSpring, [&] { applyDropReorder(context, members, key, dragged); });
+        }
+    }
+    endDrag();
+}
+
+void LauncherStore::applyDropReorder(const TileContext& context, const std::vector<std::string>& members,
+                                     const std::string& target, const std::string& dragged) {
+    switch (context.kind) {
+    case TileContext::Kind::folder:
+        if (itemkey::isApp(dragged) && itemkey::isApp(target))
+            moveAppInFolder(context.folderID, withoutPrefix(dragged), withoutPrefix(target));
+        break;
+    case TileContext::Kind::main: items = reorder::movingGroup(items.get(), members, target, itemKey); break;
+    case TileContext::Kind::favorites:
+        if (itemkey::isApp(dragged) && itemkey::isApp(target)) {
+            std::vector<std::string> paths;
+            for (const auto& k : members) paths.push_back(withoutPrefix(k));
+            setFavorites(reorder::movingGroup(favorites.get(), paths, withoutPrefix(target), favoriteKey));
+        }
+        break;
+    case TileContext::Kind::flat:
+    case TileContext::Kind::search: break;
+    }
+}
+
+void LauncherStore::dropOnGap(const std::string& key) {
+    debugLog("drop onGap dragging=" + orNil(dragging));
+    if (isFavoritesCustomMode()) {
+        auto it = std::find(favorites->begin(), favorites->end(), key);
+        if (dragging->has_value() && it != favorites->end()) {
+            cancelPendingReorder();
+            auto g = static_cast<std::size_t>(it - favorites->begin());
+            const auto paths = pathsOf(group());
+            withAnimation(dropSpring, [&] {
+                setFavorites(reorder::fillGapWithGroup(favorites.get(), paths, g, favoriteKey, favoriteIsGap,
+                                                       newFavoriteGap));
+            });
+            clearSelection();
+        }
+        endDrag();
+        return;
+    }
+    if (dragging->has_value() && !isFlatMode()) {
+        const auto& list = items.get();
+        auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == key; });
+        if (it != list.end()) {
+            cancelPendingReorder();
+            auto g = static_cast<std::size_t>(it - list.begin());
+            const auto members = group();
+            const std::unordered_set<std::string> keys(members.begin(), members.end());
+            withAnimation(dropSpring, [&] {
+                items = reorder::fillGapWithGroup(items.get(), keys, g, itemKey, itemIsGap, newItemGap);
+            });
+            clearSelection();
+        }
+    }
+    endDrag();
+}
+
+void LauncherStore::dropOnPage(int pageIndex, int cell) {
+    debugLog("drop onPage " + std::to_string(pageIndex) + " cell " + std::to_string(cell) +
+             " dragging=" + orNil(dragging));
+    if (!dragging->has_value()) return;
+    cancelPendingReorder();
+    const int pageSize = metrics->pageSize();
+    // A cell outside the grid or a page that does not exist places nothing.
+    if (cell < 0 || cell >= pageSize || pageIndex < 0 || pageIndex >= static_cast<int>(pageCount())) {
+        endDrag();
+        return;
+    }
+    const auto members = group();
+    const std::size_t position = static_cast<std::size_t>(pageSize) * static_cast<std::size_t>(pageIndex) +
+                                 static_cast<std::size_t>(cell);
+    if (isFavoritesCustomMode() && itemkey::isApp(**dragging)) {
+        const std::size_t n = favoriteItems().size();
+        const auto paths = pathsOf(members);
+        withAnimation(dropSpring, [&] {
+            setFavorites(reorder::placeGroupAtCell(favorites.get(), paths, std::max(position, n), n, favoriteKey,
+                                                   newFavoriteGap));
+        });
+        clearSelection();
+        endDrag();
+        return;
+    }
+    if (isFlatMode()) {
+        endDrag();
+        return;
+    }
+    const std::size_t n = visibleItems().size();
+    const std::unordered_set<std::string> keys(members.begin(), members.end());
+    withAnimation(dropSpring, [&] {
+        items = reorder::placeGroupAtCell(items.get(), keys, std::max(position, n), n, itemKey, newItemGap);
+    });
+    clearSelection();
+    endDrag();
+}
+
+void LauncherStore::dropInGap() {
+    debugLog(std::string("dropInGap pending=") + (pendingReorder ? "true" : "false"));
+    if (pendingReorder) pendingReorder->perform();
+    endDrag();
+}

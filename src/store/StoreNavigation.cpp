@@ -1,0 +1,77 @@
+// Keys and the scroll wheel: pages, the search highlight, Return, Escape.
+#include <cmath>
+
+#include "store/LauncherStore.h"
+
+bool LauncherStore::handleKeyDown(const KeyEvent& event) {
+    const auto results = searchResults();
+    const int n = static_cast<int>(results.size());
+    switch (event.keyCode) {
+    case keycode::returnKey:
+    case keycode::enter:
+        if (openFolderID->has_value() || !isSearching()) return false;
+        if (selection >= 0 && selection < n) launch(results[static_cast<std::size_t>(selection.get())].path);
+        return true;
+    case keycode::escape:
+        if (openFolderID->has_value()) {
+            withAnimation(Animation::easeOut(0.18), [&] { openFolderID = std::nullopt; });
+            focusTick = focusTick + 1;
+        } else if (!query->empty()) {
+            query = std::string();
+        } else if (!selected->empty()) {
+            withAnimation(Animation::easeOut(0.15), [&] { clearSelection(); });
+        } else if (onDismiss) {
+            onDismiss();
+        }
+        return true;
+    case keycode::left:
+    case keycode::right:
+    case keycode::down:
+    case keycode::up: {
+        if (openFolderID->has_value()) return false;
+        if (isSearching()) {
+            if (n == 0) return true;
+            const int columns = metrics->columns;
+            int d = event.keyCode == keycode::left    ? -1
+                    : event.keyCode == keycode::right ? 1
+                    : event.keyCode == keycode::down  ? columns
+                                                      : -columns;
+            selection = std::clamp(selection + d, 0, n - 1);
+            return true;
+        }
+        if (event.keyCode == keycode::left || event.keyCode == keycode::right) {
+            int step = event.keyCode == keycode::left ? -1 : 1;
+            withAnimation(pageFlipAnimation, [&] { movePage(step); });
+            return true;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void LauncherStore::handleScrollWheel(const ScrollEvent& event) {
+    if (openFolderID->has_value() || isSearching()) return;
+    if (event.momentumPhase != scrollphase::none) return;
+    if (event.phase == scrollphase::none) {
+        double v = std::abs(event.deltaX) > std::abs(event.deltaY) ? event.deltaX : event.deltaY;
+        if (event.inverted) v = -v;
+        if (std::abs(v) <= 0.3) return;
+        const double now = env_.scheduler.now();
+        if (now - lastWheelFlip <= 0.3) return;
+        lastWheelFlip = now;
+        withAnimation(pageFlipAnimation, [&] { movePage(v > 0 ? -1 : 1); });
+        return;
+    }
+    if (event.phase & scrollphase::began) {
+        scrollAccumulated = 0;
+        flippedThisGesture = false;
+    }
+    if (flippedThisGesture) return;
+    double v = std::abs(event.deltaY) <= std::abs(event.deltaX) ? event.deltaX : event.deltaY;
+    if (!event.inverted) v = -v;
+    scrollAccumulated += v;
+    if (std::abs(scrollAccumulated) <= 40) return;
+    flippedThisGesture = true;
+    withAnimation(pageFlipAnimation, [&] { movePage(scrollAccumulated > 0 ? -1 : 1); });
+}

@@ -1,0 +1,50 @@
+// Multi-selection in the arrangeable views, and how it is cleared.
+#include <algorithm>
+
+#include "store/LauncherStore.h"
+
+bool LauncherStore::canSelect() const {
+    return !openFolderID->has_value() && !isSearching() && (isFavoritesCustomMode() || !isFlatMode());
+}
+
+std::vector<std::string> LauncherStore::selectableKeys() const {
+    std::vector<std::string> keys;
+    if (isFavoritesCustomMode()) {
+        for (const AppInfo& a : flatApps()) keys.push_back(itemkey::forApp(a.path));
+    } else if (!isFlatMode()) {
+        for (const LaunchItem& item : visibleItems())
+            if (!item.isGap()) keys.push_back(item.id());
+    }
+    return keys;
+}
+
+void LauncherStore::toggleSelection(const std::string& key) {
+    if (!canSelect()) return;
+    auto next = selected.get();
+    if (!next.erase(key)) next.insert(key);
+    selected = std::move(next);
+    selectionAnchor = key;
+}
+
+void LauncherStore::extendSelection(const std::string& key) {
+    if (!canSelect()) return;
+    const auto keys = selectableKeys();
+    if (selectionAnchor) {
+        auto i = std::find(keys.begin(), keys.end(), *selectionAnchor);
+        auto j = std::find(keys.begin(), keys.end(), key);
+        if (i != keys.end() && j != keys.end()) {
+            auto [from, to] = std::minmax(i, j);
+            selected = std::set<std::string>(from, to + 1);
+            return;
+        }
+    }
+    toggleSelection(key);
+}
+
+void LauncherStore::clearSelectionOrDismiss() {
+    if (!selected->empty()) {
+        withAnimation(Animation::easeOut(0.15), [&] { clearSelection(); });
+    } else if (onDismiss) {
+        onDismiss();
+    }
+}

@@ -1,0 +1,127 @@
+// Launching an application and the store's hooks around each showing.
+#include <gtest/gtest.h>
+
+#include "StoreTestHelpers.h"
+#include "TestSupport.h"
+
+using namespace testing_support;
+using namespace store_test;
+using Names = std::vector<std::string>;
+
+TEST(StoreLaunch, OpensTheAppDismissesAndLogsOnlyFailures) {
+    struct Case {
+        const char* label;
+        bool fails;
+        bool withDismiss;
+    };
+    const Case cases[] = {
+        {"success", false, true},
+        {"failure", true, true},
+        {"no dismiss handler installed", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreFixture f;
+        LauncherStore& store = f.make();
+        int dismissed = 0;
+        if (c.withDismiss) store.onDismiss = [&] { ++dismissed; };
+        // Nothing checks that the path is installed: the workspace reports that.
+        const std::string path = "/Applications/Gone.app";
+        if (c.fails) f.workspace.failing.insert(path);
+        AnnouncementCounter announced(store);
+
+        store.launch(path);
+        EXPECT_EQ(f.workspace.opened, (Names{path}));
+        EXPECT_EQ(dismissed, c.withDismiss ? 1 : 0);
+        if (c.fails) {
+            ASSERT_EQ(f.log.lines.size(), 1u);
+            EXPECT_EQ(f.log.lines[0], "Tilora: 起動できませんでした: cannot open " + path);
+        } else {
+            EXPECT_TRUE(f.log.lines.empty());
+        }
+        EXPECT_EQ(announced.total(), 0);
+    }
+}
+
+TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus) {
+    StoreFixture f;
+    const fs::path root = f.dir / "Applications";
+    makeBundle(root, "A");
+    f.roots = {{root.string(), 2}};
+    LauncherStore& store = f.make();
+    AnnouncementCounter announced(store);
+
+    store.prepareForShow(1440, 900);
+    EXPECT_EQ(announced[StoreField::metrics], 1);
+    EXPECT_EQ(store.metrics->cellWidth, 172);
+    EXPECT_EQ(store.metrics->cellHeight, 140);
+    EXPECT_EQ(store.metrics->iconSize, 89);
+    EXPECT_EQ(store.metrics->labelSize, 12);
+    EXPECT_EQ(store.focusTick.get(), 1);
+    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_TRUE(fs::exists(*f.layoutFile));
+
+    makeBundle(root, "B");
+    store.prepareForShow(1440, 900);
+    EXPECT_EQ(announced[StoreField::metrics], 1);
+    EXPECT_EQ(store.focusTick.get(), 2);
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+
+    store.prepareForShow(1920, 1080);
+    EXPECT_EQ(announced[StoreField::metrics], 2);
+    EXPECT_EQ(store.metrics->cellWidth, 230);
+    EXPECT_EQ(store.focusTick.get(), 3);
+    EXPECT_EQ(announced[StoreField::focusTick], 3);
+}
+
+TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder) {
+    StoreFixture f;
+    const fs::path root = f.dir / "Applications";
+    for (const char* n : {"A", "B", "C"}) makeBundle(root, n);
+    f.roots = {{root.string(), 2}};
+    LauncherStore& store = f.make();
+    store.reload();
+    const std::string keyA = "app:" + (root / "A.app").string();
+
+    // A drag left recorded: a trailing gap, a pending reorder, merge and gap hovers.
+    auto items = store.items.get();
+    items.push_back(LaunchItem::gap(Uuid::random()));
+    store.items = items;
+    store.sortOrder = SortOrder::name;
+    store.page = 1;
+    store.query = "a";
+    store.selection = 2;
+    store.openFolderID = Uuid::random();
+    store.selected = {keyA};
+    store.selectionAnchor = keyA;
+    store.dragging = keyA;
+    store.dragGroup = {keyA};
+    store.mergeTarget = "app:" + (root / "B.app").string();
+    store.gapHover = "gap:" + Uuid::random().text();
+    bool reordered = false;
+    store.pendingTarget = "app:" + (root / "C.app").string();
+    store.pendingReorder = f.scheduler.after(0.35, [&] { reordered = true; });
+    fs::remove(*f.layoutFile);
+
+    store.prepareForHide();
+    EXPECT_EQ(store.query.get(), "");
+    EXPECT_EQ(store.selection.get(), 0);
+    EXPECT_FALSE(store.openFolderID->has_value());
+    EXPECT_TRUE(store.selected->empty());
+    EXPECT_FALSE(store.selectionAnchor.has_value());
+    EXPECT_FALSE(store.dragging->has_value());
+    EXPECT_TRUE(store.dragGroup->empty());
+    EXPECT_FALSE(store.mergeTarget->has_value());
+    EXPECT_FALSE(store.gapHover->has_value());
+    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    f.scheduler.advance(1);
+    EXPECT_FALSE(reordered);
+    EXPECT_EQ(store.page.get(), 1);
+    EXPECT_EQ(store.sortOrder.get(), SortOrder::name);
+
+    // Hiding again with no drag recorded writes nothing.
+    fs::remove(*f.layoutFile);
+    store.prepareForHide();
+    EXPECT_FALSE(fs::exists(*f.layoutFile));
+}

@@ -1,0 +1,463 @@
+// The store's start-up, load, reload (scan and reconcile), save, reset and
+// the side effects of its settable properties, over real fixture bundles.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "StoreTestHelpers.h"
+#include "TestSupport.h"
+#include "app/Preferences.h"
+#include "model/LayoutFile.h"
+
+using namespace testing_support;
+using namespace store_test;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// A store whose only scan root is <temp>/Applications (depth 2).
+struct Installed : StoreFixture {
+    fs::path root = dir / "Applications";
+
+    Installed() {
+        fs::create_directories(root);
+        roots = {{root.string(), 2}};
+    }
+    void install(const Names& names, const fs::path& sub = {}) {
+        for (const auto& n : names) makeBundle(sub.empty() ? root : root / sub, n);
+    }
+    void uninstall(const std::string& name) { fs::remove_all(root / (name + ".app")); }
+    std::string path(const std::string& name) const { return (root / (name + ".app")).string(); }
+    void writeLayout(const Names& notation, const std::set<std::string>& hiddenPaths = {},
+                     const Names& favoritePaths = {}) {
+        writeFile(*layoutFile, encodeLayout(arrangement(root, notation), hiddenPaths, favoritePaths));
+    }
+    LauncherStore& start() {
+        make();
+        store->load();
+        store->reload();
+        return *store;
+    }
+    std::vector<fs::path> filesBesideLayout() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(layoutFile->parent_path())) out.push_back(e.path());
+        return out;
+    }
+};
+
+class StoreReload : public ::testing::Test {
+protected:
+    Installed f;
+};
+
+}  // namespace
+
+// ---- first start ----
+
+TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
+    f.install({"Zed", "alpha", "Beta"});
+    f.install({"Terminal", "Console"}, "Utilities");
+    LauncherStore& store = f.make();
+
+    store.load();
+    EXPECT_FALSE(store.loadedFromDisk);
+    EXPECT_FALSE(fs::exists(*f.layoutFile));
+
+    store.reload();
+    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_EQ(describe(store.items), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    EXPECT_TRUE(f.log.lines.empty());
+
+    // The default arrangement is built once; later reloads reconcile it.
+    const Uuid folderId = store.items->front().folderValue().id;
+    store.reload();
+    ASSERT_TRUE(store.items->front().isFolder());
+    EXPECT_EQ(store.items->front().folderValue().id, folderId);
+}
+
+TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
+    struct Case {
+        const char* label;
+        Names paths;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"all three groups",
+         {"/Applications/Zoo.app", "/System/Applications/Utilities/Terminal.app", "/System/Applications/Maps.app",
+          "/Applications/Utilities/Console.app", "/Applications/app 10.app", "/System/Applications/Books.app",
+          "/Applications/App 9.app"},
+         {"Books", "Maps", "その他(Console,Terminal)", "App 9", "app 10", "Zoo"}},
+        {"a single utility stays an application at the folder's place",
+         {"/Applications/Zoo.app", "/System/Applications/Utilities/Terminal.app", "/System/Applications/Maps.app"},
+         {"Maps", "Terminal", "Zoo"}},
+        {"no utilities, no folder", {"/Applications/Alpha.app", "/System/Applications/Zed.app"}, {"Zed", "Alpha"}},
+        {"a path merely containing System is another app",
+         {"/Users/me/System/Applications/Mail.app", "/System/Applications/Notes.app"},
+         {"Notes", "Mail"}},
+        {"nothing scanned", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreFixture f;
+        LauncherStore& store = f.make();
+        for (const auto& p : c.paths) store.scanned.push_back(AppInfo::make(p, bundleName(p), bundleName(p), {}, {}));
+        EXPECT_EQ(describe(store.defaultItems()), c.expected);
+    }
+}
+
+// ---- reconcile ----
+
+TEST_F(StoreReload, ReconcileMergesTheScanIntoTheSavedArrangement) {
+    struct Case {
+        const char* label;
+        Names saved;
+        Names installed;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"folder with one app left dissolves in place", {"X", "F(A,B)", "Y"}, {"X", "A", "Y"}, {"X", "A", "Y"}},
+        {"folder with no app left disappears", {"X", "F(A,B)", "Y"}, {"X", "Y"}, {"X", "Y"}},
+        {"folder keeps its remaining apps in order", {"F(C,A,B)", "X"}, {"A", "C", "X"}, {"F(C,A)", "X"}},
+        {"vanished application is dropped", {"A", "Gone", "B"}, {"A", "B"}, {"A", "B"}},
+        {"new apps go to the end by name, digits as numbers",
+         {"Zed"},
+         {"Zed", "App 10", "app 9", "beta"},
+         {"Zed", "app 9", "App 10", "beta"}},
+        {"trailing gaps trimmed, inner gaps kept", {"_", "A", "_", "B", "_", "_"}, {"A", "B"}, {"_", "A", "_", "B"}},
+        {"gap left at the end by a vanished app is trimmed", {"A", "_", "Gone"}, {"A"}, {"A"}},
+        {"new app placed after a saved trailing gap", {"A", "_"}, {"A", "B"}, {"A", "_", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Installed disk;
+        disk.install(c.installed);
+        disk.writeLayout(c.saved);
+        LauncherStore& store = disk.start();
+        EXPECT_EQ(describe(store.items), c.expected);
+        EXPECT_EQ(readLayout(*disk.layoutFile).items, store.items.get());
+    }
+}
+
+TEST_F(StoreReload, FilteredFolderKeepsItsIdentityAndName) {
+    f.install({"A", "B"});
+    auto saved = arrangement(f.root, {"Games(A,Gone,B)"});
+    writeFile(*f.layoutFile, encodeLayout(saved, {}, {}));
+    LauncherStore& store = f.start();
+    ASSERT_EQ(store.items->size(), 1u);
+    ASSERT_TRUE(store.items->front().isFolder());
+    EXPECT_EQ(store.items->front().folderValue().id, saved.front().folderValue().id);
+    EXPECT_EQ(store.items->front().folderValue().name, "Games");
+}
+
+TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
+    f.install({"A", "B"});
+    const std::set<std::string> hidden = {f.path("B"), f.path("Uninstalled")};
+    const Names favorites = {f.path("Uninstalled"), f.path("A")};
+    f.writeLayout({"A"}, hidden, favorites);
+    LauncherStore& store = f.make();
+    store.load();
+    const Uuid open = Uuid::random();
+    store.openFolderID = open;
+    store.selected = {"app:" + f.path("A")};
+
+    store.reload();
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.visibleItems()), (Names{"A"}));
+    // Hidden and favourite entries of uninstalled apps are never pruned.
+    EXPECT_EQ(store.hidden.get(), hidden);
+    EXPECT_EQ(store.favorites.get(), favorites);
+    EXPECT_EQ(store.openFolderID.get(), open);
+    EXPECT_EQ(store.selected->size(), 1u);
+}
+
+TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
+    f.install({"A", "B"});
+    LauncherStore& store = f.start();
+    f.icons.icon(f.path("A"));
+    f.icons.icon(f.path("B"));
+    ASSERT_EQ(f.icons.size(), 2u);
+
+    f.uninstall("B");
+    store.reload();
+    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_FALSE(store.apps->contains(f.path("B")));
+    ASSERT_EQ(store.scanned.size(), 1u);
+    EXPECT_EQ(store.scanned.front().path, f.path("A"));
+    EXPECT_EQ(f.icons.size(), 1u);
+}
+
+TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
+    Names expected;
+    for (int i = 1; i <= 40; ++i) expected.push_back("App " + std::to_string(i));
+    f.install(expected);
+    f.install({"Terminal", "Console"}, "Utilities");
+    expected.push_back("Console");
+    expected.push_back("Terminal");
+    f.writeLayout({});
+
+    LauncherStore& store = f.make();
+    store.load();
+    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_TRUE(store.items->empty());
+    store.page = 3;
+    store.reload();
+    // Every app placed as new, by name, and no folder for the utilities.
+    EXPECT_EQ(describe(store.items), expected);
+    EXPECT_EQ(store.pageCount(), 2u);
+    EXPECT_EQ(store.page.get(), 1);
+
+    store.page = 0;
+    store.reload();
+    EXPECT_EQ(store.page.get(), 0);
+}
+
+// ---- load ----
+
+TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
+    const std::string gap = "gap:" + Uuid::random().text();
+    f.writeLayout({"A", "_", "F(B,C)"}, {f.path("C")}, {f.path("A"), gap, f.path("A"), f.path("B"), gap});
+    LauncherStore& store = f.make();
+    store.load();
+    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_EQ(describe(store.items), (Names{"A", "_", "F(B,C)"}));
+    EXPECT_EQ(store.hidden.get(), (std::set<std::string>{f.path("C")}));
+    EXPECT_EQ(store.favorites.get(), (Names{f.path("A"), gap, f.path("B")}));
+    EXPECT_EQ(store.favoriteSet, (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
+}
+
+TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{ this is not json"},
+        {"empty item object", R"({"items":[{}],"hidden":[]})"},
+        {"missing hidden", R"({"items":[]})"},
+        {"empty file", ""},
+    };
+    for (const auto& [label, content] : cases) {
+        SCOPED_TRACE(label);
+        Installed f;
+        f.install({"A", "B"});
+        writeFile(*f.layoutFile, content);
+        LauncherStore& store = f.make();
+
+        store.load();
+        EXPECT_FALSE(store.loadedFromDisk);
+        EXPECT_TRUE(store.items->empty());
+        ASSERT_EQ(f.log.lines.size(), 1u);
+        EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: ")) << f.log.lines[0];
+        auto beside = f.filesBesideLayout();
+        ASSERT_EQ(beside.size(), 1u);
+        EXPECT_TRUE(beside[0].filename().string().starts_with("layout.json.unreadable-")) << beside[0];
+        EXPECT_EQ(readFile(beside[0]), content);
+
+        store.reload();
+        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+        EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+        EXPECT_EQ(f.filesBesideLayout().size(), 2u);
+        EXPECT_EQ(f.log.lines.size(), 1u);
+    }
+}
+
+// ---- save ----
+
+TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) {
+    struct Case {
+        const char* label;
+        std::function<fs::path(const TempDir&)> block;  // returns what to remove to unblock
+    };
+    const Case cases[] = {
+        {"layout folder path blocked by a regular file",
+         [](const TempDir& d) {
+             writeFile(d / "support", "not a folder");
+             return d / "support";
+         }},
+        {"layout file path taken by a folder",
+         [](const TempDir& d) {
+             fs::create_directories(d / "support/Tilora/layout.json/inside");
+             return d / "support/Tilora/layout.json";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Installed f;
+        f.install({"A", "B"});
+        const fs::path blocker = c.block(f.dir);
+        LauncherStore& store = f.make();
+
+        store.reload();
+        ASSERT_EQ(f.log.lines.size(), 1u);
+        EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: 並びを保存できませんでした: ")) << f.log.lines[0];
+        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+        EXPECT_TRUE(store.loadedFromDisk);
+
+        const auto itemsBefore = store.items.get();
+        AnnouncementCounter announced(store);
+        store.save();
+        EXPECT_EQ(f.log.lines.size(), 2u);
+        EXPECT_EQ(announced.total(), 0);
+        EXPECT_EQ(store.items.get(), itemsBefore);
+
+        store.hidden = {f.path("B")};
+        store.favorites = {f.path("A")};
+        fs::remove_all(blocker);
+        store.save();
+        EXPECT_EQ(f.log.lines.size(), 2u);
+        SavedLayout saved = readLayout(*f.layoutFile);
+        EXPECT_EQ(saved.items, store.items.get());
+        EXPECT_EQ(saved.hidden, (Names{f.path("B")}));
+        EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
+    }
+}
+
+TEST_F(StoreReload, WithoutALayoutLocationNothingIsReadOrWritten) {
+    f.install({"A"});
+    f.layoutFile = std::nullopt;
+    LauncherStore& store = f.start();
+    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_TRUE(store.loadedFromDisk);
+    store.resetLayout();
+    store.unhideApps();
+    EXPECT_FALSE(fs::exists(f.dir / "support"));
+    EXPECT_TRUE(f.log.lines.empty());
+}
+
+// ---- reset, unhide ----
+
+TEST_F(StoreReload, ResetLayoutKeepsFavouritesAndDoesNotRescan) {
+    f.install({"A", "B"});
+    f.writeLayout({"B", "_", "A"}, {f.path("B")}, {f.path("A")});
+    LauncherStore& store = f.start();
+    store.page = 1;
+    f.install({"C"});
+
+    store.resetLayout();
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_TRUE(store.hidden->empty());
+    EXPECT_EQ(store.favorites.get(), (Names{f.path("A")}));
+    EXPECT_EQ(store.page.get(), 0);
+    SavedLayout saved = readLayout(*f.layoutFile);
+    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_TRUE(saved.hidden.empty());
+    EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
+
+    // The app installed since the last scan only arrives with the next reload, at the end.
+    store.reload();
+    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+}
+
+TEST_F(StoreReload, UnhideAppsEmptiesHiddenAndSaves) {
+    f.install({"A", "B"});
+    f.writeLayout({"A", "B"}, {f.path("A"), f.path("B")});
+    LauncherStore& store = f.start();
+    ASSERT_TRUE(store.visibleItems().empty());
+    store.unhideApps();
+    EXPECT_TRUE(store.hidden->empty());
+    EXPECT_EQ(describe(store.visibleItems()), (Names{"A", "B"}));
+    EXPECT_TRUE(readLayout(*f.layoutFile).hidden.empty());
+}
+
+// ---- settings ----
+
+TEST(StoreSettings, InitialValuesComeFromTheDefaults) {
+    struct Case {
+        const char* label;
+        std::map<std::string, DefaultsValue> stored;
+        bool favoritesOnly;
+        bool badge;
+        SortOrder order;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, false, true, SortOrder::custom},
+        {"all stored",
+         {{"favoritesOnly", true}, {"showFavoriteBadge", false}, {"sortOrder", std::string("genre")}},
+         true,
+         false,
+         SortOrder::genre},
+        {"wrong types and unknown order",
+         {{"showFavoriteBadge", std::string("NO")}, {"sortOrder", std::string("Name")}},
+         false,
+         true,
+         SortOrder::custom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreFixture f;
+        f.defaults.values = c.stored;
+        LauncherStore& store = f.make();
+        EXPECT_EQ(store.favoritesOnly.get(), c.favoritesOnly);
+        EXPECT_EQ(store.showFavoriteBadge.get(), c.badge);
+        EXPECT_EQ(store.sortOrder.get(), c.order);
+        EXPECT_EQ(f.defaults.writes, 0);
+    }
+}
+
+TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation) {
+    struct Case {
+        const char* label;
+        std::string key;
+        DefaultsValue value;
+        std::function<void(LauncherStore&)> assign;
+    };
+    const Case cases[] = {
+        {"sortOrder", "sortOrder", std::string("name"), [](LauncherStore& s) { s.sortOrder = SortOrder::name; }},
+        {"favoritesOnly", "favoritesOnly", true, [](LauncherStore& s) { s.favoritesOnly = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreFixture f;
+        f.defaults.values[c.key] = c.value;
+        LauncherStore& store = f.make();
+        store.page = 2;
+        store.openFolderID = Uuid::random();
+        store.selected = {"app:/Applications/A.app"};
+        store.selectionAnchor = "app:/Applications/A.app";
+
+        c.assign(store);
+        EXPECT_EQ(f.defaults.writes, 1);
+        EXPECT_EQ(f.defaults.values[c.key], c.value);
+        EXPECT_TRUE(store.selected->empty());
+        EXPECT_FALSE(store.selectionAnchor.has_value());
+        EXPECT_EQ(store.page.get(), 0);
+        EXPECT_FALSE(store.openFolderID->has_value());
+    }
+}
+
+TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
+    StoreFixture f;
+    LauncherStore& store = f.make();
+    store.page = 2;
+    store.selected = {"app:/Applications/A.app"};
+    store.showFavoriteBadge = false;
+    EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
+    store.showFavoriteBadge = false;
+    EXPECT_EQ(f.defaults.writes, 2);
+    EXPECT_EQ(store.page.get(), 2);
+    EXPECT_EQ(store.selected->size(), 1u);
+}
+
+TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearching) {
+    struct Case {
+        const char* label;
+        std::string before, after;
+        int selection;
+        bool selectedKept;
+    };
+    const Case cases[] = {
+        {"same text does nothing", "saf", "saf", 3, true},
+        {"new search text", "", "saf", 0, false},
+        {"edited search text", "saf", "safa", 0, false},
+        {"cleared text", "saf", "", 0, true},
+        {"only spaces is no search", "", "   ", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StoreFixture f;
+        LauncherStore& store = f.make();
+        store.query = c.before;
+        store.selection = 3;
+        store.selected = {"app:/Applications/A.app"};
+        store.query = c.after;
+        EXPECT_EQ(store.selection.get(), c.selection);
+        EXPECT_EQ(!store.selected->empty(), c.selectedKept);
+    }
+}
