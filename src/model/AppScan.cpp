@@ -50,11 +50,18 @@ std::string resolveSymlinks(const std::string& path) {
 }
 
 std::optional<Date> creationDate(const std::string& path) {
+#ifdef __APPLE__
+    struct stat sb {};
+    if (stat(path.c_str(), &sb) != 0) return std::nullopt;
+    auto since = std::chrono::seconds(sb.st_birthtimespec.tv_sec) + std::chrono::nanoseconds(sb.st_birthtimespec.tv_nsec);
+    return Date(std::chrono::duration_cast<Date::duration>(since));
+#else
     struct statx st {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
     if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
     auto since = std::chrono::seconds(st.stx_btime.tv_sec) + std::chrono::nanoseconds(st.stx_btime.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(since));
+#endif
 }
 
 bool isFolder(const std::string& path) {
