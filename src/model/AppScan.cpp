@@ -30,23 +30,33 @@ std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots) {
 
 namespace {
 
-std::vector<std::string> listFolder(const std::string& path) {
-    std::vector<std::string> names;
+struct FolderEntry {
+    std::string name;
+    unsigned char type;  // DT_* as the listing reports it; DT_UNKNOWN when it cannot tell
+};
+
+std::vector<FolderEntry> listFolder(const std::string& path) {
+    std::vector<FolderEntry> entries;
     DIR* dir = opendir(path.c_str());
-    if (!dir) return names;
+    if (!dir) return entries;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
+        if (name != "." && name != "..") entries.push_back({std::move(name), e->d_type});
     }
     closedir(dir);
-    return names;
+    return entries;
 }
 
 std::string resolveSymlinks(const std::string& path) {
-    // A dangling or cyclic link resolves to nothing; the path itself is then its identity.
     char buf[PATH_MAX];
     if (realpath(path.c_str(), buf)) return buf;
-    return path;
+    // A dangling or cyclic link does not resolve itself; resolve the folders
+    // above it, so that the same link reached through a linked folder is
+    // still one entry.
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return path;
+    if (!realpath(path.substr(0, slash).c_str(), buf)) return path;
+    return std::string(buf) + path.substr(slash);
 }
 
 std::optional<Date> creationDate(const std::string& path) {
@@ -73,13 +83,26 @@ bool isFolder(const std::string& path) {
 
 void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
                 std::vector<AppInfo>& result) {
-    for (const std::string& name : listFolder(path)) {
+    // realpath costs a readlink per path component. An entry that is not a
+    // link resolves to the resolved folder plus its name, so the folder is
+    // resolved once and only links (or entries of unknown type) on their own.
+    std::optional<std::string> resolvedFolder;
+    for (const FolderEntry& entry : listFolder(path)) {
+        const std::string& name = entry.name;
         if (name.starts_with(".")) continue;
         // Names the layout file cannot hold (JSON is UTF-8) cannot be arranged.
         if (!text::isValidUtf8(name)) continue;
         std::string full = path + "/" + name;
         if (name.ends_with(".app")) {
-            std::string resolved = resolveSymlinks(full);
+            std::string resolved;
+            if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) {
+                if (!resolvedFolder) {
+                    char buf[PATH_MAX];
+                    resolvedFolder = realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+                }
+                if (!resolvedFolder->empty()) resolved = (*resolvedFolder == "/" ? "" : *resolvedFolder) + "/" + name;
+            }
+            if (resolved.empty()) resolved = resolveSymlinks(full);
             if (!taken.insert(resolved).second) continue;
             std::string fileName = name.substr(0, name.size() - 4);
             // The display name is the entry's own name, without the extension.
@@ -91,10 +114,17 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
 }
 
 std::optional<std::string> genreLabel(std::string_view declaredCategory) {
-    std::string reduced(declaredCategory);
-    const std::string prefix = "public.app-category.";
-    for (auto pos = reduced.find(prefix); pos != std::string::npos; pos = reduced.find(prefix))
-        reduced.erase(pos, prefix.size());
+    // One pass over the text, like a plain replace-all: a prefix that only
+    // forms once another is removed stays.
+    const std::string_view prefix = "public.app-category.";
+    std::string reduced;
+    for (std::size_t pos = 0; pos < declaredCategory.size();) {
+        if (declaredCategory.substr(pos, prefix.size()) == prefix) {
+            pos += prefix.size();
+        } else {
+            reduced += declaredCategory[pos++];
+        }
+    }
     if (reduced.ends_with("games")) return text::localized("ゲーム");
     static const std::pair<const char*, const char*> table[] = {
         {"productivity", "仕事効率化"},

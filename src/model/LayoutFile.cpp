@@ -172,7 +172,6 @@ std::string encodeLayout(const std::vector<LaunchItem>& items, const std::set<st
         {"hidden", [&] { w.array(hidden, str); }},
         {"favorites", [&] { w.array(favorites, str); }},
     });
-    w.out += '\n';
     return w.out;
 }
 

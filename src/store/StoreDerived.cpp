@@ -123,7 +123,8 @@ std::vector<std::vector<LaunchItem>> LauncherStore::pages() const {
                             std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(end)));
     }
     if (result.empty()) result.emplace_back();
-    if (dragging->has_value() && !result.back().empty()) result.emplace_back();
+    // A drag gets a fresh page to drop on only when the last one has no free cell.
+    if (dragging->has_value() && result.back().size() == size) result.emplace_back();
     return result;
 }
 

@@ -2,6 +2,8 @@
 // reject the whole file.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "model/LayoutFile.h"
 
 namespace {
@@ -106,13 +108,11 @@ TEST(LayoutFileEncode, RoundTripsAwkwardStrings) {
 }
 
 TEST(LayoutFileEncode, EmptyLayoutStillWritesAllThreeArrays) {
-    SavedLayout back = decoded(encodeLayout({}, {}, {}));
-    EXPECT_TRUE(back.items.empty());
-    EXPECT_TRUE(back.hidden.empty());
-    EXPECT_TRUE(back.favorites.empty());
-    std::string json = encodeLayout({}, {}, {});
-    for (const char* member : {"\"items\"", "\"hidden\"", "\"favorites\""})
-        EXPECT_NE(json.find(member), std::string::npos) << member;
+    auto json = nlohmann::json::parse(encodeLayout({}, {}, {}));
+    for (const char* member : {"items", "hidden", "favorites"}) {
+        ASSERT_TRUE(json.contains(member)) << member;
+        EXPECT_EQ(json[member], nlohmann::json::array()) << member;
+    }
 }
 
 TEST(LayoutFileDecode, AcceptsOtherSpellingsOfTheSameLayout) {
@@ -156,6 +156,9 @@ TEST(LayoutFileDecode, RejectsTheWholeFileOnAnyError) {
         const char* what;
         std::string json;
     };
+    // The frame of the table is itself a valid file.
+    EXPECT_EQ(decoded(withItem(R"({"folder":{"_0":)" + okFolder + "}}")).items.size(), 2u);
+
     const Case cases[] = {
         {"empty input", ""},
         {"not JSON", "items: []"},

@@ -63,7 +63,9 @@ TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAPageOnlyWhenTheLastIsFull) 
         auto pages = store().pages();
         EXPECT_EQ(sizes(pages), c.pageSizes);
         EXPECT_EQ(store().pageCount(), pages.size());
-        if (c.entries > 0) EXPECT_EQ(bundleName(pages.front().front().appPath()), "App 1");
+        if (c.entries > 0) {
+            EXPECT_EQ(bundleName(pages.front().front().appPath()), "App 1");
+        }
     }
 }
 

@@ -100,7 +100,7 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     store.gapHover = "gap:" + Uuid::random().text();
     bool reordered = false;
     store.pendingTarget = "app:" + (root / "C.app").string();
-    store.pendingReorder = f.scheduler.after(0.35, [&] { reordered = true; });
+    store.pendingReorder = PerformableTask::schedule(f.scheduler, 0.35, [&] { reordered = true; });
     fs::remove(*f.layoutFile);
 
     store.prepareForHide();

@@ -70,6 +70,7 @@ TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
     EXPECT_TRUE(f.log.lines.empty());
 
     // The default arrangement is built once; later reloads reconcile it.
+    ASSERT_TRUE(store.items->front().isFolder());
     const Uuid folderId = store.items->front().folderValue().id;
     store.reload();
     ASSERT_TRUE(store.items->front().isFolder());
@@ -108,7 +109,7 @@ TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
 
 // ---- reconcile ----
 
-TEST_F(StoreReload, ReconcileMergesTheScanIntoTheSavedArrangement) {
+TEST(StoreReconcile, MergesTheScanIntoTheSavedArrangement) {
     struct Case {
         const char* label;
         Names saved;

@@ -1,0 +1,348 @@
+// The application scan, on fixture folders: Info.plist forms, genres,
+// depth rules, hidden entries, symbolic links and unreadable folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "model/AppScan.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string xmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">";
+
+// A bundle whose Info.plist is exactly the given bytes.
+fs::path makeBundleWithInfo(const fs::path& folder, const std::string& name, const std::string& info) {
+    fs::path bundle = folder / (name + ".app");
+    writeFile(bundle / "Contents" / "Info.plist", info);
+    return bundle;
+}
+
+std::vector<std::string> pathsOf(const std::vector<AppInfo>& apps) {
+    std::vector<std::string> out;
+    for (const auto& a : apps) out.push_back(a.path);
+    return out;
+}
+
+std::set<std::string> pathSet(const std::vector<AppInfo>& apps) {
+    auto v = pathsOf(apps);
+    return {v.begin(), v.end()};
+}
+
+std::map<std::string, std::optional<std::string>> categoriesByPath(const std::vector<AppInfo>& apps) {
+    std::map<std::string, std::optional<std::string>> out;
+    for (const auto& a : apps) out[a.path] = a.category;
+    return out;
+}
+
+std::string under(const TempDir& dir, const std::string& rel) { return (dir / rel).string(); }
+
+TEST(GenreLabel, MapsTheDeclaredCategory) {
+    struct Row {
+        const char* declared;
+        std::optional<std::string> label;
+    };
+    const Row rows[] = {
+        {"public.app-category.productivity", "仕事効率化"},
+        {"public.app-category.utilities", "ユーティリティ"},
+        {"public.app-category.developer-tools", "開発"},
+        {"public.app-category.graphics-design", "グラフィック＆デザイン"},
+        {"public.app-category.photography", "写真"},
+        {"public.app-category.video", "ビデオ"},
+        {"public.app-category.music", "ミュージック"},
+        {"public.app-category.entertainment", "エンターテインメント"},
+        {"public.app-category.social-networking", "ソーシャル"},
+        {"public.app-category.education", "教育"},
+        {"public.app-category.business", "ビジネス"},
+        {"public.app-category.finance", "ファイナンス"},
+        {"public.app-category.lifestyle", "ライフスタイル"},
+        {"public.app-category.news", "ニュース"},
+        {"public.app-category.reference", "辞書／辞典／その他"},
+        {"public.app-category.travel", "旅行"},
+        {"public.app-category.weather", "天気"},
+        {"public.app-category.healthcare-fitness", "ヘルスケア＆フィットネス"},
+        {"public.app-category.medical", "医療"},
+        {"public.app-category.sports", "スポーツ"},
+        // Every category ending in "games" is a game.
+        {"public.app-category.games", "ゲーム"},
+        {"public.app-category.action-games", "ゲーム"},
+        {"public.app-category.Word-games", "ゲーム"},
+        {"games", "ゲーム"},
+        {"minigames", "ゲーム"},
+        // The prefix is optional and removed wherever it occurs.
+        {"music", "ミュージック"},
+        {"public.app-category.public.app-category.news", "ニュース"},
+        {"public.app-category.video public.app-category.", std::nullopt},
+        // Exact, case-sensitive lookup.
+        {"public.app-category.Games", std::nullopt},
+        {"public.app-category.GAMES", std::nullopt},
+        {"public.app-category.Music", std::nullopt},
+        {"Public.App-Category.music", std::nullopt},
+        {"public.app-category.music ", std::nullopt},
+        {"public.app-category.games-extra", std::nullopt},
+        {"public.app-category.", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) EXPECT_EQ(genreLabel(row.declared), row.label) << '"' << row.declared << '"';
+}
+
+TEST(AppScan, ReadsNamesAndCategoriesFromEveryInfoPlistForm) {
+    TempDir dir;
+    fs::path root = dir / "Applications";
+    makeBundle(root, "Editor", "public.app-category.productivity", PlistForm::xml);
+    makeBundle(root, "Arcade", "public.app-category.action-games", PlistForm::binary);
+    makeBundle(root, "My.Tool: Pro", "public.app-category.developer-tools");
+    makeBundle(root, "NoCategory");
+    makeBundle(root, "Unknown", "public.app-category.cooking");
+    fs::create_directories(root / "NoPlist.app" / "Contents");
+    makeBundleWithInfo(root, "Malformed", xmlHead + "<dict><key>LSApplicationCategoryType</key><string>public.app");
+    makeBundleWithInfo(root, "Empty", "");
+    makeBundleWithInfo(root, "Array", xmlHead + "<array><string>public.app-category.music</string></array></plist>");
+    makeBundleWithInfo(root, "Number",
+                       xmlHead + "<dict><key>LSApplicationCategoryType</key><integer>7</integer></dict></plist>");
+    makeBundleWithInfo(root, "Garbage", "bplist00 a truncated binary property list");
+    writeFile(root / "File.app", "a plain file whose name ends in .app");
+
+    auto apps = scanApplications({{root.string(), 1}});
+
+    const std::map<std::string, std::optional<std::string>> expected = {
+        {under(dir, "Applications/Editor.app"), "仕事効率化"},
+        {under(dir, "Applications/Arcade.app"), "ゲーム"},
+        {under(dir, "Applications/My.Tool: Pro.app"), "開発"},
+        {under(dir, "Applications/NoCategory.app"), std::nullopt},
+        {under(dir, "Applications/Unknown.app"), std::nullopt},
+        {under(dir, "Applications/NoPlist.app"), std::nullopt},
+        {under(dir, "Applications/Malformed.app"), std::nullopt},
+        {under(dir, "Applications/Empty.app"), std::nullopt},
+        {under(dir, "Applications/Array.app"), std::nullopt},
+        {under(dir, "Applications/Number.app"), std::nullopt},
+        {under(dir, "Applications/Garbage.app"), std::nullopt},
+        {under(dir, "Applications/File.app"), std::nullopt},
+    };
+    EXPECT_EQ(categoriesByPath(apps), expected);
+    ASSERT_EQ(apps.size(), expected.size()) << "each bundle once";
+
+    for (const auto& a : apps) {
+        std::string entry = fs::path(a.path).filename().string();
+        EXPECT_EQ(a.fileName, entry.substr(0, entry.size() - 4));
+        EXPECT_EQ(a.name, a.fileName) << "the display name of a bundle is its name without .app";
+    }
+}
+
+TEST(AppScan, DepthOneSeesOnlyItsOwnEntriesDepthTwoOneLevelMore) {
+    TempDir dir;
+    fs::path system = dir / "System";
+    fs::path apps = dir / "Apps";
+    makeBundle(system, "Calendar");
+    makeBundle(system / "Utilities", "Terminal");  // depth 1: not descended
+    makeBundle(apps, "Editor");
+    makeBundle(apps / "Utilities", "Console");
+    makeBundle(apps / "Utilities" / "Deeper", "TooDeep");  // two levels down
+    fs::create_directories(apps / "EmptyFolder");
+    // A folder named like a bundle is listed itself and never descended.
+    fs::create_directories(apps / "Suite.app" / "Contents");
+    makeBundle(apps / "Suite.app", "Helper");
+    makeBundle(apps / "Suite.app" / "Tools", "Inner");
+    // Hidden entries are skipped at every level.
+    makeBundle(apps, ".Secret");
+    makeBundle(apps / ".hidden", "Invisible");
+    makeBundle(apps / "Utilities", ".Quiet");
+    makeBundle(system, ".Private");
+
+    auto found = scanApplications({{system.string(), 1}, {apps.string(), 2}});
+
+    EXPECT_EQ(pathSet(found), (std::set<std::string>{
+                                  under(dir, "System/Calendar.app"),
+                                  under(dir, "Apps/Editor.app"),
+                                  under(dir, "Apps/Utilities/Console.app"),
+                                  under(dir, "Apps/Suite.app"),
+                              }));
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found.front().path, under(dir, "System/Calendar.app")) << "roots are scanned in order";
+
+    // The utilities folder is reached when it is a root of its own.
+    auto utilities = scanApplications({{system.string(), 1}, {(system / "Utilities").string(), 1}});
+    EXPECT_EQ(pathsOf(utilities),
+              (std::vector<std::string>{under(dir, "System/Calendar.app"), under(dir, "System/Utilities/Terminal.app")}));
+}
+
+TEST(AppScan, SameBundleUnderTwoPathsIsListedOnceUnderTheFirstRootScanned) {
+    TempDir dir;
+    fs::path system = dir / "System";
+    fs::path apps = dir / "Apps";
+    makeBundle(system, "Notes", "public.app-category.productivity");
+    fs::create_directories(apps / "Links");
+    fs::create_directory_symlink(system / "Notes.app", apps / "Notes.app");
+    fs::create_directory_symlink("../../System/Notes.app", apps / "Links" / "Alias.app");  // relative link
+    fs::create_directory_symlink(system, apps / "SystemMirror");  // a folder link to a whole root
+
+    auto systemFirst = scanApplications({{system.string(), 1}, {apps.string(), 2}});
+    ASSERT_EQ(pathsOf(systemFirst), std::vector<std::string>{under(dir, "System/Notes.app")});
+    EXPECT_EQ(systemFirst[0].category, "仕事効率化");
+
+    // With the roots the other way round, a link path is kept: the stored
+    // path is the one found, not the resolved one.
+    auto appsFirst = scanApplications({{apps.string(), 2}, {system.string(), 1}});
+    ASSERT_EQ(appsFirst.size(), 1u);
+    EXPECT_TRUE(appsFirst[0].path.starts_with(under(dir, "Apps/"))) << appsFirst[0].path;
+    EXPECT_EQ(appsFirst[0].category, "仕事効率化") << "the Info.plist is read through the link";
+}
+
+TEST(AppScan, DanglingAndCyclicLinksDoNotStopTheScanOrRepeatEntries) {
+    TempDir dir;
+    fs::path apps = dir / "Apps";
+    makeBundle(apps, "Real");
+    fs::create_directory_symlink(dir / "nowhere" / "Gone.app", apps / "Gone.app");
+    fs::create_symlink("Self.app", apps / "Self.app");  // points at itself
+    fs::create_directory_symlink(".", apps / "Loop");     // the root again, one level down
+    fs::create_symlink("B", apps / "A");                  // A -> B -> A
+    fs::create_symlink("A", apps / "B");
+
+    auto found = scanApplications({{apps.string(), 2}});
+
+    auto paths = pathsOf(found);
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size()) << "no path twice";
+    EXPECT_EQ(pathSet(found), (std::set<std::string>{under(dir, "Apps/Real.app"), under(dir, "Apps/Gone.app"),
+                                                     under(dir, "Apps/Self.app")}))
+        << "a link is an entry ending in .app, whatever it points at; reached again through Loop it is the same entry";
+}
+
+TEST(AppScan, SkipsNamesThatAreNotUtf8AndKeepsUnusualValidOnes) {
+    TempDir dir;
+    fs::path apps = dir / "Apps";
+    makeBundle(apps, "Bad\xFF");
+    makeBundle(apps, "Half\xE3\x81");
+    makeBundle(apps, "Colon:Name");
+    makeBundle(apps, "日本語 アプリ");
+    makeBundle(apps / "Sub\xFE", "Inside");  // a folder with a bad name is not descended either
+
+    auto found = scanApplications({{apps.string(), 2}});
+
+    EXPECT_EQ(pathSet(found), (std::set<std::string>{under(dir, "Apps/Colon:Name.app"),
+                                                     under(dir, "Apps/日本語 アプリ.app")}));
+    for (const auto& a : found) {
+        if (a.path.ends_with("Colon:Name.app")) {
+            EXPECT_EQ(a.name, "Colon:Name");
+        }
+    }
+}
+
+TEST(AppScan, MissingRootsAndRootsThatAreFilesContributeNothing) {
+    TempDir dir;
+    makeBundle(dir / "Apps", "Editor");
+    writeFile(dir / "NotAFolder", "x");
+
+    auto found = scanApplications({
+        {under(dir, "Missing"), 2},
+        {under(dir, "NotAFolder"), 2},
+        {under(dir, "Apps"), 2},
+        {under(dir, "Home/Applications"), 2},
+    });
+    EXPECT_EQ(pathsOf(found), std::vector<std::string>{under(dir, "Apps/Editor.app")});
+    EXPECT_TRUE(scanApplications({}).empty());
+}
+
+// Runs the scan as an unprivileged user when the tests run as root, where
+// permission bits do not stop reads. Returns "path|category" lines.
+std::set<std::string> scanAsUnprivilegedUser(const std::vector<ScanRoot>& roots) {
+    auto describe = [](const std::vector<AppInfo>& apps) {
+        std::set<std::string> out;
+        for (const auto& a : apps) out.insert(a.path + "|" + a.category.value_or("-"));
+        return out;
+    };
+    if (geteuid() != 0) return describe(scanApplications(roots));
+
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        std::string text;
+        for (const auto& line : describe(scanApplications(roots))) text += line + "\n";
+        ssize_t written = write(fds[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.insert(line);
+    return out;
+}
+
+TEST(AppScan, UnreadableFoldersAndInfoPlistsAreSilentlySkipped) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    fs::path apps = dir / "Apps";
+    makeBundle(apps, "Open", "public.app-category.music");
+    makeBundle(apps / "Locked", "Inside");
+    makeBundle(apps / "Later", "After", "public.app-category.news");
+    fs::path sealed = makeBundle(apps, "Sealed", "public.app-category.music");
+    makeBundle(dir / "LockedRoot", "Nope");
+    ASSERT_EQ(::chmod((apps / "Locked").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((sealed / "Contents" / "Info.plist").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((dir / "LockedRoot").c_str(), 0), 0);
+
+    auto found = scanAsUnprivilegedUser({{under(dir, "LockedRoot"), 2}, {apps.string(), 2}});
+
+    EXPECT_EQ(found, (std::set<std::string>{
+                         under(dir, "Apps/Open.app") + "|ミュージック",
+                         under(dir, "Apps/Later/After.app") + "|ニュース",
+                         under(dir, "Apps/Sealed.app") + "|-",
+                     }));
+}
+
+TEST(AppScan, CreationDateIsTheBundlesOwnWhenTheFileSystemReportsOne) {
+    TempDir dir;
+    // Birth times are kept in whole or fractional seconds; allow for that.
+    auto before = std::chrono::system_clock::now() - std::chrono::seconds(2);
+    makeBundle(dir / "Apps", "Fresh");
+    auto after = std::chrono::system_clock::now() + std::chrono::seconds(2);
+
+    auto first = scanApplications({{under(dir, "Apps"), 1}});
+    ASSERT_EQ(first.size(), 1u);
+    if (first[0].created) {
+        EXPECT_GE(*first[0].created, before);
+        EXPECT_LE(*first[0].created, after);
+    }
+    // The date belongs to the bundle, not to the moment of the scan.
+    auto second = scanApplications({{under(dir, "Apps"), 1}});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].created, first[0].created);
+    EXPECT_EQ(second[0], first[0]);
+}
+
+TEST(AppScan, DefaultRootsInOrder) {
+    auto roots = defaultScanRoots(std::string("/home/u"));
+    ASSERT_EQ(roots.size(), 4u);
+    const std::pair<const char*, int> expected[] = {
+        {"/System/Applications", 1}, {"/System/Applications/Utilities", 1}, {"/Applications", 2}, {"/home/u/Applications", 2}};
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        EXPECT_EQ(roots[i].path, expected[i].first);
+        EXPECT_EQ(roots[i].depth, expected[i].second);
+    }
+    EXPECT_EQ(defaultScanRoots(std::nullopt).size(), 3u);
+}
+
+}  // namespace
