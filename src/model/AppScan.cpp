@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -35,10 +37,16 @@ struct FolderEntry {
     unsigned char type;  // DT_* as the listing reports it; DT_UNKNOWN when it cannot tell
 };
 
-std::vector<FolderEntry> listFolder(const std::string& path) {
+// Lists an open folder (the descriptor stays open for the caller).
+std::vector<FolderEntry> listFolder(int folderFd) {
     std::vector<FolderEntry> entries;
-    DIR* dir = opendir(path.c_str());
-    if (!dir) return entries;
+    int listFd = dup(folderFd);
+    if (listFd < 0) return entries;
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return entries;
+    }
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
         if (name != "." && name != "..") entries.push_back({std::move(name), e->d_type});
@@ -59,24 +67,26 @@ std::string resolveSymlinks(const std::string& path) {
     return std::string(buf) + path.substr(slash);
 }
 
-std::optional<Date> creationDate(const std::string& path) {
+std::optional<Date> creationDate(int folderFd, const std::string& name) {
 #ifdef __APPLE__
     struct stat sb {};
-    if (stat(path.c_str(), &sb) != 0) return std::nullopt;
+    if (fstatat(folderFd, name.c_str(), &sb, 0) != 0) return std::nullopt;
     auto since = std::chrono::seconds(sb.st_birthtimespec.tv_sec) + std::chrono::nanoseconds(sb.st_birthtimespec.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(since));
 #else
     struct statx st {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
+    if (statx(folderFd, name.c_str(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
     if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
     auto since = std::chrono::seconds(st.stx_btime.tv_sec) + std::chrono::nanoseconds(st.stx_btime.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(since));
 #endif
 }
 
-bool isFolder(const std::string& path) {
+bool isFolder(int folderFd, const FolderEntry& entry) {
+    if (entry.type == DT_DIR) return true;
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return fstatat(folderFd, entry.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -86,8 +96,12 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
     // realpath costs a readlink per path component. An entry that is not a
     // link resolves to the resolved folder plus its name, so the folder is
     // resolved once and only links (or entries of unknown type) on their own.
+    // Entries are reached relative to the open folder, which spares the
+    // kernel a walk of the whole path for every file.
+    int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return;
     std::optional<std::string> resolvedFolder;
-    for (const FolderEntry& entry : listFolder(path)) {
+    for (const FolderEntry& entry : listFolder(folderFd)) {
         const std::string& name = entry.name;
         if (name.starts_with(".")) continue;
         // Names the layout file cannot hold (JSON is UTF-8) cannot be arranged.
@@ -106,11 +120,13 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
             if (!taken.insert(resolved).second) continue;
             std::string fileName = name.substr(0, name.size() - 4);
             // The display name is the entry's own name, without the extension.
-            result.push_back(AppInfo::make(full, fileName, fileName, creationDate(full), genreLabelForBundleAt(full)));
-        } else if (depth >= 2 && isFolder(full)) {
+            result.push_back(AppInfo::make(full, fileName, fileName, creationDate(folderFd, name),
+                                           genreLabelForBundleAt(folderFd, name)));
+        } else if (depth >= 2 && isFolder(folderFd, entry)) {
             scanFolder(full, depth - 1, taken, result);
         }
     }
+    close(folderFd);
 }
 
 std::optional<std::string> genreLabel(std::string_view declaredCategory) {
@@ -154,7 +170,11 @@ std::optional<std::string> genreLabel(std::string_view declaredCategory) {
 }
 
 std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath) {
-    auto info = bundle::readInfoPlist(bundlePath);
+    return genreLabelForBundleAt(AT_FDCWD, bundlePath);
+}
+
+std::optional<std::string> genreLabelForBundleAt(int folderFd, const std::string& bundleName) {
+    auto info = bundle::readInfoPlistAt(folderFd, bundleName);
     if (!info) return std::nullopt;
     auto category = bundle::stringValue(*info, "LSApplicationCategoryType");
     if (!category) return std::nullopt;

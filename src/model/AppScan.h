@@ -23,3 +23,4 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
 // The Japanese genre label of a declared category, or nothing.
 std::optional<std::string> genreLabel(std::string_view declaredCategory);
 std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath);
+std::optional<std::string> genreLabelForBundleAt(int folderFd, const std::string& bundleName);

@@ -1,5 +1,7 @@
 #include "model/BundleInfo.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <limits>
 
@@ -13,9 +15,11 @@ namespace {
 constexpr std::size_t maxInfoPlist = 8 * 1024 * 1024;
 }
 
-std::optional<Plist> readInfoPlist(const std::string& bundlePath) {
-    for (const char* rel : {"Contents/Info.plist", "Info.plist"}) {
-        auto read = files::readWhole(fs::path(bundlePath) / rel, maxInfoPlist);
+std::optional<Plist> readInfoPlist(const std::string& bundlePath) { return readInfoPlistAt(AT_FDCWD, bundlePath); }
+
+std::optional<Plist> readInfoPlistAt(int folderFd, const std::string& bundleName) {
+    for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
+        auto read = files::readWholeAt(folderFd, bundleName + rel, maxInfoPlist);
         if (read.status == files::ReadStatus::missing) continue;
         if (read.status != files::ReadStatus::ok || read.data.empty()) return std::nullopt;
         plist_t root = nullptr;

@@ -17,6 +17,8 @@ using Plist = std::unique_ptr<void, PlistDeleter>;
 // or "Info.plist" at the top of a flat bundle); nothing when it is missing,
 // unreadable, malformed or not a dictionary.
 std::optional<Plist> readInfoPlist(const std::string& bundlePath);
+// The same for a bundle named relative to an open folder.
+std::optional<Plist> readInfoPlistAt(int folderFd, const std::string& bundleName);
 
 // The string value of key, nothing when absent or not a string.
 std::optional<std::string> stringValue(const Plist& dict, const char* key);

@@ -1,5 +1,7 @@
 #include "model/LaunchItem.h"
 
+#include <unordered_map>
+
 #include "platform/Text.h"
 
 namespace {
@@ -24,9 +26,15 @@ AppInfo AppInfo::make(std::string path, std::string name, std::string fileName, 
     a.created = created;
     a.category = std::move(category);
     a.nameKey = text::sortKey(a.name);
-    a.categoryKey = a.category ? text::sortKey(*a.category) : std::string();
+    if (a.category) {
+        // Genre labels are few: their keys are made once.
+        static std::unordered_map<std::string, std::string> categoryKeys;
+        auto it = categoryKeys.find(*a.category);
+        if (it == categoryKeys.end()) it = categoryKeys.emplace(*a.category, text::sortKey(*a.category)).first;
+        a.categoryKey = it->second;
+    }
     a.foldedName = text::foldForSearch(a.name);
-    a.foldedFileName = text::foldForSearch(a.fileName);
+    a.foldedFileName = a.fileName == a.name ? a.foldedName : text::foldForSearch(a.fileName);
     return a;
 }
 

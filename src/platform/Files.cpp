@@ -46,8 +46,10 @@ std::optional<std::string> writeAtomically(const fs::path& path, const std::stri
     return std::nullopt;
 }
 
-ReadResult readWhole(const fs::path& path, std::size_t maxBytes) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+ReadResult readWhole(const fs::path& path, std::size_t maxBytes) { return readWholeAt(AT_FDCWD, path.string(), maxBytes); }
+
+ReadResult readWholeAt(int folderFd, const std::string& relativePath, std::size_t maxBytes) {
+    int fd = openat(folderFd, relativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
         return {err == ENOENT || err == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable, {}, std::strerror(err)};
@@ -62,6 +64,25 @@ ReadResult readWhole(const fs::path& path, std::size_t maxBytes) {
         return {ReadStatus::tooLarge, {}, "file too large"};
     }
     std::string data;
+    // A regular file is read to its size without a last read to find the end.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        data.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < data.size()) {
+            ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                int err = errno;
+                close(fd);
+                return {ReadStatus::unreadable, {}, std::strerror(err)};
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        data.resize(got);
+        close(fd);
+        return {ReadStatus::ok, std::move(data), {}};
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -16,6 +16,8 @@ struct ReadResult {
     std::string error;  // description when not ok
 };
 ReadResult readWhole(const std::filesystem::path& path, std::size_t maxBytes);
+// The same, for a path relative to an open folder (AT_FDCWD: the working folder).
+ReadResult readWholeAt(int folderFd, const std::string& relativePath, std::size_t maxBytes);
 
 // Moves an undecodable file aside as "<name>.unreadable-<time>" so that it
 // is not overwritten. Returns the new path, or nothing when the move failed.

@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,6 +59,13 @@ std::string sortKey(std::string_view s) {
 }
 
 std::string foldForSearch(std::string_view s) {
+    // Plain ASCII has nothing to decompose: folding is lower-casing.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     UErrorCode status = U_ZERO_ERROR;
     // Compatibility decomposition folds full- and half-width forms together
     // and splits accented letters into base letter and mark.

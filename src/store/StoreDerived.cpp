@@ -123,8 +123,8 @@ std::vector<std::vector<LaunchItem>> LauncherStore::pages() const {
                             std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(end)));
     }
     if (result.empty()) result.emplace_back();
-    // A drag gets a fresh page to drop on only when the last one has no free cell.
-    if (dragging->has_value() && result.back().size() == size) result.emplace_back();
+    // While dragging, a fresh page to drop on follows the last one.
+    if (dragging->has_value() && !result.back().empty()) result.emplace_back();
     return result;
 }
 
@@ -132,7 +132,7 @@ std::size_t LauncherStore::pageCount() const {
     const std::size_t size = static_cast<std::size_t>(std::max(1, metrics->pageSize()));
     std::size_t n = gridItems().size();
     std::size_t count = n == 0 ? 1 : (n + size - 1) / size;
-    if (dragging->has_value() && n > 0 && n % size == 0) ++count;
+    if (dragging->has_value() && n > 0) ++count;
     return count;
 }
 

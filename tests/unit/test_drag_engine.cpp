@@ -394,7 +394,8 @@ TEST(DragEdgeFlip, TurnsAPageEveryIntervalWhileTheDragRests) {
         {"0.69 s turns nothing", 0, true, flip(1, 0.69), 0},
         {"0.7 s turns one page", 0, true, flip(1, 0.7), 1},
         {"1.4 s turns two", 0, true, flip(1, 1.4), 2},
-        {"stops at the last page", 0, true, flip(1, 3.5), 2},
+        // 80 entries are three pages; the drag adds an empty fourth to drop on.
+        {"stops at the last page", 0, true, flip(1, 3.5), 3},
         {"left edge", 2, true, flip(-1, 0.7), 1},
         {"leaving before the interval",
          0,

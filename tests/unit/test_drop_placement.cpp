@@ -313,6 +313,7 @@ TEST(DropOnPage, PutsTheDraggedTilesOnTheDroppedCell) {
     };
     const Case cases[] = {
         {"page 1 of 40 entries", 40, {}, "N1", 1, 20, 55, 56},
+        {"page 2, cell 0, of 40 entries: 30 blanks first", 40, {}, "N1", 2, 0, 70, 71},
         {"group of two on the extra page of 35 entries", 35, {"N2", "N4"}, "N4", 1, 2, 37, 39},
         {"cell before the end of the list appends", 10, {}, "N3", 0, 3, 10, 11},
         {"cell right after the last entry", 12, {}, "N1", 0, 12, 12, 13},
@@ -364,8 +365,8 @@ TEST(DropOnPage, OnlyEndsTheDragOutsideTheGridOrInASortedView) {
         bool favouritesFolder;  // a folder dragged in the favourites arrangement
     };
     const Case cases[] = {
-        // With 40 entries a drag shows two pages: page 2 does not exist.
-        {"page past the last", 2, 0, false, false},
+        // With 40 entries a drag shows three pages: page 3 does not exist.
+        {"page past the last", 3, 0, false, false},
         {"negative page", -1, 0, false, false},
         {"cell 35", 0, 35, false, false},
         {"negative cell", 1, -1, false, false},

@@ -46,7 +46,7 @@ std::vector<std::size_t> sizes(const std::vector<std::vector<LaunchItem>>& pages
 
 }  // namespace
 
-TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAPageOnlyWhenTheLastIsFull) {
+TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAnEmptyPage) {
     struct Case {
         int entries;
         bool dragging;
@@ -54,7 +54,7 @@ TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAPageOnlyWhenTheLastIsFull) 
     };
     const Case cases[] = {
         {0, false, {0}},      {0, true, {0}},      {35, false, {35}},          {36, false, {35, 1}},
-        {35, true, {35, 0}},  {34, true, {34}},    {70, true, {35, 35, 0}},    {71, true, {35, 35, 1}},
+        {35, true, {35, 0}},  {34, true, {34, 0}}, {70, true, {35, 35, 0}},    {71, true, {35, 35, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + (c.dragging ? " entries, dragging" : " entries"));
