@@ -179,7 +179,10 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void BM_ReloadVsBaseline(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     BundleTree tree(count);
-    BenchStore s(tree.base / "support/Tilora/layout.json", {{tree.root.string(), 2}});
+    // The second argument 0 leaves out the layout file, to show the flushed save's share.
+    const bool withSave = state.range(1) != 0;
+    BenchStore s(withSave ? std::optional<fs::path>(tree.base / "support/Tilora/layout.json") : std::nullopt,
+                 {{tree.root.string(), 2}});
     s.store.reload();  // the first start builds and saves the default arrangement
     if (static_cast<int>(s.store.apps->size()) != count || walk(tree.root.string(), 2) != count) {
         state.SkipWithError("fixture not found completely");
@@ -202,7 +205,14 @@ void BM_ReloadVsBaseline(benchmark::State& state) {
     state.counters["ratio"] = reloadTotal / baselineTotal;
     state.counters["apps"] = static_cast<double>(count);
 }
-BENCHMARK(BM_ReloadVsBaseline)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadVsBaseline)
+    ->ArgNames({"apps", "save"})
+    ->Args({200, 1})
+    ->Args({1000, 1})
+    ->Args({200, 0})
+    ->Args({1000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A thousand records set directly: a custom arrangement with folders and
 // gaps, some hidden, some favourite.

@@ -20,7 +20,7 @@ TEST(LinuxWorkspace, StartsTheBundleExecutableDetached) {
     TempDir dir;
     fs::path bundle = makeBundle(dir.path(), "Recorder");
     fs::path marker = dir / "ran";
-    writeFile(bundle / "Contents/MacOS/run", "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\nsleep 5\n");
+    writeFile(bundle / "Contents/MacOS/run", "#!/bin/sh\nexec >/dev/null 2>&1 </dev/null\necho \"$0\" > '" + marker.string() + "'\nsleep 5\n");
     ::chmod((bundle / "Contents/MacOS/run").c_str(), 0755);
 
     LinuxWorkspace workspace;
