@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
@@ -24,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class IdleWorkspace : public Workspace {
-public:
-    void openApplication(const std::string&, Completion completion) override {
-        if (completion) completion(std::nullopt);
-    }
-    void revealInFileManager(const std::string&) override {}
-    std::shared_ptr<const IconImage> iconForFile(const std::string&) override { return nullptr; }
-};
 
 // A folder under the system's temporary folder, removed at the end.
 struct ScratchFolder {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
@@ -109,20 +110,11 @@ struct BundleTree {
     }
 };
 
-class NullWorkspace : public Workspace {
-public:
-    void openApplication(const std::string&, Completion completion) override {
-        if (completion) completion(std::nullopt);
-    }
-    void revealInFileManager(const std::string&) override {}
-    std::shared_ptr<const IconImage> iconForFile(const std::string&) override { return nullptr; }
-};
-
 // A store over in-memory seams.
 struct BenchStore {
     ManualScheduler scheduler;
     MemoryDefaults defaults;
-    NullWorkspace workspace;
+    IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
     LauncherStore store;
