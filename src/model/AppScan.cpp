@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -23,10 +24,10 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
     return roots;
 }
 
-std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots) {
+std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::vector<std::string>* unlisted) {
     std::unordered_set<std::string> taken;
     std::vector<AppInfo> result;
-    for (const auto& root : roots) scanFolder(root.path, root.depth, taken, result);
+    for (const auto& root : roots) scanFolder(root.path, root.depth, taken, result, unlisted);
     return result;
 }
 
@@ -92,14 +93,21 @@ bool isFolder(int folderFd, const FolderEntry& entry) {
 }  // namespace
 
 void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
-                std::vector<AppInfo>& result) {
+                std::vector<AppInfo>& result, std::vector<std::string>* unlisted) {
     // realpath costs a readlink per path component. An entry that is not a
     // link resolves to the resolved folder plus its name, so the folder is
     // resolved once and only links (or entries of unknown type) on their own.
     // Entries are reached relative to the open folder, which spares the
     // kernel a walk of the whole path for every file.
     int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return;
+    if (folderFd < 0) {
+        // A missing path, a file or a broken link is no folder; anything else
+        // (no permission, I/O error, too many open files) is one we could not read.
+        const int err = errno;
+        if (unlisted && err != ENOENT && err != ENOTDIR && err != ELOOP && err != ENAMETOOLONG)
+            unlisted->push_back(path);
+        return;
+    }
     std::optional<std::string> resolvedFolder;
     for (const FolderEntry& entry : listFolder(folderFd)) {
         const std::string& name = entry.name;
@@ -123,7 +131,7 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
             result.push_back(AppInfo::make(full, fileName, fileName, creationDate(folderFd, name),
                                            genreLabelForBundleAt(folderFd, name)));
         } else if (depth >= 2 && isFolder(folderFd, entry)) {
-            scanFolder(full, depth - 1, taken, result);
+            scanFolder(full, depth - 1, taken, result, unlisted);
         }
     }
     close(folderFd);

@@ -16,9 +16,12 @@ struct ScanRoot {
 // "/Applications" (2), "<home>/Applications" (2; left out without a home).
 std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home);
 
-std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots);
+// unlisted, when given, receives the folders that exist but could not be
+// listed (no permission, I/O error): their applications are unknown, not gone.
+std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots,
+                                      std::vector<std::string>* unlisted = nullptr);
 void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
-                std::vector<AppInfo>& result);
+                std::vector<AppInfo>& result, std::vector<std::string>* unlisted = nullptr);
 
 // The Japanese genre label of a declared category, or nothing.
 std::optional<std::string> genreLabel(std::string_view declaredCategory);

@@ -12,7 +12,15 @@ void sortByName(std::vector<const AppInfo*>& records) {
 }  // namespace
 
 void LauncherStore::reload() {
-    scanned = scanApplications(env_.scanRoots);
+    std::vector<std::string> unlisted;
+    scanned = scanApplications(env_.scanRoots, &unlisted);
+    // An application in a folder that exists but could not be listed this time
+    // is unknown, not uninstalled: its place in the arrangement is kept.
+    auto unknown = [&unlisted](const std::string& path) {
+        return std::any_of(unlisted.begin(), unlisted.end(), [&](const std::string& folder) {
+            return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+        });
+    };
     std::unordered_map<std::string, AppInfo> table;
     table.reserve(scanned.size());
     for (const auto& info : scanned) table.insert_or_assign(info.path, info);
@@ -20,21 +28,22 @@ void LauncherStore::reload() {
     env_.icons.prune([this](const std::string& path) { return apps->contains(path); });
 
     if (loadedFromDisk || !items->empty()) {
-        const auto& known = apps.get();
+        const auto& table = apps.get();
+        auto known = [&](const std::string& path) { return table.contains(path) || unknown(path); };
         std::vector<LaunchItem> next;
         next.reserve(items->size() + scanned.size());
         std::unordered_set<std::string> placed;
         for (const LaunchItem& item : items.get()) {
             switch (item.kind()) {
             case LaunchItem::Kind::app:
-                if (known.contains(item.appPath())) {
+                if (known(item.appPath())) {
                     placed.insert(item.appPath());
                     next.push_back(item);
                 }
                 break;
             case LaunchItem::Kind::folder: {
                 AppFolder folder = item.folderValue();
-                std::erase_if(folder.apps, [&](const std::string& p) { return !known.contains(p); });
+                std::erase_if(folder.apps, [&](const std::string& p) { return !known(p); });
                 for (const auto& p : folder.apps) placed.insert(p);
                 if (folder.apps.size() >= 2)
                     next.push_back(LaunchItem::folder(std::move(folder)));

@@ -2,6 +2,9 @@
 // the side effects of its settable properties, over real fixture bundles.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "StoreTestHelpers.h"
@@ -186,6 +189,62 @@ TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
     ASSERT_EQ(store.scanned.size(), 1u);
     EXPECT_EQ(store.scanned.front().path, f.path("A"));
     EXPECT_EQ(f.icons.size(), 1u);
+}
+
+namespace {
+// Runs body as an unprivileged user when the tests run as root (permission
+// bits do not stop root); returns body's result.
+int asUnprivilegedUser(const std::function<int()>& body) {
+    if (geteuid() != 0) return body();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+}  // namespace
+
+// A folder that exists but cannot be listed says nothing about its
+// applications: their places stay. A folder that is gone takes them along.
+TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path root = dir / "Applications";
+    makeBundle(root, "A");
+    makeBundle(root / "Tools", "C");
+    makeBundle(root / "Tools", "D");
+    const std::string a = (root / "A.app").string(), c = (root / "Tools/C.app").string(),
+                      d = (root / "Tools/D.app").string();
+    const AppFolder folder{Uuid::random(), "F", {c, d}};
+    const std::vector<LaunchItem> arranged{LaunchItem::folder(folder), LaunchItem::app(a)};
+    ASSERT_EQ(::chmod((root / "Tools").c_str(), 0), 0);
+
+    // Codes name the first check that failed.
+    int result = asUnprivilegedUser([&] {
+        StoreFixture f;
+        f.roots = {{root.string(), 2}};
+        f.layoutFile = std::nullopt;
+        LauncherStore& store = f.make();
+        store.items = arranged;
+        store.reload();
+        if (store.items.get() != arranged) return 1;
+        if (store.apps->contains(c) || !store.apps->contains(a)) return 2;
+        if (store.visibleItems() != std::vector<LaunchItem>{LaunchItem::app(a)}) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+
+    ::chmod((root / "Tools").c_str(), 0755);
+    fs::remove_all(root / "Tools");
+    StoreFixture f;
+    f.roots = {{root.string(), 2}};
+    LauncherStore& store = f.make();
+    store.items = arranged;
+    store.reload();
+    EXPECT_EQ(store.items.get(), std::vector<LaunchItem>{LaunchItem::app(a)});
 }
 
 TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
