@@ -1,7 +1,9 @@
 #include "model/Migration.h"
 
 #include "app/Preferences.h"
+#include "model/LayoutFile.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,8 +22,9 @@ void migrateFromPredecessor(Defaults& own, const Defaults* predecessor,
         std::error_code ec;
         if (fs::exists(from, ec) && !fs::exists(to, ec)) {
             fs::create_directories(to.parent_path(), ec);
-            ec.clear();
-            fs::copy_file(from, to, ec);
+            // Byte for byte, and never half a file.
+            auto read = files::readWhole(from, maxLayoutFileBytes);
+            if (read.status == files::ReadStatus::ok) files::writeAtomically(to, read.data);
         }
     }
     own.setBool(prefs::migratedFromOrvale, true);

@@ -22,7 +22,8 @@ std::optional<std::string> writeAtomically(const fs::path& path, const std::stri
         unlink(tmpl.c_str());
         return std::string(std::strerror(err)) + " (" + path.string() + ")";
     };
-    fchmod(fd, 0644);
+    struct stat old {};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     std::size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
@@ -43,19 +44,27 @@ std::optional<std::string> writeAtomically(const fs::path& path, const std::stri
         unlink(tmpl.c_str());
         return std::string(std::strerror(err)) + " (" + path.string() + ")";
     }
+    // The new name itself must reach the disk too.
+    int dirFd = open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
     return std::nullopt;
 }
 
 ReadResult readWhole(const fs::path& path, std::size_t maxBytes) { return readWholeAt(AT_FDCWD, path.string(), maxBytes); }
 
 ReadResult readWholeAt(int folderFd, const std::string& relativePath, std::size_t maxBytes) {
-    int fd = openat(folderFd, relativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in place of a file cannot stall us;
+    // only regular files are read.
+    int fd = openat(folderFd, relativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         int err = errno;
         return {err == ENOENT || err == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable, {}, std::strerror(err)};
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return {ReadStatus::unreadable, {}, "not a regular file"};
     }
@@ -63,42 +72,21 @@ ReadResult readWholeAt(int folderFd, const std::string& relativePath, std::size_
         close(fd);
         return {ReadStatus::tooLarge, {}, "file too large"};
     }
-    std::string data;
-    // A regular file is read to its size without a last read to find the end.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        data.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < data.size()) {
-            ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                int err = errno;
-                close(fd);
-                return {ReadStatus::unreadable, {}, std::strerror(err)};
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        data.resize(got);
-        close(fd);
-        return {ReadStatus::ok, std::move(data), {}};
-    }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    // Read to the size the file has; no last read is needed to find the end.
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (errno == EINTR) continue;
             int err = errno;
             close(fd);
             return {ReadStatus::unreadable, {}, std::strerror(err)};
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
-        if (data.size() > maxBytes) {
-            close(fd);
-            return {ReadStatus::tooLarge, {}, "file too large"};
-        }
+        got += static_cast<std::size_t>(n);
     }
+    data.resize(got);
     close(fd);
     return {ReadStatus::ok, std::move(data), {}};
 }
@@ -109,13 +97,14 @@ std::optional<fs::path> keepAside(const fs::path& path) {
     gmtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    std::error_code ec;
     fs::path target = path;
     target += std::string(".unreadable-") + stamp;
-    for (int n = 2; fs::exists(target); ++n) {
+    for (int n = 2; fs::exists(target, ec); ++n) {
         target = path;
         target += std::string(".unreadable-") + stamp + "-" + std::to_string(n);
     }
-    std::error_code ec;
+    if (ec) return std::nullopt;  // the folder cannot even be looked into
     fs::rename(path, target, ec);
     if (ec) return std::nullopt;
     return target;

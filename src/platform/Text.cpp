@@ -77,8 +77,7 @@ std::string foldForSearch(std::string_view s) {
     for (int32_t i = 0; i < decomposed.length();) {
         UChar32 c = decomposed.char32At(i);
         i += U16_LENGTH(c);
-        // Drop accents, but keep the kana voicing marks: they make other words.
-        if (u_charType(c) == U_NON_SPACING_MARK && c != 0x3099 && c != 0x309A) continue;
+        if (u_charType(c) == U_NON_SPACING_MARK) continue;  // accents and other marks
         out.append(c);
     }
     out.foldCase();

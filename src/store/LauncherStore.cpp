@@ -83,8 +83,11 @@ void LauncherStore::load() {
     hidden = std::set<std::string>(layout->hidden.begin(), layout->hidden.end());
     std::vector<std::string> unique;
     std::unordered_set<std::string> seen;
-    for (auto& f : layout->favorites)
+    for (auto& f : layout->favorites) {
+        // Gap keys are matched as text later on: keep them in their one canonical form.
+        if (auto id = itemkey::gapUuid(f)) f = itemkey::forGap(*id);
         if (seen.insert(f).second) unique.push_back(std::move(f));
+    }
     favorites = std::move(unique);
     rebuildFavoriteSet();
     loadedFromDisk = true;

@@ -59,6 +59,16 @@ void LauncherStore::beginDrag(const std::string& key) {
 void LauncherStore::adoptDraggedPayload(const std::optional<std::string>& text,
                                         const std::function<void()>& continuation) {
     if (!text || !(itemkey::isApp(*text) || itemkey::isFolder(*text))) return;
+    // Only a key that names an installed application or an existing folder
+    // can start a drag here; anything else after the prefix is ignored.
+    bool named;
+    if (itemkey::isApp(*text)) {
+        named = apps->contains(text->substr(itemkey::appPrefix.size()));
+    } else {
+        auto id = Uuid::parse(std::string_view(*text).substr(itemkey::folderPrefix.size()));
+        named = id && folderIndex(*id).has_value();
+    }
+    if (!named) return;
     debugLog("adopt dragged " + *text);
     if (!dragging->has_value()) beginDrag(*text);
     if (continuation) continuation();

@@ -36,8 +36,8 @@ void LauncherStore::dropOnTile(const std::string& key, const TileContext& contex
         endDrag();
         return;
     }
-    if (pendingReorder) {
-        pendingReorder->perform();
+    if (auto task = pendingReorder) {
+        task->perform();
     } else if (dragging->has_value() && reorderedTarget != key && **dragging != key) {
         const auto members = group();
         if (std::find(members.begin(), members.end(), key) == members.end()) {
@@ -142,6 +142,6 @@ void LauncherStore::dropOnPage(int pageIndex, int cell) {
 
 void LauncherStore::dropInGap() {
     debugLog(std::string("dropInGap pending=") + (pendingReorder ? "true" : "false"));
-    if (pendingReorder) pendingReorder->perform();
+    if (auto task = pendingReorder) task->perform();
     endDrag();
 }

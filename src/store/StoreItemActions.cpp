@@ -18,14 +18,17 @@ void LauncherStore::toggleFavorite(const std::string& path) {
     auto next = favorites.get();
     if (favoriteSet.contains(path))
         std::erase(next, path);
-    else
+    else if (apps->contains(path))
         next.push_back(path);
+    else
+        return;  // not installed: nothing to mark
     setFavorites(std::move(next));
     page = std::min(page.get(), std::max(static_cast<int>(pageCount()) - 1, 0));
     save();
 }
 
 void LauncherStore::hideApp(const std::string& path) {
+    if (!apps->contains(path) || hidden->contains(path)) return;
     auto next = hidden.get();
     next.insert(path);
     hidden = std::move(next);

@@ -313,6 +313,19 @@ TEST(AppScan, UnreadableFoldersAndInfoPlistsAreSilentlySkipped) {
                      }));
 }
 
+// A named pipe where a file should be never stalls the scan.
+TEST(AppScan, InfoPlistThatIsAPipeIsSkippedWithoutWaiting) {
+    TempDir dir;
+    fs::create_directories(dir / "Apps/Odd.app/Contents");
+    ASSERT_EQ(::mkfifo((dir / "Apps/Odd.app/Contents/Info.plist").c_str(), 0644), 0);
+    makeBundle(dir / "Apps", "Even", "public.app-category.music");
+    ::alarm(10);  // a hang ends the run instead of blocking it forever
+    auto found = scanApplications({{under(dir, "Apps"), 1}});
+    ::alarm(0);
+    ASSERT_EQ(found.size(), 2u);
+    for (const auto& a : found) EXPECT_EQ(a.category.has_value(), a.name == "Even") << a.name;
+}
+
 TEST(AppScan, CreationDateIsTheBundlesOwnWhenTheFileSystemReportsOne) {
     TempDir dir;
     // Birth times are kept in whole or fractional seconds; allow for that.

@@ -507,45 +507,56 @@ TEST(DragEnd, ReorderedTargetSurvivesUntilTheNextDrag) {
 }
 
 TEST(DragAdopt, PayloadTextStartsAnUnknownDragAndRunsTheWaitingStep) {
-    const std::string folderKey = itemkey::forFolder(Uuid::random());
+    using Text = std::function<std::optional<std::string>(Board&)>;
+    auto fixed = [](std::optional<std::string> t) -> Text { return [t](Board&) { return t; }; };
+    const Text folderKey = [](Board& b) { return std::optional<std::string>(b.key("F")); };
     struct Case {
         const char* label;
-        std::optional<std::string> text;
+        Text text;
         std::optional<std::string> alreadyDragging;
         bool runs;
-        std::optional<std::string> dragging;  // afterwards
+        Text dragging;  // afterwards
     };
     const Case cases[] = {
-        {"application key", keyOf("A"), std::nullopt, true, keyOf("A")},
+        {"application key", fixed(keyOf("A")), std::nullopt, true, fixed(keyOf("A"))},
         {"folder key", folderKey, std::nullopt, true, folderKey},
-        {"known drag is kept", keyOf("A"), keyOf("B"), true, keyOf("B")},
-        {"gap key is ignored", itemkey::forGap(Uuid::random()), std::nullopt, false, std::nullopt},
-        {"plain text is ignored", "/Applications/A.app", std::nullopt, false, std::nullopt},
-        {"prefix in the wrong case is ignored", "App:/Applications/A.app", std::nullopt, false, std::nullopt},
-        {"no text", std::nullopt, std::nullopt, false, std::nullopt},
+        {"known drag is kept", fixed(keyOf("A")), keyOf("B"), true, fixed(keyOf("B"))},
+        {"application that is not installed", fixed("app:/nowhere/Thing.app"), std::nullopt, false, fixed(std::nullopt)},
+        {"prefix alone", fixed("app:"), std::nullopt, false, fixed(std::nullopt)},
+        {"folder prefix with rubbish", fixed("folder:XYZ"), std::nullopt, false, fixed(std::nullopt)},
+        {"folder that does not exist", fixed(itemkey::forFolder(Uuid::random())), std::nullopt, false,
+         fixed(std::nullopt)},
+        {"gap key is ignored", fixed(itemkey::forGap(Uuid::random())), std::nullopt, false, fixed(std::nullopt)},
+        {"plain text is ignored", fixed("/Applications/A.app"), std::nullopt, false, fixed(std::nullopt)},
+        {"prefix in the wrong case is ignored", fixed("App:/Applications/A.app"), std::nullopt, false,
+         fixed(std::nullopt)},
+        {"no text", fixed(std::nullopt), std::nullopt, false, fixed(std::nullopt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Board b({"A", "B"});
+        Board b({"A", "B", "F(X,Y)"});
+        const auto before = b.s.items.get();
         if (c.alreadyDragging) b.s.beginDrag(*c.alreadyDragging);
         std::optional<std::string> seenDragging;
         bool ran = false;
-        b.s.adoptDraggedPayload(c.text, [&] {
+        b.s.adoptDraggedPayload(c.text(b), [&] {
             ran = true;
             seenDragging = b.s.dragging.get();
         });
         EXPECT_EQ(ran, c.runs);
-        EXPECT_EQ(b.s.dragging.get(), c.dragging);
+        EXPECT_EQ(b.s.dragging.get(), c.dragging(b));
         if (c.runs) {
-            EXPECT_EQ(seenDragging, c.dragging);
+            EXPECT_EQ(seenDragging, c.dragging(b));
         }
+        EXPECT_EQ(b.s.items.get(), before);
     }
 }
 
 TEST(DragDebugLog, WritesExactlyTheseLinesWhileTheVariableIsPresent) {
     const std::string a = keyOf("A"), b_ = keyOf("B");
-    const std::string folderKey = itemkey::forFolder(Uuid::random());
+    std::string folderKey;
     auto scenario = [&](Board& b) {
+        folderKey = b.key("F");
         b.s.beginDrag(a);
         b.s.hoverTile(b_, DropZone::edge);
         b.s.dropInGap();
@@ -560,7 +571,9 @@ TEST(DragDebugLog, WritesExactlyTheseLinesWhileTheVariableIsPresent) {
         b.s.adoptDraggedPayload(std::string("Safari"), [] {});
         b.s.dropInGap();
     };
-    const Names expected = {
+    // Built after the scenario, which learns the folder's key.
+    auto expected = [&]() -> Names {
+        return {
         "beginDrag " + a,
         "hover " + b_ + " edge dragging=" + a,
         "dropInGap pending=true",
@@ -579,6 +592,7 @@ TEST(DragDebugLog, WritesExactlyTheseLinesWhileTheVariableIsPresent) {
         "beginDrag " + folderKey,
         "dropInGap pending=false",
         "endDrag",
+        };
     };
     struct Case {
         const char* label;
@@ -587,8 +601,8 @@ TEST(DragDebugLog, WritesExactlyTheseLinesWhileTheVariableIsPresent) {
     };
     for (const Case& c : {Case{"empty value", "", true}, Case{"value 0", "0", true}, Case{"unset", nullptr, false}}) {
         SCOPED_TRACE(c.label);
-        Board b({"A", "_", "B", "C"});
+        Board b({"A", "_", "B", "C", "F(X,Y)"});
         const Names lines = debugLines([&] { scenario(b); }, c.value);
-        EXPECT_EQ(lines, c.on ? expected : Names{});
+        EXPECT_EQ(lines, c.on ? expected() : Names{});
     }
 }

@@ -125,6 +125,8 @@ TEST(ItemActions, KeysThatNameNothingChangeNothingAndDoNotSave) {
         {"takeOutOfFolder", [&](LauncherStore& s) { s.takeOutOfFolder(pathOf("A"), stranger); }},
         {"dissolveFolder", [&](LauncherStore& s) { s.dissolveFolder(stranger); }},
         {"renameFolder", [&](LauncherStore& s) { s.renameFolder(stranger, "x"); }},
+        {"hide an application that is not installed", [](LauncherStore& s) { s.hideApp("/nowhere/X.app"); }},
+        {"favour an application that is not installed", [](LauncherStore& s) { s.toggleFavorite("/nowhere/X.app"); }},
         {"favourite insertGap on a folder key", [&](LauncherStore& s) {
              s.favoritesOnly = true;
              s.insertGap(itemkey::forFolder(stranger));
@@ -136,8 +138,24 @@ TEST(ItemActions, KeysThatNameNothingChangeNothingAndDoNotSave) {
         f.forgetFile();
         c.act(f.s);
         EXPECT_EQ(f.s.items.get(), before) << c.name;
+        EXPECT_TRUE(f.s.hidden->empty()) << c.name;
+        EXPECT_TRUE(f.s.favorites->empty()) << c.name;
         EXPECT_FALSE(f.written()) << c.name;
     }
+}
+
+// A gap key stored in lower case names the same gap as the tile that shows it.
+TEST(ItemActions, FavouriteGapStoredInLowerCaseCanBeRemoved) {
+    Actions f;
+    const std::string lower = "gap:0f1e2d3c-4b5a-49c8-87d6-a5b4c3d2e1f0";
+    writeFile(*f.layoutFile, "{\"items\":[],\"hidden\":[],\"favorites\":[\"" + pathOf("A") + "\",\"" + lower +
+                                 "\",\"" + pathOf("B") + "\"]}");
+    f.s.load();
+    f.s.favoritesOnly = true;
+    const std::string tileKey = f.s.favoriteItems().at(1).id();
+    EXPECT_EQ(tileKey, "gap:0F1E2D3C-4B5A-49C8-87D6-A5B4C3D2E1F0");
+    f.s.removeGap(tileKey);
+    EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("A"), pathOf("B")}));
 }
 
 TEST(ItemActions, RevealAndOpen) {

@@ -247,6 +247,33 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     EXPECT_EQ(store.items.get(), std::vector<LaunchItem>{LaunchItem::app(a)});
 }
 
+// A layout folder that cannot even be entered: the store starts, logs, and
+// keeps its arrangement in memory.
+TEST(StoreLoad, LayoutFolderThatCannotBeEnteredIsReportedNotFatal) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    makeBundle(dir / "Applications", "A");
+    fs::create_directories(dir / "support/Tilora");
+    writeFile(dir / "support/Tilora/layout.json", "{}");
+    ASSERT_EQ(::chmod((dir / "support/Tilora").c_str(), 0), 0);
+    int result = asUnprivilegedUser([&] {
+        StoreFixture f;
+        f.roots = {{(dir / "Applications").string(), 2}};
+        f.layoutFile = dir / "support/Tilora/layout.json";
+        LauncherStore& store = f.make();
+        store.load();
+        store.reload();
+        if (store.items->size() != 1) return 1;
+        if (f.log.lines.size() != 2) return 2;  // one for the load, one for the save
+        for (const auto& line : f.log.lines)
+            if (!line.starts_with("Tilora: ")) return 3;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    ::chmod((dir / "support/Tilora").c_str(), 0755);
+    EXPECT_EQ(readFile(dir / "support/Tilora/layout.json"), "{}");
+}
+
 TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     Names expected;
     for (int i = 1; i <= 40; ++i) expected.push_back("App " + std::to_string(i));

@@ -59,6 +59,12 @@ TEST(LinuxWorkspace, ReportsFailuresWithTheSystemsText) {
              return dir / "Bare.app";
          },
          "Bare.app"},
+        {"link to itself",
+         [&] {
+             fs::create_symlink(dir / "Loop.app", dir / "Loop.app");
+             return dir / "Loop.app";
+         },
+         "Loop.app"},
         {"executable escaping the bundle", [&] { return makeBundle(dir.path(), "Sly", std::nullopt, PlistForm::xml, "../../x"); },
          "Sly.app"},
     };

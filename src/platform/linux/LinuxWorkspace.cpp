@@ -13,6 +13,10 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) return std::string("no program");
+    // Everything the child needs is made before fork: it must not allocate.
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     // Exec failures come back through a close-on-exec pipe; success closes it.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
@@ -32,10 +36,7 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
             _exit(1);
         }
         if (grandchild > 0) _exit(0);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        int devnull = open("/dev/null", O_RDONLY);
+        int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devnull >= 0) dup2(devnull, STDIN_FILENO);
         execv(args[0], args.data());
         int err = errno;
@@ -60,8 +61,9 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
     std::optional<std::string> error;
     auto info = bundle::readInfoPlist(path);
     std::string executable = info ? bundle::stringValue(*info, "CFBundleExecutable").value_or("") : "";
-    if (!fs::is_directory(path)) {
-        error = "アプリケーションが見つかりません: " + path;
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        error = (ec ? ec.message() + ": " : std::string("アプリケーションが見つかりません: ")) + path;
     } else if (executable.empty() || executable.find('/') != std::string::npos) {
         error = "実行ファイルが指定されていません: " + path;
     } else {
