@@ -83,21 +83,27 @@ bool debugLogOn() { return std::getenv("TILORA_DEBUG") != nullptr; }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Skips the benchmark when its figure would not mean what it says.
+bool canMeasure(benchmark::State& state, DragBench& b) {
+    if (debugLogOn()) {
+        state.SkipWithError("unset TILORA_DEBUG: the debug log would be measured");
+        return false;
+    }
+    if (!b.ready()) {
+        state.SkipWithError("fixture not made");
+        return false;
+    }
+    return true;
+}
+
 // One hover update on the tile the pointer already rests on, as the drop
 // handler repeats it on every movement: 0 the rim of an application (its
 // reorder already pending), 1 its centre (already the merge target),
 // 2 the rim again but through the tile's drop handler (zone computed too).
 // Target: under 20 µs.
 void BM_DragHoverSameTarget(benchmark::State& state) {
-    if (debugLogOn()) {
-        state.SkipWithError("unset TILORA_DEBUG: the debug log would be measured");
-        return;
-    }
     DragBench b;
-    if (!b.ready()) {
-        state.SkipWithError("fixture not made");
-        return;
-    }
+    if (!canMeasure(state, b)) return;
     const LaunchItem target = b.store.items->at(500);
     const std::string key = target.id();
     b.store.beginDrag(b.store.items->at(1).id());
@@ -125,15 +131,8 @@ BENCHMARK(BM_DragHoverSameTarget)->DenseRange(0, 2)->Unit(benchmark::kMicrosecon
 // so "ratio" is the drop over the file write alone. The drag's start is not
 // timed. Target: under 5 ms.
 void BM_DragDropEndAndSave(benchmark::State& state) {
-    if (debugLogOn()) {
-        state.SkipWithError("unset TILORA_DEBUG: the debug log would be measured");
-        return;
-    }
     DragBench b;
-    if (!b.ready()) {
-        state.SkipWithError("fixture not made");
-        return;
-    }
+    if (!canMeasure(state, b)) return;
     const TileContext mainContext = TileContext::of(TileContext::Kind::main);
     double saveTotal = 0, dropTotal = 0;
     for (auto _ : state) {
