@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     migrateFromPredecessor(*defaults, predecessor.get(), appSupport);
 
     QCoreApplication app(argc, argv);
-    const bool background = app.arguments().contains(QStringLiteral("--background"));
+    // "--background" is accepted: with no launcher window yet, every start is a background start.
 
     std::optional<std::filesystem::path> layoutFile;
     if (appSupport && home)
@@ -54,10 +54,9 @@ int main(int argc, char** argv) {
     LauncherStore store(StoreEnvironment{scheduler, *defaults, workspace, log, IconCache::shared(), layoutFile,
                                          defaultScanRoots(homeText)});
 
-    QTimer::singleShot(0, &app, [&store, background] {
+    QTimer::singleShot(0, &app, [&store] {
         store.load();
         store.reload();
-        (void)background;  // the launcher window joins here; a background start shows nothing
     });
     return app.exec();
 }

@@ -25,6 +25,18 @@ struct Animation {
 // The one curve of every page change.
 inline const Animation pageFlipAnimation = Animation::spring(0.38, 0.9, 0);
 
+// The named curves of the store's animated changes.
+namespace curves {
+inline const Animation mergeHighlight = Animation::easeOut(0.15);
+inline const Animation gapHighlight = Animation::easeOut(0.12);
+inline const Animation reorderSpring = Animation::spring(0.3, 0.82, 0);
+// Drops, opening, dissolving, gaps and favourites.
+inline const Animation dropSpring = Animation::spring(0.3, 0.85, 0);
+inline const Animation folderClose = Animation::easeOut(0.18);
+inline const Animation selectionToggle = Animation::easeOut(0.12);
+inline const Animation selectionClear = Animation::easeOut(0.15);
+}  // namespace curves
+
 enum class StoreField {
     items, apps, hidden, favorites, favoritesOnly, showFavoriteBadge, sortOrder, page, query, selection,
     openFolderID, dragging, selected, dragGroup, mergeTarget, gapHover, visible, focusTick, metrics,

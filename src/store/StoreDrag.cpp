@@ -6,19 +6,15 @@
 
 #include "store/LauncherStore.h"
 #include "store/Reorder.h"
+#include "store/StoreSupport.h"
+
+using namespace store_support;
+using namespace curves;
 
 namespace {
-const Animation mergeHighlight = Animation::easeOut(0.15);
-const Animation gapHighlight = Animation::easeOut(0.12);
-const Animation reorderSpring = Animation::spring(0.3, 0.82, 0);
-const Animation folderClose = Animation::easeOut(0.18);
 constexpr double reorderDelay = 0.35;
 constexpr double folderReorderDelay = 0.6;
 constexpr double edgeFlipInterval = 0.7;
-
-std::string itemKey(const LaunchItem& item) { return item.id(); }
-std::string orNil(const std::optional<std::string>& v) { return v ? *v : "nil"; }
-std::string withoutPrefix(const std::string& key) { return key.size() >= 4 ? key.substr(4) : std::string(); }
 }  // namespace
 
 std::vector<std::string> LauncherStore::group() const {
@@ -142,7 +138,7 @@ void LauncherStore::leaveTile(const std::string& key) {
 
 void LauncherStore::hoverFolderApp(const Uuid& folderID, const std::string& path) {
     if (!dragging->has_value() || !itemkey::isApp(**dragging)) return;
-    std::string moving = withoutPrefix(**dragging);
+    std::string moving = pathOfKey(**dragging);
     if (moving == path) return;
     schedulePendingReorder(itemkey::forApp(path),
                            [this, folderID, moving, path] { moveAppInFolder(folderID, moving, path); });
@@ -168,9 +164,8 @@ void LauncherStore::hoverFavorite(const std::string& key) {
     const std::vector<std::string> members = group();
     if (std::find(members.begin(), members.end(), key) != members.end()) return;
     if (!itemkey::isApp(**dragging) || !itemkey::isApp(key)) return;
-    std::vector<std::string> paths;
-    for (const auto& k : members) paths.push_back(withoutPrefix(k));
-    std::string target = withoutPrefix(key);
+    const std::vector<std::string> paths = pathsOfKeys(members);
+    std::string target = pathOfKey(key);
     schedulePendingReorder(key, [this, paths, target] {
         setFavorites(reorder::movingGroup(favorites.get(), paths, target, [](const std::string& s) { return s; }));
     });
@@ -178,7 +173,7 @@ void LauncherStore::hoverFavorite(const std::string& key) {
 
 void LauncherStore::dragOutOfFolder(const Uuid& folderID) {
     if (!dragging->has_value() || !itemkey::isApp(**dragging)) return;
-    std::string path = withoutPrefix(**dragging);
+    std::string path = pathOfKey(**dragging);
     auto open = openedFolder();
     if (!open || std::find(open->apps.begin(), open->apps.end(), path) == open->apps.end()) return;
     cancelPendingReorder();

@@ -4,15 +4,12 @@
 
 #include "store/LauncherStore.h"
 #include "store/Reorder.h"
+#include "store/StoreSupport.h"
+
+using namespace store_support;
+using namespace curves;
 
 namespace {
-const Animation reorderSpring = Animation::spring(0.3, 0.82, 0);
-const Animation dropSpring = Animation::spring(0.3, 0.85, 0);
-
-std::string orNil(const std::optional<std::string>& v) { return v ? *v : "nil"; }
-std::string withoutPrefix(const std::string& key) { return key.size() >= 4 ? key.substr(4) : std::string(); }
-
-std::string itemKey(const LaunchItem& item) { return item.id(); }
 bool itemIsGap(const LaunchItem& item) { return item.isGap(); }
 LaunchItem newItemGap() { return LaunchItem::gap(Uuid::random()); }
 
@@ -20,10 +17,9 @@ std::string favoriteKey(const std::string& entry) { return entry; }
 bool favoriteIsGap(const std::string& entry) { return itemkey::isGap(entry); }
 std::string newFavoriteGap() { return itemkey::forGap(Uuid::random()); }
 
-std::unordered_set<std::string> pathsOf(const std::vector<std::string>& keys) {
-    std::unordered_set<std::string> out;
-    for (const auto& k : keys) out.insert(withoutPrefix(k));
-    return out;
+std::unordered_set<std::string> pathSetOf(const std::vector<std::string>& keys) {
+    const auto paths = pathsOfKeys(keys);
+    return {paths.begin(), paths.end()};
 }
 }  // namespace
 
@@ -53,14 +49,12 @@ void LauncherStore::applyDropReorder(const TileContext& context, const std::vect
     switch (context.kind) {
     case TileContext::Kind::folder:
         if (itemkey::isApp(dragged) && itemkey::isApp(target))
-            moveAppInFolder(context.folderID, withoutPrefix(dragged), withoutPrefix(target));
+            moveAppInFolder(context.folderID, pathOfKey(dragged), pathOfKey(target));
         break;
     case TileContext::Kind::main: items = reorder::movingGroup(items.get(), members, target, itemKey); break;
     case TileContext::Kind::favorites:
         if (itemkey::isApp(dragged) && itemkey::isApp(target)) {
-            std::vector<std::string> paths;
-            for (const auto& k : members) paths.push_back(withoutPrefix(k));
-            setFavorites(reorder::movingGroup(favorites.get(), paths, withoutPrefix(target), favoriteKey));
+            setFavorites(reorder::movingGroup(favorites.get(), pathsOfKeys(members), pathOfKey(target), favoriteKey));
         }
         break;
     case TileContext::Kind::flat:
@@ -75,7 +69,7 @@ void LauncherStore::dropOnGap(const std::string& key) {
         if (dragging->has_value() && it != favorites->end()) {
             cancelPendingReorder();
             auto g = static_cast<std::size_t>(it - favorites->begin());
-            const auto paths = pathsOf(group());
+            const auto paths = pathSetOf(group());
             withAnimation(dropSpring, [&] {
                 setFavorites(reorder::fillGapWithGroup(favorites.get(), paths, g, favoriteKey, favoriteIsGap,
                                                        newFavoriteGap));
@@ -118,7 +112,7 @@ void LauncherStore::dropOnPage(int pageIndex, int cell) {
                                  static_cast<std::size_t>(cell);
     if (isFavoritesCustomMode() && itemkey::isApp(**dragging)) {
         const std::size_t n = favoriteItems().size();
-        const auto paths = pathsOf(members);
+        const auto paths = pathSetOf(members);
         withAnimation(dropSpring, [&] {
             setFavorites(reorder::placeGroupAtCell(favorites.get(), paths, std::max(position, n), n, favoriteKey,
                                                    newFavoriteGap));

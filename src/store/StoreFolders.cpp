@@ -6,9 +6,6 @@
 #include "platform/Text.h"
 #include "store/LauncherStore.h"
 
-namespace {
-const Animation folderSpring = Animation::spring(0.3, 0.85, 0);
-}
 
 std::optional<std::size_t> LauncherStore::folderIndex(const Uuid& id) const {
     const auto& list = items.get();
@@ -109,7 +106,7 @@ void LauncherStore::takeOutOfFolder(const std::string& path, const Uuid& folderI
 void LauncherStore::dissolveFolder(const Uuid& folderID) {
     auto i = folderIndex(folderID);
     if (!i) return;
-    withAnimation(folderSpring, [&] {
+    withAnimation(curves::dropSpring, [&] {
         auto next = items.get();
         const AppFolder folder = next[*i].folderValue();
         next.erase(next.begin() + static_cast<std::ptrdiff_t>(*i));

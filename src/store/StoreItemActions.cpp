@@ -3,15 +3,12 @@
 
 #include "store/LauncherStore.h"
 
-namespace {
-const Animation itemSpring = Animation::spring(0.3, 0.85, 0);
-}
 
 void LauncherStore::openItem(const LaunchItem& item) {
     if (item.isApp())
         launch(item.appPath());
     else if (item.isFolder())
-        withAnimation(itemSpring, [&] { openFolder(item.folderValue().id); });
+        withAnimation(curves::dropSpring, [&] { openFolder(item.folderValue().id); });
 }
 
 void LauncherStore::toggleFavorite(const std::string& path) {
@@ -42,7 +39,7 @@ void LauncherStore::insertGap(const std::string& beforeKey) {
         auto it = std::find(favorites->begin(), favorites->end(), path);
         if (it == favorites->end()) return;
         auto index = it - favorites->begin();
-        withAnimation(itemSpring, [&] {
+        withAnimation(curves::dropSpring, [&] {
             auto next = favorites.get();
             next.insert(next.begin() + index, itemkey::forGap(Uuid::random()));
             setFavorites(std::move(next));
@@ -54,7 +51,7 @@ void LauncherStore::insertGap(const std::string& beforeKey) {
     auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == beforeKey; });
     if (it == list.end()) return;
     auto index = it - list.begin();
-    withAnimation(itemSpring, [&] {
+    withAnimation(curves::dropSpring, [&] {
         auto next = items.get();
         next.insert(next.begin() + index, LaunchItem::gap(Uuid::random()));
         items = std::move(next);
@@ -67,7 +64,7 @@ void LauncherStore::removeGap(const std::string& key) {
         auto it = std::find(favorites->begin(), favorites->end(), key);
         if (it == favorites->end()) return;
         auto index = it - favorites->begin();
-        withAnimation(itemSpring, [&] {
+        withAnimation(curves::dropSpring, [&] {
             auto next = favorites.get();
             next.erase(next.begin() + index);
             setFavorites(std::move(next));
@@ -79,7 +76,7 @@ void LauncherStore::removeGap(const std::string& key) {
     auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == key; });
     if (it == list.end()) return;
     auto index = it - list.begin();
-    withAnimation(itemSpring, [&] {
+    withAnimation(curves::dropSpring, [&] {
         auto next = items.get();
         next.erase(next.begin() + index);
         items = std::move(next);

@@ -14,12 +14,12 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
         return true;
     case keycode::escape:
         if (openFolderID->has_value()) {
-            withAnimation(Animation::easeOut(0.18), [&] { openFolderID = std::nullopt; });
+            withAnimation(curves::folderClose, [&] { openFolderID = std::nullopt; });
             focusTick = focusTick + 1;
         } else if (!query->empty()) {
             query = std::string();
         } else if (!selected->empty()) {
-            withAnimation(Animation::easeOut(0.15), [&] { clearSelection(); });
+            withAnimation(curves::selectionClear, [&] { clearSelection(); });
         } else if (onDismiss) {
             onDismiss();
         }

@@ -43,7 +43,7 @@ void LauncherStore::extendSelection(const std::string& key) {
 
 void LauncherStore::clearSelectionOrDismiss() {
     if (!selected->empty()) {
-        withAnimation(Animation::easeOut(0.15), [&] { clearSelection(); });
+        withAnimation(curves::selectionClear, [&] { clearSelection(); });
     } else if (onDismiss) {
         onDismiss();
     }

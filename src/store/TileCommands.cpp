@@ -3,11 +3,6 @@
 #include "platform/Text.h"
 #include "store/LauncherStore.h"
 
-namespace {
-const Animation selectionFade = Animation::easeOut(0.12);
-const Animation openSpring = Animation::spring(0.3, 0.85, 0);
-}  // namespace
-
 bool isSelectableContext(const TileContext& context) {
     return context.kind == TileContext::Kind::main || context.kind == TileContext::Kind::favorites;
 }
@@ -16,11 +11,11 @@ void clickTile(LauncherStore& store, const LaunchItem& item, const TileContext& 
     const std::string key = item.id();
     if (isSelectableContext(context)) {
         if (modifiers & modifier::command) {
-            store.withAnimation(selectionFade, [&] { store.toggleSelection(key); });
+            store.withAnimation(curves::selectionToggle, [&] { store.toggleSelection(key); });
             return;
         }
         if (modifiers & modifier::shift) {
-            store.withAnimation(selectionFade, [&] { store.extendSelection(key); });
+            store.withAnimation(curves::selectionToggle, [&] { store.extendSelection(key); });
             return;
         }
     }
@@ -28,7 +23,7 @@ void clickTile(LauncherStore& store, const LaunchItem& item, const TileContext& 
     if (item.isApp())
         store.launch(item.appPath());
     else if (item.isFolder())
-        store.withAnimation(openSpring, [&] { store.openFolder(item.folderValue().id); });
+        store.withAnimation(curves::dropSpring, [&] { store.openFolder(item.folderValue().id); });
 }
 
 void clickGapTile(LauncherStore& store) { store.clearSelectionOrDismiss(); }
@@ -43,12 +38,12 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
         menu.push_back({text::localized("開く"), [s, path] { s->launch(path); }});
         if (selectable) {
             menu.push_back({text::localized(store.selected->contains(key) ? "選択から外す" : "選択に追加"),
-                            [s, key] { s->withAnimation(selectionFade, [&] { s->toggleSelection(key); }); }});
+                            [s, key] { s->withAnimation(curves::selectionToggle, [&] { s->toggleSelection(key); }); }});
             menu.push_back({text::localized("前に空白を入れる"), [s, key] { s->insertGap(key); }});
         }
         menu.push_back({text::localized("Finderで表示"), [s, path] { s->revealInFinder(path); }});
         menu.push_back({text::localized(store.favoriteSet.contains(path) ? "お気に入りから外す" : "お気に入りに追加"),
-                        [s, path] { s->withAnimation(openSpring, [&] { s->toggleFavorite(path); }); }});
+                        [s, path] { s->withAnimation(curves::dropSpring, [&] { s->toggleFavorite(path); }); }});
         if (context.kind == TileContext::Kind::folder) {
             const Uuid folderID = context.folderID;
             menu.push_back({text::localized("フォルダから出す"), [s, path, folderID] { s->takeOutOfFolder(path, folderID); }});
@@ -57,10 +52,10 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
         menu.push_back({text::localized("このアプリを隠す"), [s, path] { s->hideApp(path); }});
     } else if (item.isFolder()) {
         const Uuid id = item.folderValue().id;
-        menu.push_back({text::localized("開く"), [s, id] { s->withAnimation(openSpring, [&] { s->openFolder(id); }); }});
+        menu.push_back({text::localized("開く"), [s, id] { s->withAnimation(curves::dropSpring, [&] { s->openFolder(id); }); }});
         if (selectable) menu.push_back({text::localized("前に空白を入れる"), [s, key] { s->insertGap(key); }});
         menu.push_back({text::localized("フォルダを解除"),
-                        [s, id] { s->withAnimation(openSpring, [&] { s->dissolveFolder(id); }); }});
+                        [s, id] { s->withAnimation(curves::dropSpring, [&] { s->dissolveFolder(id); }); }});
     }
     return menu;
 }

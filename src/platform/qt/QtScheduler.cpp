@@ -9,7 +9,8 @@
 namespace {
 class QtTask : public ScheduledTask {
 public:
-    explicit QtTask(QTimer* timer) : timer_(timer) {}
+    explicit QtTask(QTimer* timer = nullptr) : timer_(timer) {}
+    void attach(QTimer* timer) { timer_ = timer; }
 
 protected:
     void onCancel() override {
@@ -34,31 +35,29 @@ TaskHandle QtScheduler::after(double seconds, std::function<void()> work) { retu
 TaskHandle QtScheduler::every(double interval, std::function<void()> work) { return start(interval, true, std::move(work)); }
 
 TaskHandle QtScheduler::start(double seconds, bool repeating, std::function<void()> work) {
-    if (QThread::currentThread() != context_.thread()) {
-        // Called from another thread (a payload load finishing): hop to the
-        // main thread first; timers belong to the thread that owns them.
-        auto handle = std::make_shared<ScheduledTask>();
-        QMetaObject::invokeMethod(
-            &context_,
-            [this, handle, seconds, repeating, work = std::move(work)]() mutable {
-                if (handle->isCancelled()) return;
-                auto inner = start(seconds, repeating, [handle, work = std::move(work)] {
-                    if (!handle->isCancelled()) work();
-                });
-                (void)inner;
-            },
-            Qt::QueuedConnection);
-        return handle;
-    }
+    if (QThread::currentThread() == context_.thread())
+        return std::make_shared<QtTask>(makeTimer(seconds, repeating, std::move(work)));
+    // Called from another thread (a payload load finishing): the timer is made
+    // on the main thread, which owns every timer.
+    auto handle = std::make_shared<QtTask>();
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, handle, seconds, repeating, work = std::move(work)]() mutable {
+            if (!handle->isCancelled()) handle->attach(makeTimer(seconds, repeating, std::move(work)));
+        },
+        Qt::QueuedConnection);
+    return handle;
+}
+
+QTimer* QtScheduler::makeTimer(double seconds, bool repeating, std::function<void()> work) {
     auto* timer = new QTimer(&context_);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(!repeating);
     timer->setInterval(static_cast<int>(std::lround(std::max(0.0, seconds) * 1000)));
-    auto handle = std::make_shared<QtTask>(timer);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, repeating, work = std::move(work)] {
         if (!repeating) timer->deleteLater();
         work();
     });
     timer->start();
-    return handle;
+    return timer;
 }

@@ -2,6 +2,7 @@
 // The main queue on Qt's event loop.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include "platform/Scheduler.h"
 
@@ -15,6 +16,7 @@ public:
 
 private:
     TaskHandle start(double seconds, bool repeating, std::function<void()> work);
+    QTimer* makeTimer(double seconds, bool repeating, std::function<void()> work);
     QElapsedTimer clock_;
     QObject context_;  // parent of every timer: they die with the scheduler
 };
