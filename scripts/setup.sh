@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ ninja-build pkg-config
   libplist-dev nlohmann-json3-dev libicu-dev
-  qt6-base-dev
+  qt6-base-dev qt6-image-formats-plugins
+  fonts-noto-cjk fonts-material-design-icons-iconfont
+  xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

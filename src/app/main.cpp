@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 #include "model/Migration.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
 #include "model/Migration.h"
 
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 #include "model/LayoutFile.h"
 #include "platform/Defaults.h"
 #include "platform/Files.h"

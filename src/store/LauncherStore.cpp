@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 #include "model/LayoutFile.h"
 #include "platform/Files.h"
 

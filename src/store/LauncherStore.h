@@ -20,7 +20,7 @@
 #include "platform/Workspace.h"
 #include "store/Animation.h"
 #include "store/InputEvents.h"
-#include "views/GridMetrics.h"
+#include "store/GridMetrics.h"
 
 // What the store needs from the system.
 struct StoreEnvironment {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 
 using namespace testing_support;
 

@@ -1,7 +1,7 @@
 // Grid geometry from the screen size.
 #include <gtest/gtest.h>
 
-#include "views/GridMetrics.h"
+#include "store/GridMetrics.h"
 
 namespace {
 

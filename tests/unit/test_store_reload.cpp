@@ -9,7 +9,7 @@
 
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 #include "model/LayoutFile.h"
 
 using namespace testing_support;

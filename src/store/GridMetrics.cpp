@@ -1,4 +1,4 @@
-#include "views/GridMetrics.h"
+#include "store/GridMetrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/Preferences.h"
+#include "model/Preferences.h"
 
 #include "platform/Defaults.h"
 
