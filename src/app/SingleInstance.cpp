@@ -1,0 +1,152 @@
+#include "app/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The whole protocol: the client sends `request`, the server answers `reply`.
+const QByteArray request = "show\n";
+const QByteArray reply = "ok\n";
+// A server reads no more than this from one connection, and drops a client that
+// has not sent a full request within idleMs.
+constexpr qint64 readCap = 64;
+constexpr int idleMs = 1000;
+// Long enough for a live server's kernel to accept; a dead socket refuses at once.
+constexpr int probeMs = 200;
+
+QString userId() {
+#ifdef Q_OS_UNIX
+    return QString::number(::getuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
+}
+
+// Where the socket file lives: a relative name goes to the temporary folder, as
+// QLocalServer puts it.
+QString socketPath(const QString& name) {
+    return QDir::isAbsolutePath(name) ? name : QDir::temp().filePath(name);
+}
+
+// The lock that makes "is the socket dead? then replace it" one step among racing starts.
+QString lockPath(const QString& name) { return socketPath(name) + QStringLiteral(".lock"); }
+
+// True when something accepts connections on `name` (whether or not it answers yet).
+bool someoneListens(const QString& name) {
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    const bool live = probe.waitForConnected(probeMs);
+    probe.abort();
+    return live;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {}
+
+QString SingleInstance::defaultName() {
+    const QString base = QStringLiteral("tilora-") + userId();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        const QString path = QDir(runtime).filePath(base);
+        // A socket path must fit the system's sockaddr_un (104 bytes on some systems).
+        if (path.toLocal8Bit().size() < 100) return path;
+    }
+    return base;
+}
+
+bool SingleInstance::askRunningToShow(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) return false;
+    socket.write(request);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
+    QByteArray answer;
+    while (answer.size() < reply.size()) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) break;
+        answer += socket.read(reply.size() - answer.size());
+    }
+    socket.abort();
+    return answer == reply;
+}
+
+bool SingleInstance::listen() {
+    error_.clear();
+    if (server_ && server_->isListening()) return true;
+
+    // Racing starts take turns here, so one never removes the socket another has just made.
+    QLockFile lock(lockPath(name_));
+    lock.setStaleLockTime(5000);
+    if (!lock.tryLock(3000)) {
+        error_ = QStringLiteral("could not take the start-up lock %1").arg(lockPath(name_));
+        return false;
+    }
+
+    // With access options QLocalServer binds in a private folder and renames the socket
+    // into place, replacing whatever is there, a live instance's socket included: so
+    // look first. Something that accepts is a live instance; anything else was left
+    // behind by a run that ended without closing it.
+    const QFileInfo existing(socketPath(name_));
+    if (existing.exists() || existing.isSymLink()) {
+        if (someoneListens(name_)) {
+            error_ = QStringLiteral("another instance is running on %1").arg(name_);
+            return false;
+        }
+        QLocalServer::removeServer(name_);
+    }
+
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name_)) {
+        error_ = QStringLiteral("cannot listen on %1: %2").arg(name_, server->errorString());
+        delete server;
+        return false;
+    }
+    server_ = server;
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        socket->setReadBufferSize(readCap);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const auto drop = [socket] {
+            socket->abort();
+            socket->deleteLater();
+        };
+        QTimer::singleShot(idleMs, socket, drop);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, drop] {
+            // Only the exact request counts; anything else ends the connection unanswered.
+            auto received = socket->property("received").toByteArray();
+            received += socket->read(readCap - received.size());
+            socket->setProperty("received", received);
+            const qsizetype end = received.indexOf('\n');
+            if (end < 0) {
+                if (received.size() >= request.size() || !request.startsWith(received)) drop();
+                return;
+            }
+            if (received.left(end + 1) != request) {
+                drop();
+                return;
+            }
+            socket->disconnect(this);  // one request a connection
+            socket->write(reply);
+            socket->flush();
+            socket->disconnectFromServer();
+            emit showRequested();
+        });
+    }
+}

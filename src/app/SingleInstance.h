@@ -1,0 +1,41 @@
+#pragma once
+// One running Tilora per user: a second start asks the running one to show
+// itself over a local socket that only the user can reach, then exits.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // name: the local socket's name or full path; by default a path in the user's
+    // runtime folder ($XDG_RUNTIME_DIR), tests pass their own.
+    // The socket file is removed when the instance is destroyed.
+    explicit SingleInstance(QString name = defaultName());
+
+    // "tilora-<user id>" in the user's private runtime folder when there is one,
+    // else the bare name (the platform's temporary folder).
+    static QString defaultName();
+
+    // Asks a running instance to show itself. True only when one replied within
+    // timeoutMs (this process should then exit 0). Blocks; needs no event loop.
+    bool askRunningToShow(int timeoutMs = 1000);
+
+    // Becomes the running instance: listens, readable and writable by the user only.
+    // A socket file left by a crashed run (nobody accepts on it) is removed and taken
+    // over. False, with a reason in error(), when listening failed, in particular
+    // when another instance is live: the caller should then ask it to show.
+    bool listen();
+    QString error() const { return error_; }
+
+signals:
+    void showRequested();
+
+private:
+    void accept();
+
+    QString name_;
+    QString error_;
+    QLocalServer* server_ = nullptr;
+};

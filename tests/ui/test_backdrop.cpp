@@ -1,0 +1,139 @@
+// The backdrop's blur: smooth, darkened, the same size, and quick on a full screen.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "views/Backdrop.h"
+
+namespace {
+
+QImage checkerboard(QSize size, int square) {
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) line[x] = ((x / square + y / square) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return img;
+}
+
+struct Range {
+    int lo = 255, hi = 0;
+    double mean = 0;
+};
+
+// Range and mean of one channel over the whole image.
+Range greenRange(const QImage& img) {
+    Range r;
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = qGreen(img.pixel(x, y));
+            r.lo = std::min(r.lo, g);
+            r.hi = std::max(r.hi, g);
+            sum += g;
+        }
+    r.mean = sum / (double(img.width()) * img.height());
+    return r;
+}
+
+}  // namespace
+
+TEST(Backdrop, CheckerboardBecomesEvenDarkenedGrey) {
+    struct Case {
+        QSize size;
+        int square;
+        double darken;
+    };
+    const Case cases[] = {
+        {{640, 400}, 8, 0.0},
+        {{640, 400}, 8, 0.3},
+        {{641, 397}, 7, 0.5},  // sizes that do not divide evenly
+        {{1000, 60}, 4, 1.0},  // a strip, fully darkened
+    };
+    for (const auto& c : cases) {
+        const QImage out = backdrop::blurred(checkerboard(c.size, c.square), c.darken);
+        ASSERT_EQ(out.size(), c.size);
+        const Range r = greenRange(out);
+        const double expected = 127.5 * (1.0 - c.darken);
+        EXPECT_NEAR(r.mean, expected, 4.0) << c.darken;
+        // Not a sharp square left: every pixel is close to the mean.
+        EXPECT_GE(r.lo, expected - 12) << c.darken;
+        EXPECT_LE(r.hi, expected + 12) << c.darken;
+    }
+}
+
+TEST(Backdrop, BlurReachesFarAcrossAnEdge) {
+    // Left half white, right half black: 10 pixels into the black half the
+    // light must still show, as it does through frosted glass; far away it is gone.
+    QImage img(800, 200, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+    const QImage out = backdrop::blurred(img, 0.0);
+    EXPECT_GT(qGreen(out.pixel(410, 100)), 40);
+    EXPECT_LT(qGreen(out.pixel(390, 100)), 215);
+    EXPECT_LT(qGreen(out.pixel(700, 100)), 5);
+    EXPECT_GT(qGreen(out.pixel(100, 100)), 250);
+}
+
+TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {
+    EXPECT_TRUE(backdrop::blurred(QImage(), 0.3).isNull());
+
+    QImage one(1, 1, QImage::Format_RGB888);
+    one.fill(QColor(200, 100, 50));
+    const QImage out = backdrop::blurred(one, 0.5);
+    ASSERT_EQ(out.size(), QSize(1, 1));
+    EXPECT_NEAR(qRed(out.pixel(0, 0)), 100, 1);
+    EXPECT_NEAR(qGreen(out.pixel(0, 0)), 50, 1);
+    EXPECT_NEAR(qBlue(out.pixel(0, 0)), 25, 1);
+}
+
+TEST(Backdrop, GrabIsNullWhereTheScreenCannotBeRead) {
+    EXPECT_TRUE(backdrop::grabBlurred(nullptr).isNull());
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(backdrop::grabBlurred(QGuiApplication::primaryScreen()).isNull());
+    EXPECT_LT(t.elapsed(), 50);
+}
+
+TEST(Backdrop, FastOnWholeScreens) {
+    struct Case {
+        QSize size;
+        qint64 limitMs;  // generous: the figure printed is what matters
+    };
+    const Case cases[] = {{{1920, 1080}, 500}, {{3840, 2160}, 1500}};
+    for (const auto& c : cases) {
+        QImage img(c.size, QImage::Format_RGB32);
+        quint32 noise = 2463534242u;
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                line[x] = 0xff000000u | (noise & 0xffffffu);
+            }
+        }
+        std::vector<qint64> times;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const QImage out = backdrop::blurred(img, 0.3);
+            times.push_back(t.nsecsElapsed());
+            ASSERT_EQ(out.size(), c.size);
+        }
+        std::sort(times.begin(), times.end());
+        const double medianMs = times[2] / 1e6;
+        std::printf("[ backdrop ] %dx%d: median %.1f ms (min %.1f, max %.1f)\n", c.size.width(), c.size.height(),
+                    medianMs, times.front() / 1e6, times.back() / 1e6);
+        EXPECT_LT(medianMs, c.limitMs);
+    }
+}
