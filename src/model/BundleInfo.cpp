@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -50,9 +51,17 @@ std::optional<std::string> iconFile(const std::string& bundlePath) {
     if (!name || name->empty() || name->find('/') != std::string::npos) return std::nullopt;
     fs::path resources = fs::path(bundlePath) / "Contents" / "Resources";
     std::error_code ec;
+    const fs::path realBundle = fs::canonical(bundlePath, ec);
+    if (ec) return std::nullopt;
     for (const std::string& candidate : {*name, *name + ".png", *name + ".svg", *name + ".icns"}) {
         fs::path p = resources / candidate;
-        if (fs::is_regular_file(p, ec)) return p.string();
+        if (!fs::is_regular_file(p, ec)) continue;
+        // A link (of the file or of a folder on the way) may lead out of the
+        // bundle; only a file that really lies inside it is its icon.
+        fs::path real = fs::canonical(p, ec);
+        if (ec) continue;
+        auto [rest, _] = std::mismatch(realBundle.begin(), realBundle.end(), real.begin(), real.end());
+        if (rest == realBundle.end()) return p.string();
     }
     return std::nullopt;
 }

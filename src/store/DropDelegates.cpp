@@ -36,7 +36,7 @@ DropZone TileDropDelegate::dropZone(double x, double y) const {
     if (store.mergeTarget == std::optional<std::string>(item.id())) k *= 1.3;
     const double r = k * m.iconSize;
     const double cx = m.cellWidth * 0.5;
-    const double cy = (m.cellHeight - (m.labelSize * 1.25 + m.iconSize + 8 + 7 + 8)) * 0.5 + 8 + m.iconSize * 0.5;
+    const double cy = (m.cellHeight - (m.labelLineHeight() + m.iconSize + 8 + 7 + 8)) * 0.5 + 8 + m.iconSize * 0.5;
     return std::abs(x - cx) < r && std::abs(y - cy) < r ? DropZone::center : DropZone::edge;
 }
 

@@ -12,6 +12,8 @@ struct GridMetrics {
     double dotsAreaHeight = 70;
 
     int pageSize() const { return columns * rows; }
+    // Height of a tile's label line; the drawn tiles and the drop zones share it.
+    double labelLineHeight() const { return labelSize * 1.25; }
     bool operator==(const GridMetrics&) const = default;
 };
 

@@ -1,0 +1,48 @@
+#include "app/AppDelegate.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
+    : store_(std::make_unique<LauncherStore>(std::move(environment))), arguments_(std::move(arguments)) {}
+
+AppDelegate::~AppDelegate() {
+    // The controller refers to the store: it goes first.
+    controller_.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    store_->load();
+    store_->reload();
+    controller_ = std::make_unique<LauncherWindowController>(*store_);
+
+    // Switching to another application hides the launcher.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && controller_) controller_->hide();
+    });
+    // So does any change of the screens: added, removed, resized or rearranged.
+    auto screensChanged = [this] {
+        if (controller_) controller_->hide();
+    };
+    auto watchScreen = [this, screensChanged](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [screensChanged, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
+
+    if (!launchedInBackground()) controller_->show();
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    if (controller_) controller_->show();
+}
+
+bool AppDelegate::launchedInBackground() const {
+    // Login items on this system are started with the argument too.
+    return arguments_.contains(QStringLiteral("--background"));
+}

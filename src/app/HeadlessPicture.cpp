@@ -1,0 +1,46 @@
+#include "app/HeadlessPicture.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "store/LauncherStore.h"
+#include "views/Animator.h"
+#include "views/LauncherRootView.h"
+
+QSize parseScreenSize(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{3,5})x(\\d{3,5})$"));
+    const auto match = form.match(text.trimmed());
+    if (!match.hasMatch()) return {};
+    const int w = match.captured(1).toInt(), h = match.captured(2).toInt();
+    // The grid needs some height under its two strips; a picture beyond 8K is a typo.
+    if (w < 320 || h < 240 || w > 16384 || h > 16384) return {};
+    return {w, h};
+}
+
+QString renderLauncherPicture(LauncherStore& store, QSize screen, const QString& file) {
+    if (!screen.isValid()) return QStringLiteral("画面の大きさが正しくありません");
+    store.prepareForShow(screen.width(), screen.height());
+    QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+    auto* root = new LauncherRootView(store);
+    scene.addItem(root);
+    scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
+    root->setViewport(QSizeF(screen));
+    store.visible = true;
+    root->syncNow();
+    Animator::shared().finishAll();
+
+    QImage image(screen, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        scene.render(&p, QRectF(QPointF(0, 0), QSizeF(screen)), scene.sceneRect());
+    }
+    QImageWriter writer(file, "png");
+    if (!writer.write(image)) return writer.errorString();
+    return {};
+}

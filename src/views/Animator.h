@@ -1,0 +1,61 @@
+#pragma once
+// The one animator of the interface. It runs ease-out and spring curves,
+// keyed by target and channel: starting an animation on a channel replaces
+// the one running there. A change without a curve jumps. The frame timer
+// runs only while something moves.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "store/Animation.h"
+
+enum class Channel { position, opacity, scale, selection, merge, highlight, pageOffset, appear, gapHover, outline };
+
+class Animator : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<void(double progress)>;
+
+    static Animator& shared();
+
+    // Progress of a curve after t seconds: 0 at the start, 1 at rest (a
+    // spring may overshoot on the way).
+    static double progress(const Animation& curve, double t);
+    // How long the curve runs until it is at rest.
+    static double settleTime(const Animation& curve);
+
+    // Calls step with the curve's progress on every frame until it ends with
+    // step(1). Without a curve, step(1) at once.
+    void animate(QObject* target, Channel channel, const std::optional<Animation>& curve, Step step);
+    void cancel(QObject* target, Channel channel);
+    bool isRunning(QObject* target, Channel channel) const;
+    std::size_t runningCount() const { return running_.size(); }
+    // Brings every running animation to its end at once.
+    void finishAll();
+
+    // Called after every frame's steps (the window repaints then).
+    std::function<void()> afterFrame;
+
+private:
+    struct Running {
+        QPointer<QObject> target;
+        Animation curve;
+        double start;
+        double settle;
+        Step step;
+    };
+    void tick();
+    double now() const { return clock_.nsecsElapsed() / 1e9; }
+
+    Animator();
+    QElapsedTimer clock_;
+    QTimer timer_;
+    std::map<std::pair<QObject*, Channel>, Running> running_;
+};
+
+// Linear interpolation helper for the steps.
+inline double lerp(double a, double b, double t) { return a + (b - a) * t; }

@@ -1,0 +1,47 @@
+#pragma once
+// An open folder over the launcher: a dark veil, and a frosted panel with
+// the folder's name (edited in place) above a grid of its applications.
+#include <QGraphicsObject>
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
+#include <memory>
+
+#include "views/TileView.h"
+
+class FolderOverlay : public QGraphicsObject {
+    Q_OBJECT
+public:
+    FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent);
+    ~FolderOverlay() override;
+    // Shows folder (the store's opened folder as it is now).
+    void sync(const AppFolder& folder, const StoreChanges& changes);
+    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+    const AppFolder& folder() const { return folder_; }
+    QLineEdit* nameField() const { return name_; }
+    QRectF panelRect() const { return env_.layout.folderPanel(static_cast<int>(folder_.apps.size())); }
+    TileBase* tile(const std::string& key) const { return pool_->tile(key); }
+    bool showsScrollIndicator() const;
+    double scrollOffset() const { return scroll_; }
+    void scrollBy(double dy);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+
+private:
+    void commitName();
+    ViewEnvironment& env_;
+    AppFolder folder_;
+    bool hasFolder_ = false;
+    QGraphicsObject* panel_;
+    QGraphicsObject* viewport_;  // clips the grid; scrolls past three rows
+    QGraphicsObject* content_;
+    std::unique_ptr<TilePool> pool_;
+    QLineEdit* name_;
+    QGraphicsProxyWidget* nameProxy_;
+    double scroll_ = 0;
+    friend class FolderPanel;
+    friend class FolderGridViewport;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Application icons as pixmaps for the tiles: the icon files the workspace
+// names, loaded safely, scaled once per size and kept.
+#include <QImage>
+#include <QPixmap>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+class IconImages {
+public:
+    // Scaled pixmaps kept at most; past it the cache starts over.
+    static constexpr std::size_t maxEntries = 4096;
+    // Limits on an icon file, checked before it is decoded.
+    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr int maxPixels = 4096;
+    // Largest image taken from a multi-image .icns file.
+    static constexpr int maxIcnsEdge = 1024;
+
+    static IconImages& shared();
+
+    // The icon of the application at path, scaled with smooth interpolation
+    // to edge x edge device pixels (aspect kept, centred); the generic icon
+    // when it has none or its file cannot be used. Cached per (path, edge);
+    // the image comes from IconCache::shared() (one platform request per path).
+    // A null pixmap when edge is not positive.
+    QPixmap icon(const std::string& path, int edge);
+    // The generic application icon, drawn: a neutral rounded square with the
+    // "app" symbol.
+    QPixmap genericIcon(int edge);
+
+    // Loads an image file as an application icon. A null image when the file
+    // is missing, unreadable, not a regular file, corrupt, over maxFileBytes
+    // or maxPixels a side, or when its real path is not inside the real path of
+    // the bundle folder bundlePath. From an .icns file, the largest image of
+    // at most maxIcnsEdge pixels.
+    static QImage loadIconFile(const std::string& file, const std::string& bundlePath);
+
+    // Drops every scaled pixmap (a reload found applications gone).
+    void clear();
+    // Scaled application icons held now (generic icons not counted).
+    std::size_t cachedCount() const { return icons_.size(); }
+
+private:
+    std::unordered_map<std::string, QPixmap> icons_;  // key: edge, '\n', path
+    std::unordered_map<int, QPixmap> generic_;
+};

@@ -1,0 +1,170 @@
+#include "views/LauncherRootView.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "views/Animator.h"
+
+// ---- VisualEffectBackground ----
+
+VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
+    : LayoutItem(parent), env_(env) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    const QRectF r = boundingRect();
+    if (!material_.isNull())
+        p->drawImage(r, material_);
+    else
+        p->fillRect(r, QColor::fromRgbF(0.11f, 0.11f, 0.13f, 0.80f));
+    p->fillRect(r, black(0.22));
+}
+
+void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
+void VisualEffectBackground::mouseReleaseEvent(QGraphicsSceneMouseEvent*) { env_.store.clearSelectionOrDismiss(); }
+
+// ---- LauncherRootView ----
+
+LauncherRootView::LauncherRootView(LauncherStore& store)
+    : env_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
+      search_(new SearchField(env_, this)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
+      results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
+    setFlag(ItemHasNoContents);
+    observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
+    setScale(1.06);
+    setOpacity(0);
+    QObject::connect(search_->lineEdit(), &QLineEdit::destroyed, this, [this] { searchFocused_ = false; });
+    syncNow();
+}
+
+LauncherRootView::~LauncherRootView() { env_.store.removeObserver(observer_); }
+
+void LauncherRootView::storeWillChange(StoreField field, const std::optional<Animation>& curve) {
+    pending_.fields[field] = curve;
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    // The change happens after this call: look at the store on the next turn.
+    QMetaObject::invokeMethod(this, [this] { syncNow(); }, Qt::QueuedConnection);
+}
+
+void LauncherRootView::setViewport(QSizeF size) {
+    if (size == viewportSize_) return;
+    viewportSize_ = size;
+    pending_.everything = true;
+    syncNow();
+}
+
+TileBase* LauncherRootView::tile(const std::string& key) const {
+    if (overlay_ && !overlayLeaving_)
+        if (TileBase* t = overlay_->tile(key)) return t;
+    if (results_->isVisible())
+        if (TileBase* t = results_->tile(key)) return t;
+    return pages_->tile(key);
+}
+
+void LauncherRootView::syncNow() {
+    syncQueued_ = false;
+    StoreChanges changes = std::exchange(pending_, StoreChanges{});
+    LauncherStore& store = env_.store;
+    if (firstPass_ || env_.layout.metrics() != store.metrics.get() || env_.layout.viewport() != viewportSize_) {
+        prepareGeometryChange();
+        env_.layout = Layouter(store.metrics, viewportSize_);
+        changes.everything = true;
+    }
+    setTransformOriginPoint(boundingRect().center());
+    background_->relayout();
+
+    favorites_->sync(changes);
+    search_->sync(changes);
+    sort_->sync(changes);
+    const auto row = env_.layout.topStripRow(sort_->naturalWidth());
+    favorites_->setPos(row[0].topLeft());
+    search_->setPos(row[1].topLeft());
+    sort_->setPos(row[2].topLeft());
+
+    const bool searching = store.isSearching();
+    pages_->setPos(env_.layout.gridArea().topLeft());
+    results_->setPos(env_.layout.gridArea().topLeft());
+    pages_->setVisible(!searching);
+    results_->setVisible(searching);
+    pages_->sync(changes);
+    if (searching) results_->sync(changes);
+    dots_->sync(changes);
+    syncOverlay(changes);
+
+    // Shown and hidden: zoom from 1.06 and fade, 0.18 s ease-out.
+    const bool visible = store.visible;
+    if (visible != wasVisible_ || changes.everything) {
+        const double fromScale = scale(), fromOpacity = opacity();
+        const double toScale = visible ? 1.0 : 1.06, toOpacity = visible ? 1.0 : 0.0;
+        const std::optional<Animation> curve =
+            changes.has(StoreField::visible) && !firstPass_ ? std::optional(Animation::easeOut(0.18)) : std::nullopt;
+        Animator::shared().animate(this, Channel::appear, curve, [this, fromScale, toScale, fromOpacity, toOpacity](double t) {
+            setScale(lerp(fromScale, toScale, t));
+            setOpacity(lerp(fromOpacity, toOpacity, t));
+        });
+    }
+    const bool becameVisible = visible && !wasVisible_;
+    wasVisible_ = visible;
+    if (firstPass_ || changes.has(StoreField::focusTick) || becameVisible) focusSearchField();
+    firstPass_ = false;
+}
+
+void LauncherRootView::syncOverlay(const StoreChanges& changes) {
+    const auto folder = env_.store.openedFolder();
+    const std::optional<Animation> curve = changes.curve({StoreField::openFolderID});
+    if (folder) {
+        const bool entering = !overlay_ || overlayLeaving_;
+        if (!overlay_) {
+            overlay_ = new FolderOverlay(env_, this);
+            overlay_->setZValue(10);
+            overlay_->setOpacity(0);
+            overlay_->setScale(0.92);
+        }
+        overlayLeaving_ = false;
+        overlay_->setEnabled(true);
+        overlay_->setAcceptedMouseButtons(Qt::LeftButton);
+        overlay_->sync(*folder, changes);
+        if (entering) {
+            FolderOverlay* o = overlay_;
+            const double fromScale = o->scale(), fromOpacity = o->opacity();
+            Animator::shared().animate(o, Channel::appear, curve, [o, fromScale, fromOpacity](double t) {
+                o->setScale(lerp(fromScale, 1.0, t));
+                o->setOpacity(lerp(fromOpacity, 1.0, std::min(1.0, t)));
+            });
+        }
+        return;
+    }
+    if (!overlay_ || overlayLeaving_) return;
+    overlayLeaving_ = true;
+    QPointer<FolderOverlay> o = overlay_;
+    // Clicks during the exit go to what is beneath.
+    o->setEnabled(false);
+    o->setAcceptedMouseButtons(Qt::NoButton);
+    const double fromScale = o->scale(), fromOpacity = o->opacity();
+    Animator::shared().animate(o, Channel::appear, curve, [this, o, fromScale, fromOpacity](double t) {
+        if (!o) return;
+        o->setScale(lerp(fromScale, 0.92, t));
+        o->setOpacity(lerp(fromOpacity, 0.0, std::min(1.0, t)));
+        if (t >= 1 && overlayLeaving_ && overlay_ == o) {
+            overlay_ = nullptr;
+            overlayLeaving_ = false;
+            o->deleteLater();
+            o->setVisible(false);
+        }
+    });
+}
+
+void LauncherRootView::focusSearchField() {
+    Scheduler& scheduler = env_.store.scheduler();
+    QPointer<LauncherRootView> self = this;
+    auto focus = [self] {
+        if (!self) return;
+        self->searchFocused_ = true;
+        self->search_->focus();
+    };
+    scheduler.post(focus);
+    scheduler.after(0.08, focus);
+}

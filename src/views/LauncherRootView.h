@@ -1,0 +1,84 @@
+#pragma once
+// The root of the launcher's interface: backdrop, top strip, grid area
+// (pages or search results), page dots and the open folder, zoomed and faded
+// in and out with the store's visible flag. It listens to the store and
+// brings its parts up to date once per batch of changes.
+#include <QGraphicsObject>
+#include <QImage>
+
+#include "views/FolderOverlay.h"
+#include "views/PagesView.h"
+#include "views/SearchResultsView.h"
+#include "views/TopBar.h"
+
+// The translucent backdrop: a blurred picture of the screen when there is
+// one, else a dark translucent fill; the black veil over it.
+class VisualEffectBackground : public LayoutItem {
+    Q_OBJECT
+public:
+    VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
+    void setMaterial(QImage blurredScreen) { material_ = std::move(blurredScreen); update(); }
+    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+
+private:
+    ViewEnvironment& env_;
+    QImage material_;
+};
+
+class LauncherRootView : public QGraphicsObject {
+    Q_OBJECT
+public:
+    explicit LauncherRootView(LauncherStore& store);
+    ~LauncherRootView() override;
+
+    // The size of the screen the launcher covers.
+    void setViewport(QSizeF size);
+    void setBackdrop(QImage blurredScreen) { background_->setMaterial(std::move(blurredScreen)); }
+    // Applies the store's pending changes now (normally on the next event-loop turn).
+    void syncNow();
+    // Gives the search field the keyboard focus now and again after 0.08 s.
+    void focusSearchField();
+
+    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+    const Layouter& layout() const { return env_.layout; }
+    ViewEnvironment& environment() { return env_; }
+    PagesView* pagesView() const { return pages_; }
+    PageDots* pageDots() const { return dots_; }
+    SearchField* searchField() const { return search_; }
+    SortMenu* sortMenu() const { return sort_; }
+    FavoritesToggle* favoritesToggle() const { return favorites_; }
+    SearchResultsView* searchResults() const { return results_; }
+    FolderOverlay* folderOverlay() const { return overlay_; }
+    // The tile of a key wherever it is shown (open folder first, then results, then pages).
+    TileBase* tile(const std::string& key) const;
+    bool searchFocused() const { return searchFocused_; }
+
+private:
+    void storeWillChange(StoreField field, const std::optional<Animation>& curve);
+    void syncOverlay(const StoreChanges& changes);
+
+    ViewEnvironment env_;
+    int observer_ = 0;
+    StoreChanges pending_;
+    bool syncQueued_ = false;
+    bool firstPass_ = true;
+    bool wasVisible_ = false;
+    bool searchFocused_ = false;
+    QSizeF viewportSize_{1280, 800};
+    VisualEffectBackground* background_;
+    FavoritesToggle* favorites_;
+    SearchField* search_;
+    SortMenu* sort_;
+    PagesView* pages_;
+    SearchResultsView* results_;
+    PageDots* dots_;
+    FolderOverlay* overlay_ = nullptr;
+    bool overlayLeaving_ = false;
+};

@@ -1,0 +1,115 @@
+#include "views/Layouter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double tileMargin = 8;
+constexpr double iconLabelSpacing = 7;
+constexpr double dotSize = 8;
+constexpr double dotSpacing = 10;
+constexpr double panelMarginX = 30;
+constexpr double panelMarginY = 24;
+constexpr double panelSpacing = 14;
+}  // namespace
+
+QRectF Layouter::topStrip() const { return {0, 0, viewport_.width(), m_.searchAreaHeight}; }
+
+QRectF Layouter::gridArea() const {
+    return {0, m_.searchAreaHeight, viewport_.width(), m_.rows * m_.cellHeight + 20};
+}
+
+QRectF Layouter::dotsStrip() const { return {0, gridArea().bottom(), viewport_.width(), m_.dotsAreaHeight}; }
+
+QRectF Layouter::gridFrame() const {
+    const QSizeF page = pageSize();
+    const double w = m_.columns * m_.cellWidth;
+    const double h = m_.rows * m_.cellHeight;
+    return {(page.width() - w) / 2, (page.height() - h) / 2, w, h};
+}
+
+QRectF Layouter::cell(int index, QPointF origin, int columns) const {
+    columns = std::max(1, columns);
+    return {origin.x() + (index % columns) * m_.cellWidth, origin.y() + (index / columns) * m_.cellHeight,
+            m_.cellWidth, m_.cellHeight};
+}
+
+double Layouter::labelWidth(double measured) const {
+    return std::min(m_.cellWidth - 14, std::ceil(measured) + 2);
+}
+
+QRectF Layouter::tileBlock(double labelWidth) const {
+    const double w = std::max(m_.iconSize, labelWidth) + 2 * tileMargin;
+    const double h = tileMargin + m_.iconSize + iconLabelSpacing + m_.labelLineHeight() + tileMargin;
+    return {(m_.cellWidth - w) / 2, (m_.cellHeight - h) / 2, w, h};
+}
+
+QRectF Layouter::iconRect(double labelWidth) const {
+    const QRectF block = tileBlock(labelWidth);
+    return {(m_.cellWidth - m_.iconSize) / 2, block.top() + tileMargin, m_.iconSize, m_.iconSize};
+}
+
+QRectF Layouter::labelRect(double labelWidth) const {
+    const QRectF icon = iconRect(labelWidth);
+    return {(m_.cellWidth - labelWidth) / 2, icon.bottom() + iconLabelSpacing, labelWidth, m_.labelLineHeight()};
+}
+
+std::vector<QRectF> Layouter::topStripRow(double sortMenuWidth) const {
+    const double total = controlHeight + stripSpacing + searchFieldWidth + stripSpacing + sortMenuWidth;
+    double x = (viewport_.width() - total) / 2;
+    const double y = (m_.searchAreaHeight - controlHeight) / 2;
+    std::vector<QRectF> row;
+    for (double w : {controlHeight, searchFieldWidth, sortMenuWidth}) {
+        row.emplace_back(x, y, w, controlHeight);
+        x += w + stripSpacing;
+    }
+    return row;
+}
+
+std::vector<QRectF> Layouter::dots(int count) const {
+    std::vector<QRectF> out;
+    if (count < 2) return out;
+    const QRectF strip = dotsStrip();
+    const double total = count * dotSize + (count - 1) * dotSpacing;
+    double x = strip.center().x() - total / 2;
+    const double y = strip.center().y() - dotSize / 2;
+    for (int i = 0; i < count; ++i, x += dotSize + dotSpacing) out.emplace_back(x, y, dotSize, dotSize);
+    return out;
+}
+
+QRectF Layouter::searchGrid() const {
+    const QRectF area = gridArea();
+    const double w = m_.columns * m_.cellWidth;
+    const double h = m_.rows * m_.cellHeight;
+    return {area.center().x() - w / 2, area.center().y() - h / 2, w, h};
+}
+
+int Layouter::folderColumns(int n) const { return std::min(m_.columns - 1, std::max(n, 3)); }
+
+int Layouter::folderRows(int n) const {
+    const int c = std::max(1, folderColumns(n));
+    return (n + c - 1) / c;
+}
+
+QSizeF Layouter::folderGridViewport(int n) const {
+    return {folderColumns(n) * m_.cellWidth, std::min(folderRows(n), 3) * m_.cellHeight};
+}
+
+QRectF Layouter::folderPanel(int n) const {
+    const QSizeF grid = folderGridViewport(n);
+    const double w = std::max(grid.width(), folderNameWidth) + 2 * panelMarginX;
+    const double h = folderNameHeight + panelSpacing + grid.height() + 2 * panelMarginY;
+    return {(viewport_.width() - w) / 2, (viewport_.height() - h) / 2, w, h};
+}
+
+QRectF Layouter::folderNameField(int n) const {
+    const QRectF panel = folderPanel(n);
+    return {panel.center().x() - folderNameWidth / 2, panel.top() + panelMarginY, folderNameWidth, folderNameHeight};
+}
+
+QRectF Layouter::folderGridViewportRect(int n) const {
+    const QRectF panel = folderPanel(n);
+    const QSizeF grid = folderGridViewport(n);
+    return {panel.center().x() - grid.width() / 2, folderNameField(n).bottom() + panelSpacing, grid.width(),
+            grid.height()};
+}

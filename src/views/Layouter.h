@@ -1,0 +1,64 @@
+#pragma once
+// Every rectangle of the launcher, computed from the grid metrics and the
+// size of the screen it covers. Views place their items where this says;
+// nothing is sized from the views' own layout.
+#include <QRectF>
+#include <QSizeF>
+#include <vector>
+
+#include "store/GridMetrics.h"
+
+class Layouter {
+public:
+    Layouter(const GridMetrics& metrics, QSizeF viewport) : m_(metrics), viewport_(viewport) {}
+
+    const GridMetrics& metrics() const { return m_; }
+    QSizeF viewport() const { return viewport_; }
+
+    // The main column, in root coordinates.
+    QRectF topStrip() const;
+    QRectF gridArea() const;
+    QRectF dotsStrip() const;
+
+    // One page fills the grid area; pages stand side by side in a strip.
+    QSizeF pageSize() const { return gridArea().size(); }
+    double pageOffset(int page) const { return page * pageSize().width(); }
+    // The framed grid of cells, in page coordinates (centred, 10 points above and below).
+    QRectF gridFrame() const;
+    // Cell of index (row by row) inside a grid whose top-left is origin.
+    QRectF cell(int index, QPointF origin, int columns) const;
+    QRectF pageCell(int index) const { return cell(index, gridFrame().topLeft(), m_.columns); }
+
+    // Tile geometry, in cell coordinates. labelWidth is the drawn label width.
+    double labelWidth(double measuredTitleWidth) const;
+    QRectF tileBlock(double labelWidth) const;
+    QRectF iconRect(double labelWidth) const;
+    QRectF labelRect(double labelWidth) const;
+
+    // Top strip controls, in root coordinates, left to right.
+    static constexpr double controlHeight = 30;
+    static constexpr double searchFieldWidth = 260;
+    static constexpr double stripSpacing = 10;
+    std::vector<QRectF> topStripRow(double sortMenuWidth) const;
+
+    // Page dots, in root coordinates: the 8-point dots and their 20-point click squares.
+    std::vector<QRectF> dots(int count) const;
+    static QRectF dotHitRect(const QRectF& dot) { return dot.adjusted(-6, -6, 6, 6); }
+
+    // Search results grid, in root coordinates.
+    QRectF searchGrid() const;
+
+    // Open folder: columns, rows and the panel's pieces, in root coordinates.
+    int folderColumns(int appCount) const;
+    int folderRows(int appCount) const;
+    QSizeF folderGridViewport(int appCount) const;
+    static constexpr double folderNameWidth = 380;
+    static constexpr double folderNameHeight = 36;
+    QRectF folderPanel(int appCount) const;
+    QRectF folderNameField(int appCount) const;
+    QRectF folderGridViewportRect(int appCount) const;
+
+private:
+    GridMetrics m_;
+    QSizeF viewport_;
+};

@@ -1,0 +1,249 @@
+#include "views/PagesView.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "views/Animator.h"
+#include "views/Fonts.h"
+#include "views/Symbols.h"
+
+namespace {
+// An item that only groups its children.
+class Group : public QGraphicsObject {
+public:
+    using QGraphicsObject::QGraphicsObject;
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+// Shown instead of the pages when only favourites are shown and there are none.
+class FavoritesEmptyState : public QGraphicsObject {
+public:
+    FavoritesEmptyState(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
+        setAcceptedMouseButtons(Qt::LeftButton);
+    }
+    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.pageSize()}; }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF area = boundingRect();
+        const QFont title = uiFont(20, QFont::Medium), hint = uiFont(13, QFont::Normal);
+        const double starH = 40 * 1.2, titleH = QFontMetricsF(title).height(), hintH = QFontMetricsF(hint).height();
+        double y = area.center().y() - (starH + 10 + titleH + 10 + hintH) / 2;
+        p->setRenderHint(QPainter::Antialiasing);
+        symbols::draw(*p, QRectF(0, y, area.width(), starH), "star", 40, white(0.75));
+        y += starH + 10;
+        p->setFont(title);
+        p->setPen(white(0.75));
+        p->drawText(QRectF(0, y, area.width(), titleH), Qt::AlignCenter, QStringLiteral("お気に入りはまだありません"));
+        y += titleH + 10;
+        p->setFont(hint);
+        p->setPen(white(0.75 * 0.7));
+        p->drawText(QRectF(0, y, area.width(), hintH), Qt::AlignCenter,
+                    QStringLiteral("アプリを右クリックして「お気に入りに追加」を選んでください"));
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {
+        if (env_.store.onDismiss) env_.store.onDismiss();
+    }
+
+private:
+    ViewEnvironment& env_;
+};
+}  // namespace
+
+// The selection banner or the reorder button, at the bottom centre of the grid area.
+class BottomHint : public QGraphicsObject {
+public:
+    BottomHint(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {}
+    QString text;
+    bool isButton = false;
+
+    void set(const QString& t, bool button) {
+        prepareGeometryChange();
+        text = t;
+        isButton = button;
+        setAcceptedMouseButtons(button ? Qt::LeftButton : Qt::NoButton);
+        setToolTip(button ? QStringLiteral("並び順を「オリジナル」にして、お気に入りをドラッグで並べ替えられるようにします")
+                          : QString());
+        setVisible(!text.isEmpty());
+        const QRectF area(QPointF(0, 0), env_.layout.pageSize());
+        const QSizeF size = boundingRect().size();
+        setPos(area.center().x() - size.width() / 2, area.bottom() - 4 - size.height());
+        update();
+    }
+    QRectF boundingRect() const override {
+        const QFontMetricsF fm(uiFont(13, QFont::DemiBold));
+        const double symbol = isButton ? 13 + 5 : 0;
+        return {0, 0, 14 + symbol + std::ceil(fm.horizontalAdvance(text)) + 14, 8 + fm.height() + 8};
+    }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF r = boundingRect();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(white(0.18));
+        p->drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p->setPen(QPen(white(0.25), 0.5));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), r.height() / 2, r.height() / 2);
+        double x = 14;
+        if (isButton) {
+            symbols::draw(*p, QRectF(x, 0, 13, r.height()), "arrow.up.arrow.down", 13, white(0.9));
+            x += 13 + 5;
+        }
+        p->setFont(uiFont(13, QFont::DemiBold));
+        p->setPen(white(0.9));
+        p->drawText(QRectF(x, 0, r.width() - x - 14, r.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+        if (!isButton || !boundingRect().contains(e->pos())) return;
+        LauncherStore& store = env_.store;
+        store.withAnimation(Animation::easeOut(0.18), [&] { store.sortOrder = SortOrder::custom; });
+    }
+
+private:
+    ViewEnvironment& env_;
+};
+
+// ---- PageGrid ----
+
+void PageGrid::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
+void PageGrid::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (boundingRect().contains(e->pos())) env_.store.clearSelectionOrDismiss();
+}
+
+// ---- PagesView ----
+
+PagesView::PagesView(ViewEnvironment& env, QGraphicsItem* parent)
+    : QGraphicsObject(parent), env_(env), strip_(new Group(this)), pool_(std::make_unique<TilePool>(env, strip_)),
+      emptyState_(new FavoritesEmptyState(env, this)), hint_(new BottomHint(env, this)) {
+    setFlag(ItemHasNoContents);
+    setFlag(ItemClipsChildrenToShape);
+    emptyState_->setVisible(false);
+    hint_->setVisible(false);
+    hint_->setZValue(2);
+}
+
+PagesView::~PagesView() { pool_->clear(); }
+
+bool PagesView::showsEmptyState() const { return emptyState_->isVisible(); }
+QString PagesView::bottomHintText() const { return hint_->isVisible() ? hint_->text : QString(); }
+
+void PagesView::sync(const StoreChanges& changes) {
+    LauncherStore& store = env_.store;
+    prepareGeometryChange();
+    const bool empty = store.favoritesOnly && store.flatApps().empty();
+    emptyState_->setVisible(empty);
+    strip_->setVisible(!empty);
+    if (empty) {
+        emptyState_->update();
+        hint_->setVisible(false);
+        pool_->sync({}, changes, std::nullopt);
+        return;
+    }
+
+    const auto pages = store.pages();
+    const TileContext context = TileContext::of(store.isFavoritesCustomMode() ? TileContext::Kind::favorites
+                                                : store.isFlatMode()           ? TileContext::Kind::flat
+                                                                               : TileContext::Kind::main);
+    const double width = env_.layout.pageSize().width();
+    while (pages_.size() > pages.size()) {
+        delete pages_.back();
+        pages_.pop_back();
+    }
+    while (pages_.size() < pages.size()) {
+        auto* page = new PageGrid(env_, strip_);
+        page->setZValue(-1);
+        pages_.push_back(page);
+    }
+    std::vector<TilePool::Placement> placements;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        PageGrid* page = pages_[i];
+        page->relayout();
+        page->pageIndex = static_cast<int>(i);
+        page->itemCount = static_cast<int>(pages[i].size());
+        page->context = context;
+        page->setPos(env_.layout.pageOffset(static_cast<int>(i)), 0);
+        for (std::size_t j = 0; j < pages[i].size(); ++j) {
+            const QRectF cell = env_.layout.pageCell(static_cast<int>(j));
+            placements.push_back({TileState{pages[i][j], context, false},
+                                  QPointF(env_.layout.pageOffset(static_cast<int>(i)), 0) + cell.topLeft(),
+                                  static_cast<int>(i)});
+        }
+    }
+    pool_->sync(placements, changes,
+                changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
+                               StoreField::sortOrder, StoreField::favoritesOnly}));
+
+    // Only a change of page made inside an animation slides.
+    const double target = -store.page * width;
+    if (strip_->x() != target || changes.everything) {
+        const double from = strip_->x();
+        Animator::shared().animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
+                                   [this, from, target](double t) { strip_->setX(lerp(from, target, t)); });
+    }
+    // The edge zones of a drag attach here, over the strip, while store.dragging is set.
+
+    if (!store.selected->empty() && store.canSelect())
+        hint_->set(QString::number(store.selected->size()) + QStringLiteral("個を選択中 ・ Escで解除"), false);
+    else if (store.sortOrder != SortOrder::custom)
+        hint_->set(QStringLiteral("ドラッグで並べ替える"), true);
+    else
+        hint_->set(QString(), false);
+}
+
+// ---- PageDots ----
+
+PageDots::PageDots(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void PageDots::sync(const StoreChanges&) {
+    prepareGeometryChange();
+    count_ = static_cast<int>(env_.store.pageCount());
+    page_ = env_.store.page;
+    searching_ = env_.store.isSearching();
+    update();
+}
+
+QPainterPath PageDots::shape() const {
+    QPainterPath path;
+    for (const QRectF& dot : env_.layout.dots(count_)) path.addRect(Layouter::dotHitRect(dot));
+    return path;
+}
+
+void PageDots::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (searching_) return;  // transparent while searching, keeping its space
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    const auto dots = env_.layout.dots(count_);
+    for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
+        p->setBrush(white(i == page_ ? 0.95 : 0.35));
+        p->drawEllipse(dots[static_cast<std::size_t>(i)]);
+    }
+}
+
+int PageDots::dotAt(QPointF pos) const {
+    const auto dots = env_.layout.dots(count_);
+    for (int i = 0; i < static_cast<int>(dots.size()); ++i)
+        if (Layouter::dotHitRect(dots[static_cast<std::size_t>(i)]).contains(pos)) return i;
+    return -1;
+}
+
+void PageDots::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    if (dotAt(e->pos()) >= 0) e->accept();
+    else e->ignore();
+}
+
+void PageDots::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    const int i = dotAt(e->pos());
+    if (i < 0 || searching_) return;  // while searching the dots take clicks and do nothing
+    LauncherStore& store = env_.store;
+    const int last = std::max(0, static_cast<int>(store.pageCount()) - 1);
+    store.withAnimation(pageFlipAnimation, [&] { store.page = std::clamp(i, 0, last); });
+}

@@ -1,0 +1,44 @@
+#include "views/SearchResultsView.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include "views/Fonts.h"
+
+SearchResultsView::SearchResultsView(ViewEnvironment& env, QGraphicsItem* parent)
+    : QGraphicsObject(parent), env_(env), pool_(std::make_unique<TilePool>(env, this)) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+SearchResultsView::~SearchResultsView() { pool_->clear(); }
+
+void SearchResultsView::sync(const StoreChanges& changes) {
+    prepareGeometryChange();
+    const auto results = env_.store.searchResults();
+    nothingFound_ = results.empty();
+    const QPointF origin = env_.layout.searchGrid().topLeft() - env_.layout.gridArea().topLeft();
+    std::vector<TilePool::Placement> placements;
+    const int highlighted = env_.store.selection;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const QRectF cell = env_.layout.cell(static_cast<int>(i), origin, env_.layout.metrics().columns);
+        placements.push_back({TileState{LaunchItem::app(results[i].path), TileContext::of(TileContext::Kind::search),
+                                        static_cast<int>(i) == highlighted},
+                              cell.topLeft(), 0});
+    }
+    // Results are re-ranked on every keystroke; they jump to their places.
+    pool_->sync(placements, changes, std::nullopt);
+    update();
+}
+
+void SearchResultsView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!nothingFound_) return;
+    p->setFont(uiFont(22, QFont::Medium));
+    p->setPen(white(0.6));
+    p->drawText(boundingRect(), Qt::AlignCenter, QStringLiteral("見つかりません"));
+}
+
+void SearchResultsView::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
+
+void SearchResultsView::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (boundingRect().contains(e->pos()) && env_.store.onDismiss) env_.store.onDismiss();
+}

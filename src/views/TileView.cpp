@@ -1,0 +1,399 @@
+#include "views/TileView.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
+#include <QWidget>
+#include <cmath>
+#include <unordered_map>
+
+#include "views/Animator.h"
+#include "views/Fonts.h"
+#include "views/IconImages.h"
+#include "views/Symbols.h"
+
+namespace {
+constexpr double blockRadius = 18;
+
+double pixelRatio(QPainter* p) { return p->device() ? p->device()->devicePixelRatioF() : 1.0; }
+
+// A soft shadow of an icon: its alpha, blurred, in black. Cached per pixmap.
+QPixmap shadowOf(const QPixmap& icon, int radius) {
+    static std::unordered_map<qint64, QPixmap> cache;
+    if (auto it = cache.find(icon.cacheKey()); it != cache.end()) return it->second;
+    if (cache.size() > 4096) cache.clear();
+    const int pad = radius * 2;
+    QImage alpha(icon.width() + 2 * pad, icon.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    alpha.fill(Qt::transparent);
+    {
+        QPainter ap(&alpha);
+        ap.drawPixmap(pad, pad, icon);
+        ap.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ap.fillRect(alpha.rect(), Qt::black);
+    }
+    // Two box passes in each direction approximate a Gaussian of the radius.
+    const int w = alpha.width(), h = alpha.height(), r = std::max(1, radius / 2);
+    std::vector<int> a(static_cast<std::size_t>(w * h)), tmp(a.size());
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+        for (int x = 0; x < w; ++x) a[static_cast<std::size_t>(y * w + x)] = qAlpha(line[x]);
+    }
+    auto pass = [&](std::vector<int>& src, std::vector<int>& dst, bool horizontal) {
+        const int n = horizontal ? w : h, lines = horizontal ? h : w;
+        for (int l = 0; l < lines; ++l) {
+            auto at = [&](int i) -> int& {
+                return horizontal ? src[static_cast<std::size_t>(l * w + i)] : src[static_cast<std::size_t>(i * w + l)];
+            };
+            int sum = 0;
+            for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? at(i) : 0;
+            for (int i = 0; i < n; ++i) {
+                const std::size_t o = horizontal ? static_cast<std::size_t>(l * w + i) : static_cast<std::size_t>(i * w + l);
+                dst[o] = sum / (2 * r + 1);
+                const int add = i + r + 1, drop = i - r;
+                if (add < n) sum += at(add);
+                if (drop >= 0) sum -= at(drop);
+            }
+        }
+    };
+    for (int k = 0; k < 2; ++k) {
+        pass(a, tmp, true);
+        pass(tmp, a, false);
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, a[static_cast<std::size_t>(y * w + x)]);
+    }
+    QPixmap pm = QPixmap::fromImage(out);
+    cache.emplace(icon.cacheKey(), pm);
+    return pm;
+}
+
+// Text with the label's soft shadow: black at the given opacity, 1 point down.
+void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int flags, const QColor& colour,
+                      double shadowOpacity) {
+    p->setPen(black(shadowOpacity * 0.5));
+    for (QPointF d : {QPointF(-0.5, 1), QPointF(0.5, 1), QPointF(0, 1.5), QPointF(0, 0.5)})
+        p->drawText(rect.translated(d), flags, text);
+    p->setPen(colour);
+    p->drawText(rect, flags, text);
+}
+}  // namespace
+
+// ---- TileBase ----
+
+TileBase::TileBase(ViewEnvironment& env, const LaunchItem& item, const TileContext& context)
+    : env_(env), state_{item, context, false}, key_(item.id()) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QRectF TileBase::boundingRect() const {
+    const GridMetrics& m = env_.layout.metrics();
+    // The badge may overhang the block; the cell is large enough for it.
+    return {-8, -8, m.cellWidth + 16, m.cellHeight + 16};
+}
+
+void TileBase::refreshDragOpacity(const StoreChanges& changes) {
+    const auto& group = *env_.store.dragGroup;
+    const double target = std::find(group.begin(), group.end(), key_) != group.end() ? 0.2 : 1.0;
+    if (target == dragOpacity_) return;
+    const double from = opacity();
+    dragOpacity_ = target;
+    Animator::shared().animate(this, Channel::opacity, changes.curve({StoreField::dragGroup}),
+                               [this, from, target](double t) { setOpacity(lerp(from, target, t)); });
+}
+
+// ---- TileView ----
+
+TileView::TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context)
+    : TileBase(env, item, context) {}
+
+void TileView::refresh(const TileState& s, const StoreChanges& changes) {
+    LauncherStore& store = env_.store;
+    const GridMetrics& m = env_.layout.metrics();
+    prepareGeometryChange();
+    state_ = s;
+    title_ = QString::fromStdString(store.title(s.item));
+    labelWidth_ = env_.layout.labelWidth(QFontMetricsF(uiFont(m.labelSize, QFont::Medium)).horizontalAdvance(title_));
+    genre_.clear();
+    if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
+        auto it = store.apps->find(s.item.appPath());
+        genre_ = it != store.apps->end() && it->second.category ? QString::fromStdString(*it->second.category)
+                                                                : QStringLiteral("ジャンルなし");
+    }
+    badge_ = s.item.isApp() && store.showFavoriteBadge && store.favoriteSet.contains(s.item.appPath());
+
+    const double selected = store.selected->contains(key_) ? 1 : 0;
+    if (selected != selectedT_ || changes.everything) {
+        const double from = selectedT_;
+        Animator::shared().animate(this, Channel::selection, changes.curve({StoreField::selected}),
+                                   [this, from, selected](double t) {
+                                       selectedT_ = lerp(from, selected, t);
+                                       update();
+                                   });
+    }
+    const double merge = store.mergeTarget == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0;
+    if (merge != mergeT_) {
+        const double from = mergeT_;
+        Animator::shared().animate(this, Channel::merge, changes.curve({StoreField::mergeTarget}),
+                                   [this, from, merge](double t) {
+                                       mergeT_ = lerp(from, merge, t);
+                                       update();
+                                   });
+    }
+    refreshDragOpacity(changes);
+    update();
+}
+
+QRectF TileView::block() const { return env_.layout.tileBlock(labelWidth_); }
+QRectF TileView::iconRect() const { return env_.layout.iconRect(labelWidth_); }
+
+QPainterPath TileView::shape() const {
+    QPainterPath path;
+    path.addRoundedRect(block(), blockRadius, blockRadius);
+    return path;
+}
+
+void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    const GridMetrics& m = env_.layout.metrics();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF b = block();
+
+    // Keyboard highlight or selection fill, then the selection outline.
+    const double fill = state_.highlighted ? 0.2 : 0.22 * selectedT_;
+    if (fill > 0) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(white(fill));
+        p->drawRoundedRect(b, blockRadius, blockRadius);
+    }
+    if (selectedT_ > 0) {
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(selectionColour(0.95 * selectedT_), 2));
+        p->drawRoundedRect(b.adjusted(1, 1, -1, -1), blockRadius - 1, blockRadius - 1);
+    }
+
+    const QRectF icon = iconRect();
+    // Merge highlight behind the icon; the icon sinks (application) or swells (folder).
+    QRectF content = icon;
+    if (mergeT_ > 0 && state_.item.isApp()) {
+        const double edge = 1.12 * m.iconSize;
+        const QRectF hl(icon.center().x() - edge / 2, icon.center().y() - edge / 2, edge, edge);
+        p->setPen(Qt::NoPen);
+        p->setBrush(white(0.28 * mergeT_));
+        p->drawRoundedRect(hl, 0.24 * m.iconSize, 0.24 * m.iconSize);
+        content = hl;
+    }
+    const double scale = state_.item.isApp() ? lerp(1.0, 0.86, mergeT_) : lerp(1.0, 1.12, mergeT_);
+    p->save();
+    p->translate(icon.center());
+    p->scale(scale, scale);
+    p->translate(-icon.center());
+    paintIcon(p, icon);
+    p->restore();
+
+    if (badge_) {
+        const double glyph = std::max(m.iconSize * 0.13, 10.0);
+        const double d = glyph + 8;
+        const QRectF circle(content.right() + 4 - d, content.top() - 4, d, d);
+        p->setPen(Qt::NoPen);
+        p->setBrush(black(0.45));
+        p->drawEllipse(circle);
+        symbols::draw(*p, circle, "star.fill", glyph, QColor(255, 204, 0));
+    }
+
+    // Label: medium weight, middle truncation, soft shadow.
+    const QFont font = uiFont(m.labelSize, QFont::Medium);
+    p->setFont(font);
+    const QRectF label = env_.layout.labelRect(labelWidth_);
+    const QString shown = QFontMetricsF(font).elidedText(title_, Qt::ElideMiddle, label.width() + 0.5);
+    drawShadowedText(p, label, shown, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, Qt::white, 0.5);
+
+    if (!genre_.isEmpty()) {
+        p->setFont(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal));
+        p->setPen(white(0.55));
+        const QRectF line(0, label.top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight());
+        p->drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, genre_);
+    }
+}
+
+void TileView::paintIcon(QPainter* p, const QRectF& rect) {
+    const double dpr = pixelRatio(p);
+    if (state_.item.isApp()) {
+        const int edge = static_cast<int>(std::lround(rect.width() * dpr));
+        QPixmap pm = IconImages::shared().icon(state_.item.appPath(), edge);
+        // Shadow: black at 0.25, blur 4, 2 points down.
+        QPixmap shadow = shadowOf(pm, static_cast<int>(std::lround(4 * dpr)));
+        const double pad = (shadow.width() - pm.width()) / 2.0 / dpr;
+        p->setOpacity(p->opacity() * 0.25);
+        p->drawPixmap(QRectF(rect.left() - pad, rect.top() - pad + 2, rect.width() + 2 * pad, rect.height() + 2 * pad),
+                      shadow, shadow.rect());
+        p->setOpacity(p->opacity() / 0.25);
+        p->drawPixmap(rect, pm, pm.rect());
+    } else if (state_.item.isFolder()) {
+        FolderIcon{state_.item.folderValue(), rect.width()}.paint(*p, rect.topLeft(), dpr);
+    }
+}
+
+void TileView::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    if (shape().contains(e->pos())) e->accept();
+    else e->ignore();
+}
+
+void TileView::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (!shape().contains(e->pos())) return;
+    clickTile(env_.store, state_.item, state_.context, modifierBits(e->modifiers()));
+}
+
+void TileView::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) {
+    if (!shape().contains(e->pos())) {
+        e->ignore();
+        return;
+    }
+    auto entries = tileMenu(env_.store, state_.item, state_.context);
+    if (entries.empty()) return;
+    env_.popUp(entries, e->screenPos());
+}
+
+// ---- GapTile ----
+
+GapTile::GapTile(ViewEnvironment& env, const LaunchItem& item, const TileContext& context)
+    : TileBase(env, item, context) {}
+
+void GapTile::refresh(const TileState& s, const StoreChanges& changes) {
+    state_ = s;
+    const double outline = env_.store.dragging->has_value() ? 1 : 0;
+    if (outline != outline_) {
+        const double from = outline_;
+        Animator::shared().animate(this, Channel::outline, changes.curve({StoreField::dragging}),
+                                   [this, from, outline](double t) {
+                                       outline_ = lerp(from, outline, t);
+                                       update();
+                                   });
+    }
+    const double hover = env_.store.gapHover == std::optional<std::string>(key_) ? 1 : 0;
+    if (hover != hoverT_) {
+        const double from = hoverT_;
+        Animator::shared().animate(this, Channel::gapHover, changes.curve({StoreField::gapHover}),
+                                   [this, from, hover](double t) {
+                                       hoverT_ = lerp(from, hover, t);
+                                       update();
+                                   });
+    }
+    refreshDragOpacity(changes);
+    update();
+}
+
+void GapTile::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (outline_ <= 0) return;
+    const GridMetrics& m = env_.layout.metrics();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setOpacity(p->opacity() * outline_);
+    const double width = lerp(1, 2, hoverT_);
+    // The border lies inside the shape's edge.
+    const QRectF shape = QRectF(0, 0, m.cellWidth, m.cellHeight).adjusted(10, 10, -10, -10);
+    const QRectF inner = shape.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    if (hoverT_ > 0) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(white(0.14 * hoverT_));
+        p->drawRoundedRect(shape, blockRadius, blockRadius);
+    }
+    QPen pen(white(lerp(0.16, 0.7, hoverT_)), width);
+    pen.setDashPattern({5 / width, 5 / width});
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(inner, blockRadius - width / 2, blockRadius - width / 2);
+}
+
+void GapTile::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    const GridMetrics& m = env_.layout.metrics();
+    if (QRectF(0, 0, m.cellWidth, m.cellHeight).contains(e->pos())) e->accept();
+    else e->ignore();
+}
+
+void GapTile::mouseReleaseEvent(QGraphicsSceneMouseEvent*) { clickGapTile(env_.store); }
+
+void GapTile::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) { env_.popUp(gapMenu(env_.store, key_), e->screenPos()); }
+
+// ---- FolderIcon ----
+
+void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {
+    const QRectF square(topLeft, QSizeF(size, size));
+    p.setPen(QPen(white(0.25), 0.5));
+    p.setBrush(white(0.24));
+    p.drawRoundedRect(square, 0.23 * size, 0.23 * size);
+    const double inner = 0.76 * size;
+    const double c = inner / 3;
+    const QPointF origin = square.center() - QPointF(inner / 2, inner / 2);
+    const double edge = 0.86 * c;
+    const int px = std::max(1, static_cast<int>(std::lround(edge * dpr)));
+    for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) {
+        const QPointF cellOrigin = origin + QPointF(static_cast<double>(i % 3) * c, static_cast<double>(i / 3) * c);
+        const QRectF r(cellOrigin.x() + (c - edge) / 2, cellOrigin.y() + (c - edge) / 2, edge, edge);
+        QPixmap pm = IconImages::shared().icon(folder.apps[i], px);
+        p.drawPixmap(r, pm, pm.rect());
+    }
+}
+
+// ---- TilePool ----
+
+TilePool::~TilePool() { clear(); }
+
+void TilePool::clear() {
+    for (auto& [key, tile] : tiles_) delete tile;
+    tiles_.clear();
+    groups_.clear();
+}
+
+TileBase* TilePool::tile(const std::string& key) const {
+    auto it = tiles_.find(key);
+    return it == tiles_.end() ? nullptr : it->second;
+}
+
+void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges& changes,
+                    const std::optional<Animation>& moveCurve) {
+    std::map<std::string, TileBase*> next;
+    std::map<std::string, int> nextGroups;
+    for (const Placement& pl : placements) {
+        const std::string key = pl.state.item.id();
+        if (next.contains(key)) continue;  // a key is shown once
+        TileBase* tile = nullptr;
+        bool fresh = false;
+        if (auto it = tiles_.find(key); it != tiles_.end()) {
+            tile = it->second;
+            // The kind behind a key never changes, but a folder item's contents do.
+            tiles_.erase(it);
+        } else {
+            if (pl.state.item.isGap())
+                tile = new GapTile(env_, pl.state.item, pl.state.context);
+            else
+                tile = new TileView(env_, pl.state.item, pl.state.context);
+            tile->setParentItem(parent_);
+            fresh = true;
+        }
+        tile->refresh(pl.state, changes);
+        const bool changedGroup = !fresh && groups_[key] != pl.group;
+        if (fresh || changedGroup || !moveCurve) {
+            Animator::shared().cancel(tile, Channel::position);
+            tile->setPos(pl.position);
+            if (moveCurve && (changedGroup || fresh)) {
+                // Appears in its new place instead of flying across pages.
+                Animator::shared().animate(tile, Channel::appear, moveCurve, [tile](double t) {
+                    tile->setScale(lerp(0.85, 1.0, std::min(1.0, t)));
+                });
+            }
+        } else if (tile->pos() != pl.position) {
+            const QPointF from = tile->pos(), to = pl.position;
+            Animator::shared().animate(tile, Channel::position, moveCurve,
+                                       [tile, from, to](double t) { tile->setPos(from + (to - from) * t); });
+        }
+        next.emplace(key, tile);
+        nextGroups.emplace(key, pl.group);
+    }
+    for (auto& [key, tile] : tiles_) delete tile;  // gone from the grid
+    tiles_ = std::move(next);
+    groups_ = std::move(nextGroups);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// What is drawn in one cell: an application or folder with its label
+// (TileView) or a blank placeholder (GapTile). One tile object lives per
+// item key, so a tile keeps its identity when it moves.
+#include <QGraphicsObject>
+#include <QPixmap>
+#include <map>
+#include <memory>
+
+#include "views/ViewSupport.h"
+
+// What a tile is told on every pass.
+struct TileState {
+    LaunchItem item;
+    TileContext context;
+    bool highlighted = false;
+};
+
+class TileBase : public QGraphicsObject {
+    Q_OBJECT
+public:
+    TileBase(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
+    const std::string& key() const { return key_; }
+    const LaunchItem& item() const { return state_.item; }
+    const TileContext& context() const { return state_.context; }
+    // Reads what the tile shows from the store and animates to it.
+    virtual void refresh(const TileState& state, const StoreChanges& changes) = 0;
+    QRectF boundingRect() const override;
+
+protected:
+    ViewEnvironment& env_;
+    TileState state_;
+    std::string key_;
+    double dragOpacity_ = 1;  // 0.2 while dragged
+    void refreshDragOpacity(const StoreChanges& changes);
+};
+
+class TileView : public TileBase {
+    Q_OBJECT
+public:
+    TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
+    void refresh(const TileState& state, const StoreChanges& changes) override;
+    QPainterPath shape() const override;
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+    // The rounded block that takes clicks and menus, in tile coordinates.
+    QRectF block() const;
+    // The rectangle the icon is drawn in (for tests and pictures).
+    QRectF iconRect() const;
+    const QString& title() const { return title_; }
+    double labelWidth() const { return labelWidth_; }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* e) override;
+
+private:
+    void paintIcon(QPainter* p, const QRectF& rect);
+    QString title_;
+    QString genre_;  // empty: no genre line
+    double labelWidth_ = 0;
+    bool badge_ = false;
+    double selectedT_ = 0;  // 0..1: selection fill and outline
+    double mergeT_ = 0;     // 0..1: merge highlight and icon scale
+};
+
+class GapTile : public TileBase {
+    Q_OBJECT
+public:
+    GapTile(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
+    void refresh(const TileState& state, const StoreChanges& changes) override;
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+    double outlineOpacity() const { return outline_; }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* e) override;
+
+private:
+    double outline_ = 0;  // 1 while a drag is in progress
+    double hoverT_ = 0;
+};
+
+// The icon of a folder: a translucent rounded square with the first nine
+// application icons in a 3 × 3 grid.
+struct FolderIcon {
+    AppFolder folder;
+    double size;
+    void paint(QPainter& p, const QPointF& topLeft, double devicePixelRatio) const;
+};
+
+// Keeps one tile per key under a parent item: makes the missing, moves and
+// refreshes the kept, fades out and deletes the gone.
+class TilePool {
+public:
+    struct Placement {
+        TileState state;
+        QPointF position;
+        int group = 0;  // e.g. the page: a tile that changes group fades instead of sliding
+    };
+    TilePool(ViewEnvironment& env, QGraphicsItem* parent) : env_(env), parent_(parent) {}
+    ~TilePool();
+    void sync(const std::vector<Placement>& placements, const StoreChanges& changes,
+              const std::optional<Animation>& moveCurve);
+    void clear();
+    TileBase* tile(const std::string& key) const;
+    const std::map<std::string, TileBase*>& tiles() const { return tiles_; }
+
+private:
+    ViewEnvironment& env_;
+    QGraphicsItem* parent_;
+    std::map<std::string, TileBase*> tiles_;
+    std::map<std::string, int> groups_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// What every view shares: the store, the current geometry, the changes of
+// the store since the last drawing pass, colours, and the one open menu.
+#include <QColor>
+#include <QGraphicsObject>
+#include <QMenu>
+#include <QPointer>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "store/LauncherStore.h"
+#include "store/TileCommands.h"
+#include "views/Layouter.h"
+
+inline QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
+inline QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)); }
+// The outline of selected tiles.
+inline QColor selectionColour(double opacity) { return QColor::fromRgbF(0.42f, 0.66f, 1.0f, static_cast<float>(opacity)); }
+
+// The fields the store announced since the last pass, each with the curve
+// of the transaction it changed in (the last one wins).
+struct StoreChanges {
+    std::map<StoreField, std::optional<Animation>> fields;
+    bool everything = false;  // first pass, or a new geometry: all is new, nothing animates
+
+    bool has(StoreField f) const { return everything || fields.contains(f); }
+    bool any(std::initializer_list<StoreField> fs) const {
+        for (StoreField f : fs)
+            if (has(f)) return true;
+        return false;
+    }
+    // The curve of the first of these fields that changed inside an animation.
+    std::optional<Animation> curve(std::initializer_list<StoreField> fs) const {
+        if (everything) return std::nullopt;
+        for (StoreField f : fs)
+            if (auto it = fields.find(f); it != fields.end() && it->second) return it->second;
+        return std::nullopt;
+    }
+};
+
+struct ViewEnvironment {
+    explicit ViewEnvironment(LauncherStore& s) : store(s), layout(s.metrics, QSizeF(1280, 800)) {}
+    LauncherStore& store;
+    Layouter layout;
+    // The menu open now, if any: opening another closes it.
+    QPointer<QMenu> openMenu;
+
+    // Builds a menu of tile commands and opens it at the pointer.
+    void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos);
+    void popUp(QMenu* menu, const QPoint& screenPos);
+};
+
+// Qt's modifiers as the tile commands expect them (Command is Control on
+// Linux and Qt's Control on the Mac).
+unsigned modifierBits(Qt::KeyboardModifiers modifiers);
+
+// A graphics object whose geometry follows the layouter: relayout() tells
+// the scene that its rectangle may have changed.
+class LayoutItem : public QGraphicsObject {
+public:
+    using QGraphicsObject::QGraphicsObject;
+    void relayout() {
+        prepareGeometryChange();
+        update();
+    }
+};

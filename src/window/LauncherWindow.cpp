@@ -1,0 +1,45 @@
+#include "window/LauncherWindow.h"
+
+#include <QEvent>
+#include <QPainter>
+
+LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
+    : root_(new LauncherRootView(store)) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setWindowTitle(QStringLiteral("Tilora"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    // Most frames of a page flip touch the whole grid area: one full update is cheaper than region bookkeeping.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Tiles move as a strip; an index would be rebuilt on every frame.
+    scene_.setItemIndexMethod(QGraphicsScene::NoIndex);
+    scene_.addItem(root_);
+    setScene(&scene_);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    cover(contentRect);
+}
+
+void LauncherWindow::cover(const QRect& frame) {
+    setGeometry(frame);
+    root_->setViewport(frame.size());
+    scene_.setSceneRect(QRectF(QPointF(0, 0), frame.size()));
+}
+
+bool LauncherWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) emit resignedKey();
+    return QGraphicsView::event(e);
+}
+
+void LauncherWindow::drawBackground(QPainter* p, const QRectF& rect) {
+    // Clear to transparent: the backdrop item draws the material.
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(rect, Qt::transparent);
+    p->restore();
+}

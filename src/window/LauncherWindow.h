@@ -1,0 +1,28 @@
+#pragma once
+// The launcher's panel: one frameless, translucent, full-screen window above
+// the others, hosting the root view in a graphics scene.
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+#include "views/LauncherRootView.h"
+
+class LauncherWindow : public QGraphicsView {
+    Q_OBJECT
+public:
+    LauncherWindow(LauncherStore& store, const QRect& contentRect);
+    LauncherRootView* rootView() const { return root_; }
+    // Places the panel over a screen's whole frame and lays the views out for it.
+    void cover(const QRect& frame);
+
+signals:
+    // The panel stopped being the key window (another window was activated).
+    void resignedKey();
+
+protected:
+    bool event(QEvent* e) override;
+    void drawBackground(QPainter* p, const QRectF& rect) override;
+
+private:
+    QGraphicsScene scene_;
+    LauncherRootView* root_;
+};

@@ -1,0 +1,107 @@
+#include "window/LauncherWindowController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "views/Backdrop.h"
+#include "window/QtInput.h"
+
+LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
+    QScreen* main = QGuiApplication::primaryScreen();
+    window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
+    grabBackdrop = [](QScreen* screen) { return backdrop::grabBlurred(screen); };
+    QPointer<LauncherWindowController> self = this;
+    store_.onDismiss = [self] {
+        if (self) self->hide();
+    };
+    connect(window_.get(), &LauncherWindow::resignedKey, this, [this] {
+        if (store_.visible) hide();
+    });
+}
+
+LauncherWindowController::~LauncherWindowController() {
+    removeMonitors();
+    store_.onDismiss = nullptr;
+}
+
+void LauncherWindowController::show() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect frame = screen->geometry();
+    // The backdrop is what is on the screen before the panel covers it.
+    if (!window_->isVisible() && grabBackdrop) window_->rootView()->setBackdrop(grabBackdrop(screen));
+    store_.prepareForShow(frame.width(), frame.height());
+    window_->cover(frame);
+    window_->rootView()->syncNow();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    installMonitors();
+    startDockTimer();
+    QPointer<LauncherWindowController> self = this;
+    store_.scheduler().post([self] {
+        if (self) self->store_.visible = true;
+    });
+}
+
+void LauncherWindowController::hide() {
+    if (!store_.visible && !window_->isVisible()) return;
+    store_.visible = false;
+    removeMonitors();
+    stopDockTimer();
+    QPointer<LauncherWindowController> self = this;
+    store_.scheduler().after(0.18, [self] {
+        if (self) self->finishHide();
+    });
+}
+
+void LauncherWindowController::finishHide() {
+    if (store_.visible) return;
+    window_->hide();
+    store_.prepareForHide();
+}
+
+void LauncherWindowController::toggle() {
+    if (window_->isVisible() && store_.visible)
+        hide();
+    else
+        show();
+}
+
+void LauncherWindowController::installMonitors() {
+    removeMonitors();
+    qApp->installEventFilter(this);
+    monitors_ = {QEvent::KeyPress, QEvent::Wheel, QEvent::MouseButtonPress};
+}
+
+void LauncherWindowController::removeMonitors() {
+    if (monitors_.empty()) return;
+    qApp->removeEventFilter(this);
+    monitors_.clear();
+}
+
+void LauncherWindowController::startDockTimer() {}
+void LauncherWindowController::stopDockTimer() {}
+
+bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Events reach the panel's window first, then its widgets: look at each once, there.
+    if (monitors_.empty() || watched != static_cast<QObject*>(window_->windowHandle())) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);
+        return false;
+    case QEvent::Wheel:
+        store_.handleScrollWheel(qtinput::toScrollEvent(*static_cast<QWheelEvent*>(event)));
+        return false;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) store_.endDrag();
+        return false;
+    default: return false;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Shows, hides and toggles the launcher's panel on the screen under the
+// pointer, and routes key, scroll and mouse-down events to the store while
+// the launcher is shown.
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "window/LauncherWindow.h"
+
+class QScreen;
+
+class LauncherWindowController : public QObject {
+    Q_OBJECT
+public:
+    explicit LauncherWindowController(LauncherStore& store);
+    ~LauncherWindowController() override;
+
+    void show();
+    void hide();
+    void toggle();
+    void finishHide();
+    void installMonitors();
+    void removeMonitors();
+    // The Dock pass-through timer; not used on this system yet.
+    void startDockTimer();
+    void stopDockTimer();
+
+    LauncherWindow* window() const { return window_.get(); }
+    bool monitorsInstalled() const { return !monitors_.empty(); }
+    bool passingThrough() const { return passingThrough_; }
+
+    // How the backdrop is made just before showing (a blurred grab of the
+    // screen by default); tests and pictures replace it.
+    std::function<QImage(QScreen*)> grabBackdrop;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LauncherStore& store_;
+    std::unique_ptr<LauncherWindow> window_;
+    // Installed event monitors: the event types this controller filters.
+    std::vector<int> monitors_;
+    TaskHandle dockTimer_;
+    bool passingThrough_ = false;
+};
