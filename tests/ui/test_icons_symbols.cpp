@@ -1,0 +1,452 @@
+// Symbol glyphs, the UI font, and application icons loaded from bundles.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "TestSupport.h"
+#include "model/BundleInfo.h"
+#include "model/IconCache.h"
+#include "views/Fonts.h"
+#include "views/IconImages.h"
+#include "views/Symbols.h"
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray bigEndian32(quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    return bigEndian32(quint32(data.size())) + body + bigEndian32(crc32(body));
+}
+
+// A well-formed PNG start that declares width x height pixels but carries
+// almost no image data.
+QByteArray pngDeclaring(quint32 width, quint32 height) {
+    QByteArray header = bigEndian32(width) + bigEndian32(height);
+    header += QByteArray("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, default methods
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
+}
+
+// An .icns file with PNG payloads under the given element types.
+QByteArray icnsOf(const std::vector<std::pair<const char*, QByteArray>>& elements) {
+    QByteArray body;
+    for (const auto& [type, data] : elements) body += QByteArray(type, 4) + bigEndian32(quint32(data.size() + 8)) + data;
+    return QByteArray("icns", 4) + bigEndian32(quint32(body.size() + 8)) + body;
+}
+
+void writeBytes(const fs::path& p, const QByteArray& bytes) { writeFile(p, bytes.toStdString()); }
+
+// <dir>/<name>.app whose Info.plist names iconName as CFBundleIconFile.
+fs::path bundleNamingIcon(const fs::path& dir, const std::string& name, const std::string& iconName) {
+    fs::path bundle = dir / (name + ".app");
+    writeFile(bundle / "Contents/Info.plist",
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIconFile</key><string>" + iconName +
+                  "</string></dict></plist>");
+    fs::create_directories(bundle / "Contents/Resources");
+    return bundle;
+}
+
+fs::path resources(const fs::path& bundle) { return bundle / "Contents/Resources"; }
+
+std::string namedIcon(const fs::path& bundle) { return bundle::iconFile(bundle.string()).value_or(""); }
+
+bool sameImage(const QPixmap& a, const QPixmap& b) {
+    return a.toImage().convertToFormat(QImage::Format_ARGB32) == b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+// ---- symbols and fonts ----
+
+TEST(Symbols, EveryNameHasAGlyphInTheIconFont) {
+    ASSERT_TRUE(symbols::available());
+    const QFont font = symbols::font(24);
+    EXPECT_EQ(QFontInfo(font).family(), "Material Icons");
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    for (const char* name : {"star.fill", "star", "magnifyingglass", "xmark.circle.fill", "arrow.up.arrow.down",
+                             "hand.draw", "textformat", "calendar", "square.stack.3d.up", "square.grid.3x3.fill",
+                             "app"}) {
+        const char32_t code = symbols::codePoint(name);
+        ASSERT_NE(code, 0u) << name;
+        EXPECT_TRUE(raw.supportsCharacter(code)) << name;
+    }
+    EXPECT_NE(symbols::codePoint("star"), symbols::codePoint("star.fill"));
+    for (const char* unknown : {"", "star.fil", "STAR.FILL", "star.fill "}) EXPECT_EQ(symbols::codePoint(unknown), 0u) << unknown;
+}
+
+TEST(Symbols, DrawsTheGlyphCentredInItsColourAndNothingForAnUnknownName) {
+    auto render = [](const char* name) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        symbols::draw(p, QRectF(0, 0, 64, 64), name, 40, QColor(255, 0, 0));
+        p.end();
+        return image;
+    };
+    const QImage star = render("star.fill");
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QColor c = star.pixelColor(x, y);
+            if (c.alpha() < 128) continue;
+            EXPECT_GT(c.red(), 200);
+            EXPECT_LT(c.green() + c.blue(), 40);
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    // A 40-pixel star is about 33 pixels across; its box sits in the middle.
+    EXPECT_GT(right - left, 24);
+    EXPECT_NEAR((left + right) / 2.0, 31.5, 2.5);
+    EXPECT_NEAR((top + bottom) / 2.0, 31.5, 2.5);
+
+    const QImage none = render("no.such.symbol");
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(none.pixelColor(x, y).alpha(), 0);
+}
+
+TEST(Fonts, UiFontIsJapaneseCapableAndSizedInLogicalPixels) {
+    const QFont medium = uiFont(13, QFont::Medium);
+    EXPECT_EQ(medium.pixelSize(), 13);
+    EXPECT_EQ(medium.weight(), QFont::Medium);
+    if (QFontDatabase::hasFamily("Noto Sans CJK JP")) {
+        EXPECT_EQ(QFontInfo(medium).family(), "Noto Sans CJK JP");
+    }
+    const QFontMetricsF metrics(medium);
+    for (char32_t c : {U'あ', U'ア', U'漢'}) EXPECT_TRUE(metrics.inFontUcs4(c));
+    EXPECT_EQ(uiFont(13, QFont::DemiBold).weight(), QFont::DemiBold);
+
+    // A fractional size is in logical pixels, not points: it lands between its
+    // whole neighbours (Qt's FreeType engine rounds it to one of them).
+    const QString text = QStringLiteral("アプリケーション");
+    const double at12 = QFontMetricsF(uiFont(12, QFont::Normal)).horizontalAdvance(text);
+    const double at12_5 = QFontMetricsF(uiFont(12.5, QFont::Normal)).horizontalAdvance(text);
+    const double at13 = QFontMetricsF(uiFont(13, QFont::Normal)).horizontalAdvance(text);
+    EXPECT_LT(at12, at13);
+    EXPECT_GE(at12_5, at12);
+    EXPECT_LE(at12_5, at13);
+}
+
+// ---- loading icon files ----
+
+TEST(IconFiles, LoadsOnlyUsableImagesThatLieInsideTheBundle) {
+    TempDir dir;
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    struct Case {
+        const char* name;
+        // Makes the fixture; returns the icon file and the bundle path to load it with.
+        std::function<std::pair<std::string, std::string>()> make;
+        QSize size;  // invalid: a null image is expected
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"PNG named with its extension",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "WithExt", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({48, 48}, red));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {48, 48}, red},
+        {"PNG named without its extension",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "NoExt", "Icon");
+             writeBytes(resources(b) / "Icon.png", pngOf({64, 32}, blue));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {64, 32}, blue},
+        {"icns: the largest image, not the first",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Icns", "AppIcon");
+             writeBytes(resources(b) / "AppIcon.icns",
+                        icnsOf({{"ic07", pngOf({128, 128}, red)},
+                                {"ic10", pngOf({1024, 1024}, green)},
+                                {"ic08", pngOf({256, 256}, blue)}}));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {1024, 1024}, green},
+        {"link to a file elsewhere in the bundle",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "InnerLink", "Icon.png");
+             writeBytes(b / "Contents/Art/real.png", pngOf({16, 16}, red));
+             fs::create_symlink("../Art/real.png", resources(b) / "Icon.png");
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {16, 16}, red},
+        {"bundle reached through a link",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Real", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({16, 16}, blue));
+             fs::create_symlink(b, dir / "Alias.app");
+             return std::pair{namedIcon(dir / "Alias.app"), (dir / "Alias.app").string()};
+         },
+         {16, 16}, blue},
+        {"4096 pixels wide",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Wide", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({4096, 1}, red));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {4096, 1}, red},
+        {"16 MB on disk (trailing bytes after the image)",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Padded", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({16, 16}, green));
+             fs::resize_file(resources(b) / "Icon.png", IconImages::maxFileBytes);
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {16, 16}, green},
+
+        {"missing file",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Missing", "Icon.png");
+             return std::pair{(resources(b) / "Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"corrupt bytes",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Corrupt", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({16, 16}, red).left(40) + QByteArray(200, '\x5a'));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {}, {}},
+        {"declares 100000 x 100000 pixels",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Huge", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngDeclaring(100000, 100000));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {}, {}},
+        {"4097 pixels wide",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "TooWide", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({4097, 1}, red));
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {}, {}},
+        {"one byte over 16 MB on disk",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Heavy", "Icon.png");
+             writeBytes(resources(b) / "Icon.png", pngOf({16, 16}, green));
+             fs::resize_file(resources(b) / "Icon.png", IconImages::maxFileBytes + 1);
+             return std::pair{namedIcon(b), b.string()};
+         },
+         {}, {}},
+        {"link out of the bundle",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Escape", "Icon.png");
+             writeBytes(dir / "outside.png", pngOf({16, 16}, red));
+             fs::create_symlink(dir / "outside.png", resources(b) / "Icon.png");
+             return std::pair{(resources(b) / "Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"Resources folder linked out of the bundle",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "EscapeFolder", "Icon.png");
+             writeBytes(dir / "elsewhere/Icon.png", pngOf({16, 16}, red));
+             fs::remove(resources(b));
+             fs::create_symlink(dir / "elsewhere", resources(b));
+             return std::pair{(resources(b) / "Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"file in a sibling folder sharing the bundle's name as prefix",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Prefix", "Icon.png");
+             writeBytes(dir / "Prefix.app-other/Icon.png", pngOf({16, 16}, red));
+             return std::pair{(dir / "Prefix.app-other/Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"named pipe",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Pipe", "Icon.png");
+             ::mkfifo((resources(b) / "Icon.png").c_str(), 0644);
+             return std::pair{(resources(b) / "Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"folder",
+         [&] {
+             auto b = bundleNamingIcon(dir.path(), "Folder", "Icon.png");
+             fs::create_directories(resources(b) / "Icon.png");
+             return std::pair{(resources(b) / "Icon.png").string(), b.string()};
+         },
+         {}, {}},
+        {"the bundle itself", [&] {
+             auto b = bundleNamingIcon(dir.path(), "Self", "Icon.png");
+             return std::pair{b.string(), b.string()};
+         },
+         {}, {}},
+        {"no file", [&] { return std::pair{std::string(), (dir / "None.app").string()}; }, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto [file, bundle] = c.make();
+        const auto start = std::chrono::steady_clock::now();
+        const QImage image = IconImages::loadIconFile(file, bundle);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        if (!c.size.isValid()) {
+            EXPECT_TRUE(image.isNull()) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(file.empty()) << c.name << ": the bundle does not name the file";
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.size(), c.size) << c.name;
+        EXPECT_EQ(image.pixelColor(0, 0).rgb(), c.colour.rgb()) << c.name;
+    }
+}
+
+TEST(IconFiles, BundleNamesNoIconThatLiesOutsideIt) {
+    TempDir dir;
+    writeBytes(dir / "outside.png", pngOf({16, 16}, Qt::red));
+    auto escaping = bundleNamingIcon(dir.path(), "Escape", "Icon");
+    fs::create_symlink(dir / "outside.png", resources(escaping) / "Icon.png");
+    EXPECT_FALSE(bundle::iconFile(escaping.string()));
+
+    // A link that escapes is passed over for the next candidate that does not.
+    auto mixed = bundleNamingIcon(dir.path(), "Mixed", "Icon");
+    fs::create_symlink(dir / "outside.png", resources(mixed) / "Icon.png");
+    writeBytes(resources(mixed) / "Icon.icns", icnsOf({{"ic07", pngOf({128, 128}, Qt::red)}}));
+    EXPECT_EQ(bundle::iconFile(mixed.string()), (resources(mixed) / "Icon.icns").string());
+}
+
+// ---- scaled icons through the shared cache ----
+
+class IconImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IconImages::shared().clear();
+        IconCache::shared().setProvider([this](const std::string& path) -> std::shared_ptr<const IconImage> {
+            ++requests[path];
+            if (auto it = special.find(path); it != special.end()) return it->second;
+            return LinuxWorkspace().iconForFile(path);
+        });
+    }
+    void TearDown() override {
+        // Back to the start-up state: no provider set, nothing from this test kept.
+        IconCache::shared().setProvider([](const std::string&) { return std::make_shared<IconImage>(); });
+        IconCache::shared().prune([this](const std::string& path) { return !requests.contains(path); });
+        IconImages::shared().clear();
+    }
+
+    TempDir dir;
+    std::map<std::string, int> requests;
+    std::map<std::string, std::shared_ptr<const IconImage>> special;
+};
+
+TEST_F(IconImagesTest, ScalesOncePerSizeWithOnePlatformRequestPerPath) {
+    auto b = bundleNamingIcon(dir.path(), "Painter", "AppIcon");
+    writeBytes(resources(b) / "AppIcon.png", pngOf({512, 512}, QColor(0, 0, 255)));
+    const std::string path = b.string();
+    IconImages& images = IconImages::shared();
+
+    const QPixmap large = images.icon(path, 64);
+    ASSERT_EQ(large.size(), QSize(64, 64));
+    EXPECT_EQ(large.toImage().pixelColor(32, 32).rgb(), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(images.icon(path, 64).cacheKey(), large.cacheKey());
+    const QPixmap small = images.icon(path, 20);  // e.g. the same app in a folder preview
+    EXPECT_EQ(small.size(), QSize(20, 20));
+    EXPECT_EQ(images.cachedCount(), 2u);
+    EXPECT_EQ(requests[path], 1);
+
+    images.clear();
+    EXPECT_EQ(images.cachedCount(), 0u);
+    const QPixmap again = images.icon(path, 64);
+    EXPECT_NE(again.cacheKey(), large.cacheKey());
+    EXPECT_TRUE(sameImage(again, large));
+    EXPECT_EQ(requests[path], 1);  // the platform's image is still cached
+
+    EXPECT_TRUE(images.icon(path, 0).isNull());
+    EXPECT_TRUE(images.icon(path, -5).isNull());
+}
+
+TEST_F(IconImagesTest, NonSquareIconsKeepTheirShapeCentred) {
+    auto b = bundleNamingIcon(dir.path(), "Banner", "Icon.png");
+    writeBytes(resources(b) / "Icon.png", pngOf({200, 100}, QColor(255, 0, 0)));
+    const QImage image = IconImages::shared().icon(b.string(), 40).toImage();
+    ASSERT_EQ(image.size(), QSize(40, 40));
+    EXPECT_EQ(image.pixelColor(20, 20).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(image.pixelColor(20, 2).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(20, 37).alpha(), 0);
+}
+
+TEST_F(IconImagesTest, AnythingUnusableGivesTheGenericIcon) {
+    auto plain = makeBundle(dir.path(), "Plain");  // names no icon
+    auto escaping = bundleNamingIcon(dir.path(), "Escape", "Icon.png");
+    writeBytes(dir / "outside.png", pngOf({16, 16}, Qt::red));
+    const std::string outside = (dir / "outside.png").string();
+    special[(dir / "Handed.app").string()] = std::make_shared<IconFileImage>(outside);  // file outside the bundle
+    special[(dir / "Blank.app").string()] = std::make_shared<IconFileImage>("");
+    special[(dir / "Other.app").string()] = std::make_shared<IconImage>();  // not a file image
+    special[(dir / "Null.app").string()] = nullptr;
+    fs::create_symlink(outside, resources(escaping) / "Icon.png");
+
+    IconImages& images = IconImages::shared();
+    const QPixmap generic = images.genericIcon(48);
+    for (const fs::path& app : {plain, escaping, dir / "Gone.app", dir / "Handed.app", dir / "Blank.app",
+                                dir / "Other.app", dir / "Null.app"}) {
+        const QPixmap icon = images.icon(app.string(), 48);
+        EXPECT_EQ(icon.size(), QSize(48, 48)) << app;
+        EXPECT_TRUE(sameImage(icon, generic)) << app;
+        images.icon(app.string(), 48);
+        EXPECT_EQ(requests[app.string()], 1) << app;
+    }
+}
+
+TEST_F(IconImagesTest, GenericIconIsARoundedSquareWithTheAppSymbol) {
+    const QImage image = IconImages::shared().genericIcon(128).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(128, 128));
+    // Rounded: the corners stay clear, the middle of each edge is covered.
+    for (QPoint corner : {QPoint(1, 1), QPoint(126, 1), QPoint(1, 126), QPoint(126, 126)})
+        EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+    for (QPoint edge : {QPoint(64, 10), QPoint(10, 64), QPoint(117, 64), QPoint(64, 117)})
+        EXPECT_EQ(image.pixelColor(edge).alpha(), 255) << edge.x() << "," << edge.y();
+    // The symbol: near-white pixels in the middle, where the grey body is far darker.
+    int light = 0;
+    for (int y = 32; y < 96; ++y)
+        for (int x = 32; x < 96; ++x)
+            if (QColor c = image.pixelColor(x, y); c.red() > 220 && c.green() > 220 && c.blue() > 220) ++light;
+    EXPECT_GT(light, 200);
+    EXPECT_TRUE(IconImages::shared().genericIcon(0).isNull());
+}
+
+TEST_F(IconImagesTest, ScaledCacheStaysBounded) {
+    IconImages& images = IconImages::shared();
+    for (std::size_t i = 0; i <= IconImages::maxEntries; ++i) {
+        images.icon((dir / ("App" + std::to_string(i) + ".app")).string(), 8);
+        ASSERT_LE(images.cachedCount(), IconImages::maxEntries);
+    }
+    EXPECT_GE(images.cachedCount(), 1u);
+}
