@@ -1,0 +1,112 @@
+#pragma once
+// The real launcher window over a store of fixture bundles on disk, driven
+// through the window's own event handling (QTest events sent to its QWindow).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include "TestSupport.h"
+#include "views/Animator.h"
+#include "window/LauncherWindowController.h"
+
+namespace ui_test {
+
+using namespace testing_support;
+
+struct LauncherUi {
+    StoreFixture f;
+    std::unique_ptr<LauncherWindowController> controller;
+
+    // Bundles named names (in ~/Applications of the fixture), with categories where given.
+    explicit LauncherUi(const std::vector<std::string>& names, const std::vector<LaunchItem>* arrangement = nullptr) {
+        for (const std::string& name : names) makeBundle(f.dir / "Applications", name, "public.app-category.music");
+        f.roots = {{(f.dir / "Applications").string(), 2}};
+        LauncherStore& s = f.make();
+        s.load();
+        s.reload();
+        if (arrangement) s.items = *arrangement;
+        controller = std::make_unique<LauncherWindowController>(s);
+        controller->grabBackdrop = nullptr;
+    }
+    ~LauncherUi() {
+        Animator::shared().finishAll();
+        controller.reset();
+    }
+
+    LauncherStore& store() { return *f.store; }
+    LauncherWindow* window() { return controller->window(); }
+    LauncherRootView* root() { return window()->rootView(); }
+    std::string path(const std::string& name) { return (f.dir / "Applications" / (name + ".app")).string(); }
+    std::string key(const std::string& name) { return itemkey::forApp(path(name)); }
+
+    // Lets queued work run: store changes reach the views, animations end,
+    // posted and due scheduler work runs.
+    void settle(double seconds = 0) {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            f.scheduler.advance(i == 0 ? seconds : 0);
+            root()->syncNow();
+            Animator::shared().finishAll();
+        }
+    }
+    void show() {
+        controller->show();
+        settle();
+        ASSERT_TRUE(store().visible) << "the launcher did not become visible";
+    }
+    bool panelShown() { return window()->isVisible(); }
+
+    // The centre of a tile's clickable block, in window coordinates.
+    QPoint centreOf(const std::string& key) {
+        TileBase* tile = root()->tile(key);
+        if (!tile) {
+            ADD_FAILURE() << "no tile for " << key;
+            return {};
+        }
+        QPointF local(tile->boundingRect().center());
+        if (auto* view = dynamic_cast<TileView*>(tile)) local = view->block().center();
+        return window()->mapFromScene(tile->mapToScene(local));
+    }
+    QPoint sceneToWindow(QPointF scenePoint) { return window()->mapFromScene(scenePoint); }
+
+    void click(QPoint at, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(window()->windowHandle(), button, mods, at);
+        settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(window()->windowHandle(), k, mods);
+        settle();
+    }
+    void type(const QString& text) {
+        for (QChar c : text) QTest::keyClick(window()->windowHandle(), c.toLatin1());
+        settle();
+    }
+    // Opens a tile's context menu and returns its titles ("-" for a separator).
+    std::vector<std::string> menuOf(const std::string& key) {
+        click(centreOf(key), {}, Qt::RightButton);
+        QMenu* menu = root()->environment().openMenu;
+        std::vector<std::string> titles;
+        if (!menu) {
+            ADD_FAILURE() << "no menu opened for " << key;
+            return titles;
+        }
+        for (QAction* a : menu->actions()) titles.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return titles;
+    }
+    void chooseMenuEntry(const std::string& title) {
+        QMenu* menu = root()->environment().openMenu;
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == title) {
+                a->trigger();
+                menu->close();
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no menu entry " << title;
+    }
+};
+
+}  // namespace ui_test

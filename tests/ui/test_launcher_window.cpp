@@ -1,0 +1,233 @@
+// The launcher as a person uses it: clicks, keys, menus and the wheel go to
+// the real window; the store and the fake workspace are checked afterwards.
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include "LauncherUi.h"
+
+using namespace ui_test;
+using Names = std::vector<std::string>;
+
+namespace {
+Names appNames(int n) {
+    Names out;
+    for (int i = 0; i < n; ++i) out.push_back("App " + std::to_string(100 + i));
+    return out;
+}
+}  // namespace
+
+TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
+    LauncherUi ui({"Alpha", "Beta"});
+    EXPECT_FALSE(ui.panelShown());
+    ui.controller->show();
+    // Shown, but visible only one turn of the main queue later.
+    EXPECT_TRUE(ui.panelShown());
+    EXPECT_FALSE(ui.store().visible);
+    EXPECT_TRUE(ui.controller->monitorsInstalled());
+    ui.settle();
+    EXPECT_TRUE(ui.store().visible);
+    EXPECT_EQ(ui.window()->geometry(), QGuiApplication::primaryScreen()->geometry());
+
+    ui.controller->hide();
+    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.controller->monitorsInstalled());
+    ui.settle(0.17);
+    EXPECT_TRUE(ui.panelShown()) << "the panel stays for the 0.18 s fade";
+    ui.settle(0.02);
+    EXPECT_FALSE(ui.panelShown());
+
+    // Toggling during the fade shows it again and the pending end of hiding does nothing.
+    ui.show();
+    ui.store().query = std::string("al");
+    ui.controller->hide();
+    ui.controller->toggle();
+    ui.settle(0.3);
+    EXPECT_TRUE(ui.panelShown());
+    EXPECT_TRUE(ui.store().visible);
+    EXPECT_EQ(ui.store().query.get(), "al") << "the store was not prepared for hiding";
+}
+
+TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {
+    LauncherUi ui({"Alpha", "Beta", "Gamma"});
+    ui.show();
+    ui.click(ui.centreOf(ui.key("Beta")));
+    EXPECT_EQ(ui.f.workspace.opened, Names{ui.path("Beta")});
+    EXPECT_FALSE(ui.store().visible);
+    ui.settle(0.2);
+    EXPECT_FALSE(ui.panelShown());
+}
+
+TEST(LauncherWindow, ModifierClicksSelectAndEmptySpaceClearsThenCloses) {
+    LauncherUi ui({"Alpha", "Beta", "Gamma", "Delta"});
+    ui.show();
+    ui.click(ui.centreOf(ui.key("Alpha")), Qt::ControlModifier);
+    EXPECT_EQ(*ui.store().selected, (std::set<std::string>{ui.key("Alpha")}));
+    // Shift extends from the anchor over the tiles between (name order: Alpha Beta Delta Gamma).
+    ui.click(ui.centreOf(ui.key("Delta")), Qt::ShiftModifier);
+    EXPECT_EQ(*ui.store().selected, (std::set<std::string>{ui.key("Alpha"), ui.key("Beta"), ui.key("Delta")}));
+    EXPECT_TRUE(ui.f.workspace.opened.empty());
+    EXPECT_EQ(ui.root()->pagesView()->bottomHintText().toStdString(), "3個を選択中 ・ Escで解除");
+
+    // An empty cell of the page: first the selection goes, then the launcher.
+    const QRectF emptyCell = ui.root()->layout().pageCell(20).translated(ui.root()->layout().gridArea().topLeft());
+    ui.click(ui.sceneToWindow(emptyCell.center()));
+    EXPECT_TRUE(ui.store().selected->empty());
+    EXPECT_TRUE(ui.store().visible);
+    ui.click(ui.sceneToWindow(emptyCell.center()));
+    EXPECT_FALSE(ui.store().visible);
+}
+
+TEST(LauncherWindow, FolderOpensOnClickClosesOnTheVeilAndIsRenamedInPlace) {
+    LauncherUi ui({"Alpha", "Beta", "Gamma"});
+    const Uuid id = Uuid::random();
+    ui.store().items = std::vector<LaunchItem>{
+        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))};
+    ui.show();
+    const std::string folderKey = itemkey::forFolder(id);
+    ui.click(ui.centreOf(folderKey));
+    ASSERT_TRUE(ui.root()->folderOverlay());
+    EXPECT_EQ(*ui.store().openFolderID, std::optional<Uuid>(id));
+    FolderOverlay* overlay = ui.root()->folderOverlay();
+    EXPECT_EQ(overlay->nameField()->text().toStdString(), "Tools");
+    EXPECT_NE(overlay->tile(ui.key("Alpha")), nullptr);
+
+    // A click on the panel's background keeps it open.
+    const QRectF panel = overlay->panelRect();
+    ui.click(ui.sceneToWindow(QPointF(panel.left() + 12, panel.bottom() - 8)));
+    EXPECT_TRUE(ui.store().openFolderID->has_value());
+
+    // Typing into the name field renames as the user types, trimmed; an emptied field keeps the name.
+    ui.click(ui.sceneToWindow(overlay->mapToScene(ui.root()->layout().folderNameField(2).center())));
+    overlay->nameField()->selectAll();
+    ui.type("  Work ");
+    EXPECT_EQ(ui.store().items.get()[0].folderValue().name, "Work");
+    EXPECT_EQ(overlay->nameField()->text().toStdString(), "  Work ");
+    overlay->nameField()->selectAll();
+    ui.key(Qt::Key_Backspace);
+    EXPECT_EQ(ui.store().items.get()[0].folderValue().name, "Work");
+
+    // The veil closes it and gives the search field the focus back.
+    const int tick = ui.store().focusTick;
+    ui.click(ui.sceneToWindow(QPointF(4, ui.root()->layout().viewport().height() - 4)));
+    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_EQ(ui.store().focusTick, tick + 1);
+    EXPECT_TRUE(ui.store().visible);
+    EXPECT_EQ(ui.root()->folderOverlay(), nullptr);
+}
+
+TEST(LauncherWindow, TypingFiltersArrowsMoveTheHighlightReturnLaunches) {
+    LauncherUi ui({"Notes", "Numbers", "Nova", "Safari"});
+    ui.show();
+    ui.type("n");
+    EXPECT_EQ(ui.store().query.get(), "n");
+    ASSERT_TRUE(ui.store().isSearching());
+    EXPECT_TRUE(ui.root()->searchResults()->isVisible());
+    EXPECT_FALSE(ui.root()->pagesView()->isVisible());
+    EXPECT_EQ(ui.root()->searchResults()->tile(ui.key("Safari")), nullptr);
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_Left);
+    EXPECT_EQ(ui.store().selection, 1);
+    EXPECT_EQ(ui.root()->searchField()->lineEdit()->text().toStdString(), "n") << "arrow keys reached the field";
+    ui.key(Qt::Key_Return);
+    ASSERT_EQ(ui.f.workspace.opened.size(), 1u);
+    EXPECT_EQ(ui.f.workspace.opened[0], ui.store().apps->at(ui.path("Nova")).path) << "results: Notes Nova Numbers";
+}
+
+TEST(LauncherWindow, NoMatchShowsNothingFoundAndEscapeClearsThenCloses) {
+    LauncherUi ui({"Alpha"});
+    ui.show();
+    ui.type("zz");
+    EXPECT_TRUE(ui.root()->searchResults()->showsNothingFound());
+    ui.key(Qt::Key_Escape);
+    EXPECT_EQ(ui.store().query.get(), "");
+    EXPECT_EQ(ui.root()->searchField()->lineEdit()->text().toStdString(), "");
+    EXPECT_TRUE(ui.store().visible);
+    ui.key(Qt::Key_Escape);
+    EXPECT_FALSE(ui.store().visible);
+}
+
+TEST(LauncherWindow, DotsAndTheWheelTurnPages) {
+    LauncherUi ui(appNames(80));  // three pages
+    ui.show();
+    ASSERT_EQ(ui.root()->pageDots()->count(), 3);
+    const auto dots = ui.root()->layout().dots(3);
+    ui.click(ui.sceneToWindow(dots[2].center()));
+    EXPECT_EQ(ui.store().page, 2);
+    // The strip has slid so that page 2 is in view.
+    EXPECT_DOUBLE_EQ(ui.root()->pagesView()->strip()->x(), -2 * ui.root()->layout().pageSize().width());
+    // The dot's click square is 6 points larger on every side.
+    ui.click(ui.sceneToWindow(dots[0].center() + QPointF(-9.5, 0)));
+    EXPECT_EQ(ui.store().page, 0);
+
+    QWheelEvent wheel(QPointF(200, 300), QPointF(200, 300), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(ui.window()->windowHandle(), &wheel);
+    ui.settle();
+    EXPECT_EQ(ui.store().page, 1);
+
+    // Hidden, the wheel reaches nothing.
+    ui.controller->hide();
+    ui.settle(0.2);
+    QWheelEvent again(QPointF(200, 300), QPointF(200, 300), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(ui.window()->windowHandle(), &again);
+    EXPECT_EQ(ui.store().page, 1);
+}
+
+TEST(LauncherWindow, SortMenuAndFavouritesSwitchChangeTheStore) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    SortMenu* sort = ui.root()->sortMenu();
+    EXPECT_EQ(sort->naturalWidth(), 30) << "the custom order shows a round button";
+    ui.click(ui.sceneToWindow(sort->mapToScene(sort->boundingRect().center())));
+    QMenu* menu = ui.root()->environment().openMenu;
+    ASSERT_TRUE(menu);
+    Names titles;
+    for (QAction* a : menu->actions()) titles.push_back(a->text().toStdString() + (a->isChecked() ? "✓" : ""));
+    EXPECT_EQ(titles, (Names{"オリジナル✓", "名前", "作成日（新しい順）", "ジャンル"}));
+    ui.chooseMenuEntry("作成日（新しい順）");
+    EXPECT_EQ(ui.store().sortOrder.get(), SortOrder::created);
+    EXPECT_EQ(sortButtonText(SortOrder::created).toStdString(), "作成日");
+    EXPECT_GT(ui.root()->sortMenu()->naturalWidth(), 30);
+    EXPECT_EQ(ui.root()->pagesView()->bottomHintText().toStdString(), "ドラッグで並べ替える");
+
+    FavoritesToggle* star = ui.root()->favoritesToggle();
+    ui.click(ui.sceneToWindow(star->mapToScene(QPointF(15, 15))));
+    EXPECT_TRUE(ui.store().favoritesOnly);
+    EXPECT_TRUE(ui.root()->pagesView()->showsEmptyState());
+    EXPECT_EQ(ui.root()->pagesView()->bottomHintText().toStdString(), "");
+    // The empty state closes the launcher at once.
+    ui.click(ui.sceneToWindow(ui.root()->layout().gridArea().center()));
+    EXPECT_FALSE(ui.store().visible);
+}
+
+TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
+    LauncherUi ui({"Alpha", "Beta", "Gamma"});
+    const Uuid id = Uuid::random();
+    ui.store().items = std::vector<LaunchItem>{
+        LaunchItem::app(ui.path("Alpha")), LaunchItem::folder(AppFolder{id, "F", {ui.path("Beta"), ui.path("Gamma")}})};
+    ui.show();
+    EXPECT_EQ(ui.menuOf(ui.key("Alpha")), (Names{"開く", "選択に追加", "前に空白を入れる", "Finderで表示",
+                                                 "お気に入りに追加", "-", "このアプリを隠す"}));
+    ui.chooseMenuEntry("お気に入りに追加");
+    EXPECT_EQ(*ui.store().favorites, Names{ui.path("Alpha")});
+    EXPECT_EQ(ui.menuOf(ui.key("Alpha"))[4], "お気に入りから外す");
+    ui.root()->environment().openMenu->close();
+
+    EXPECT_EQ(ui.menuOf(itemkey::forFolder(id)), (Names{"開く", "前に空白を入れる", "フォルダを解除"}));
+    ui.chooseMenuEntry("開く");
+    ASSERT_TRUE(ui.root()->folderOverlay());
+    EXPECT_EQ(ui.menuOf(ui.key("Beta")),
+              (Names{"開く", "Finderで表示", "お気に入りに追加", "フォルダから出す", "-", "このアプリを隠す"}));
+    ui.chooseMenuEntry("フォルダから出す");
+    EXPECT_EQ(ui.store().items->size(), 3u) << "a folder of one dissolves: Alpha, Gamma, Beta";
+
+    // In the search results the menu is the short one.
+    ui.key(Qt::Key_Escape);  // closes the folder and gives the search field the focus again
+    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_TRUE(ui.store().visible);
+    ui.type("gam");
+    ASSERT_TRUE(ui.store().isSearching());
+    EXPECT_EQ(ui.menuOf(ui.key("Gamma")), (Names{"開く", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}));
+}
