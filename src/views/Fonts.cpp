@@ -22,9 +22,14 @@ void setLogicalPixelSize(QFont& font, double pixelSize) {
 }
 
 QFont uiFont(double pixelSize, QFont::Weight weight) {
-    // Looked up each time: the database is cached by Qt, and a lookup made
-    // before the application object exists must not stick.
-    QFont font = QFontDatabase::hasFamily(japaneseFamily) ? QFont(japaneseFamily) : QFont();
+    // Asking fontconfig for the family costs tens of microseconds and every
+    // tile asks: decide once, but only once the application object exists.
+    static int hasJapanese = -1;
+    if (hasJapanese < 0) {
+        if (!QGuiApplication::instance()) return QFont();
+        hasJapanese = QFontDatabase::hasFamily(japaneseFamily) ? 1 : 0;
+    }
+    QFont font = hasJapanese ? QFont(japaneseFamily) : QFont();
     setLogicalPixelSize(font, pixelSize);
     font.setWeight(weight);
     return font;

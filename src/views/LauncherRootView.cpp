@@ -89,9 +89,12 @@ void LauncherRootView::syncNow() {
     results_->setPos(env_.layout.gridArea().topLeft());
     pages_->setVisible(!searching);
     results_->setVisible(searching);
-    pages_->sync(changes);
-    if (searching) results_->sync(changes);
-    dots_->sync(changes);
+    // Hidden pages are brought up to date when they come back.
+    if (searching)
+        results_->sync(changes);
+    else
+        pages_->sync(changes);
+    dots_->sync(static_cast<int>(pages_->pages().size()));
     syncOverlay(changes);
 
     // Shown and hidden: zoom from 1.06 and fade, 0.18 s ease-out.

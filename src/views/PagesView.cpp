@@ -144,6 +144,8 @@ void PagesView::sync(const StoreChanges& changes) {
         emptyState_->update();
         hint_->setVisible(false);
         pool_->sync({}, changes, std::nullopt);
+        for (PageGrid* page : pages_) delete page;
+        pages_.clear();
         return;
     }
 
@@ -203,9 +205,9 @@ PageDots::PageDots(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObjec
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-void PageDots::sync(const StoreChanges&) {
+void PageDots::sync(int pageCount) {
     prepareGeometryChange();
-    count_ = static_cast<int>(env_.store.pageCount());
+    count_ = pageCount;
     page_ = env_.store.page;
     searching_ = env_.store.isSearching();
     update();
@@ -244,6 +246,6 @@ void PageDots::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     const int i = dotAt(e->pos());
     if (i < 0 || searching_) return;  // while searching the dots take clicks and do nothing
     LauncherStore& store = env_.store;
-    const int last = std::max(0, static_cast<int>(store.pageCount()) - 1);
+    const int last = std::max(0, count_ - 1);
     store.withAnimation(pageFlipAnimation, [&] { store.page = std::clamp(i, 0, last); });
 }

@@ -57,7 +57,8 @@ class PageDots : public QGraphicsObject {
     Q_OBJECT
 public:
     PageDots(ViewEnvironment& env, QGraphicsItem* parent);
-    void sync(const StoreChanges& changes);
+    // pageCount: the pages the grid shows now (read once per change by the pages view).
+    void sync(int pageCount);
     QRectF boundingRect() const override { return env_.layout.dotsStrip(); }
     QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;

@@ -114,10 +114,14 @@ TileView::TileView(ViewEnvironment& env, const LaunchItem& item, const TileConte
 void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     LauncherStore& store = env_.store;
     const GridMetrics& m = env_.layout.metrics();
-    prepareGeometryChange();
     state_ = s;
-    title_ = QString::fromStdString(store.title(s.item));
-    labelWidth_ = env_.layout.labelWidth(QFontMetricsF(uiFont(m.labelSize, QFont::Medium)).horizontalAdvance(title_));
+    // Measuring text is the costly part of a refresh: only for a new title or size.
+    QString title = QString::fromStdString(store.title(s.item));
+    if (title != title_ || changes.everything || labelWidth_ <= 0) {
+        prepareGeometryChange();
+        title_ = std::move(title);
+        labelWidth_ = env_.layout.labelWidth(QFontMetricsF(uiFont(m.labelSize, QFont::Medium)).horizontalAdvance(title_));
+    }
     genre_.clear();
     if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
         auto it = store.apps->find(s.item.appPath());
