@@ -20,6 +20,7 @@
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "platform/qt/QtScheduler.h"
+#include "views/DarkAppearance.h"
 
 namespace {
 const char* argumentAfter(int argc, char** argv, const char* name) {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tilora"));
     app.setQuitOnLastWindowClosed(false);
+    applyDarkAppearance(app);
 
     std::unique_ptr<SingleInstance> instance;
     if (!pictureFile) {
