@@ -43,7 +43,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
         // A thin frosted material: a dim, cool grey through which the grid shows faintly.
-        p->setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.18f, 0.72f));
+        p->setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.18f, 0.86f));
         p->drawRoundedRect(r, 34, 34);
         p->setBrush(white(0.05));
         p->drawRoundedRect(r, 34, 34);
