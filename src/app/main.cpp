@@ -44,17 +44,27 @@ int main(int argc, char** argv) {
 
     // Settings: one file per domain; without a config folder they live in memory only.
     std::unique_ptr<Defaults> defaults;
-    std::unique_ptr<Defaults> predecessor;
-    if (configDir) {
+    if (configDir)
         defaults = std::make_unique<PlistFileDefaults>(
             PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain), true, &log);
-        auto old = std::make_unique<PlistFileDefaults>(
-            PlistFileDefaults::fileForDomain(*configDir, prefs::predecessorDomain), false, &log);
-        if (old->openStatus() != PlistFileDefaults::OpenStatus::undecodable) predecessor = std::move(old);
-    } else {
+    else
         defaults = std::make_unique<MemoryDefaults>();
-    }
-    migrateFromPredecessor(*defaults, predecessor.get(), appSupport);
+    // The predecessor's settings are read only while the migration runs.
+    std::unique_ptr<PlistFileDefaults> predecessor;
+    migrateFromPredecessor(
+        *defaults,
+        [&]() -> const Defaults* {
+            if (!configDir) return nullptr;
+            predecessor = std::make_unique<PlistFileDefaults>(
+                PlistFileDefaults::fileForDomain(*configDir, prefs::predecessorDomain), false, &log);
+            if (predecessor->openStatus() == PlistFileDefaults::OpenStatus::undecodable) {
+                log.log("Tilora: 以前の設定ファイルを読めませんでした: " + predecessor->file().string());
+                return nullptr;
+            }
+            return predecessor.get();
+        },
+        appSupport);
+    predecessor.reset();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tilora"));

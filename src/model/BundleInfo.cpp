@@ -23,26 +23,14 @@ std::optional<Plist> readInfoPlistAt(int folderFd, const std::string& bundleName
         auto read = files::readWholeAt(folderFd, bundleName + rel, maxInfoPlist);
         if (read.status == files::ReadStatus::missing) continue;
         if (read.status != files::ReadStatus::ok || read.data.empty()) return std::nullopt;
-        plist_t root = nullptr;
-        plist_from_memory(read.data.data(), static_cast<uint32_t>(read.data.size()), &root);
-        if (!root) return std::nullopt;
-        Plist owned(root);
-        if (plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
-        return owned;
+        auto root = plist::parse(read.data);
+        if (!root || !root->isDict()) return std::nullopt;
+        return root;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> stringValue(const Plist& dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict.get(), key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* s = nullptr;
-    plist_get_string_val(node, &s);
-    if (!s) return std::nullopt;
-    std::string out(s);
-    free(s);
-    return out;
-}
+std::optional<std::string> stringValue(const Plist& dict, const char* key) { return plist::stringValue(dict, key); }
 
 std::optional<std::string> iconFile(const std::string& bundlePath) {
     auto info = readInfoPlist(bundlePath);

@@ -1,17 +1,13 @@
 #pragma once
 // A bundle's Info.plist, in its XML or binary form.
-#include <plist/plist.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/PropertyList.h"
+
 namespace bundle {
 
-struct PlistDeleter {
-    void operator()(plist_t p) const { plist_free(p); }
-};
-using Plist = std::unique_ptr<void, PlistDeleter>;
+using Plist = plist::Value;
 
 // The Info.plist dictionary of the bundle at path ("Contents/Info.plist",
 // or "Info.plist" at the top of a flat bundle); nothing when it is missing,

@@ -7,10 +7,10 @@
 
 namespace fs = std::filesystem;
 
-void migrateFromPredecessor(Defaults& own, const Defaults* predecessor,
+void migrateFromPredecessor(Defaults& own, const PredecessorOpener& openPredecessor,
                             const std::optional<fs::path>& applicationSupport) {
     if (prefs::readMigratedFromOrvale(own)) return;
-    if (predecessor) {
+    if (const Defaults* predecessor = openPredecessor ? openPredecessor() : nullptr) {
         for (const std::string& key : {prefs::sortOrder, prefs::favoritesOnly, prefs::hotCorner, prefs::showInDock}) {
             if (own.object(key)) continue;  // a value set in this launcher wins
             if (auto v = predecessor->object(key)) own.setObject(key, *v);

@@ -49,6 +49,7 @@ public:
     PlistFileDefaults(std::filesystem::path file, bool writable, SystemLog* log);
 
     OpenStatus openStatus() const { return status_; }
+    const std::filesystem::path& file() const { return file_; }
     std::optional<DefaultsValue> object(const std::string& key) const override;
     void setObject(const std::string& key, const DefaultsValue& value) override;
 

@@ -16,7 +16,10 @@ struct MigrationFixture : ::testing::Test {
     fs::path oldLayout = support / "Orvale" / "layout.json";
     fs::path newLayout = support / "Tilora" / "layout.json";
 
-    void migrate(bool withPredecessor = true) { migrateFromPredecessor(own, withPredecessor ? &predecessor : nullptr, support); }
+    void migrate(bool withPredecessor = true) {
+        migrateFromPredecessor(
+            own, [&]() -> const Defaults* { return withPredecessor ? &predecessor : nullptr; }, support);
+    }
 };
 
 TEST_F(MigrationFixture, CopiesThePredecessorsSettingsInTheirOwnTypesButNotOwnValues) {
@@ -109,7 +112,7 @@ TEST_F(MigrationFixture, AFailedCopyOrMissingSupportFolderStillSetsTheFlag) {
 
     MemoryDefaults fresh;
     predecessor.values = {{"favoritesOnly", true}};
-    migrateFromPredecessor(fresh, &predecessor, std::nullopt);
+    migrateFromPredecessor(fresh, [&] { return &predecessor; }, std::nullopt);
     EXPECT_EQ(fresh.values, (std::map<std::string, DefaultsValue>{{"favoritesOnly", true}, {"migratedFromOrvale", true}}));
 }
 
@@ -122,3 +125,16 @@ TEST_F(MigrationFixture, AFlagStoredInAnotherFormStillCounts) {
 }
 
 }  // namespace
+
+TEST_F(MigrationFixture, ThePredecessorsSettingsAreOpenedOnlyWhileMigrating) {
+    int opened = 0;
+    auto opener = [&]() -> const Defaults* {
+        ++opened;
+        return &predecessor;
+    };
+    migrateFromPredecessor(own, opener, support);
+    EXPECT_EQ(opened, 1);
+    // Once migrated, a damaged file of the predecessor is never read again.
+    migrateFromPredecessor(own, opener, support);
+    EXPECT_EQ(opened, 1);
+}
