@@ -16,6 +16,7 @@
 #include "model/Migration.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
@@ -90,6 +91,12 @@ int main(int argc, char** argv) {
         layoutFile = *appSupport / "Tilora" / "layout.json";
     else
         log.log("Tilora: ホームフォルダが分からないため、並びを読み込まず保存もしません");
+    // Saves cut short by a crash or a power cut leave their temporary copies;
+    // only the one running instance may clear them (a picture run does not).
+    if (instance) {
+        if (layoutFile) files::removeStaleTemporaries(*layoutFile);
+        if (configDir) files::removeStaleTemporaries(PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain));
+    }
 
     LinuxWorkspace workspace;
     IconCache::shared().setProvider([&workspace](const std::string& path) { return workspace.iconForFile(path); });

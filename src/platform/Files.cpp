@@ -13,8 +13,53 @@ namespace fs = std::filesystem;
 
 namespace files {
 
-std::optional<std::string> writeAtomically(const fs::path& path, const std::string& data) {
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+fs::path resolveLinks(const fs::path& path) {
+    fs::path current = path;
+    std::error_code ec;
+    // Forty hops, as the system allows: a loop ends as the path it reached.
+    for (int hop = 0; hop < 40 && fs::is_symlink(current, ec); ++hop) {
+        fs::path target = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+namespace {
+std::string temporaryPrefix(const fs::path& path) { return "." + path.filename().string() + "."; }
+
+// mkstemp's six characters.
+bool isTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+}  // namespace
+
+std::size_t removeStaleTemporaries(const fs::path& path) {
+    const fs::path target = resolveLinks(path);
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code ec;
+    std::size_t removed = 0;
+    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeEc;
+        // Only our own regular files: never a link, never a folder.
+        if (!isTemporaryName(name, prefix) || !it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+        std::error_code rmEc;
+        if (fs::remove(it->path(), rmEc)) ++removed;
+    }
+    return removed;
+}
+
+std::optional<std::string> writeAtomically(const fs::path& requested, const std::string& data) {
+    // A link (a dotfiles setup) stays a link: the file it points to is replaced.
+    const fs::path path = resolveLinks(requested);
+    std::error_code linkEc;
+    if (fs::is_symlink(path, linkEc)) return std::string(std::strerror(ELOOP)) + " (" + requested.string() + ")";
+    std::string tmpl = (path.parent_path() / (temporaryPrefix(path) + "XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return std::string(std::strerror(errno)) + " (" + path.string() + ")";
     auto fail = [&](int err) {

@@ -6,8 +6,15 @@
 
 namespace files {
 // Writes data to a temporary file in the same folder, flushes it to disk and
-// renames it over path. Returns an error description, or nothing on success.
+// renames it over path. When path is a symbolic link, the file it leads to is
+// replaced and the link kept. Returns an error description, or nothing on success.
 std::optional<std::string> writeAtomically(const std::filesystem::path& path, const std::string& data);
+// Removes what interrupted writes of path left behind: regular files named
+// ".<name>.XXXXXX" beside the file path leads to. Returns how many.
+std::size_t removeStaleTemporaries(const std::filesystem::path& path);
+// path with its chain of symbolic links followed (at most forty), even when
+// the last target does not exist yet.
+std::filesystem::path resolveLinks(const std::filesystem::path& path);
 
 enum class ReadStatus { ok, missing, unreadable, tooLarge };
 struct ReadResult {

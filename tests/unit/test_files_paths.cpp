@@ -87,6 +87,58 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+TEST(Files, WritingThroughALinkKeepsTheLinkAndReplacesItsTarget) {
+    TempDir dir;
+    const fs::path dotfiles = dir / "dotfiles/tilora/layout.json";
+    writeFile(dotfiles, "old");
+    fs::create_directories(dir / "support");
+    // A chain: support/layout.json -> relative link -> the real file.
+    fs::create_symlink("dotfiles/tilora/layout.json", dir / "dotfiles-link");
+    fs::create_symlink(dir / "dotfiles-link", dir / "support/layout.json");
+
+    ASSERT_EQ(files::writeAtomically(dir / "support/layout.json", "new"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(dir / "support/layout.json"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dotfiles-link"));
+    EXPECT_EQ(readFile(dotfiles), "new");
+    // The temporary file was made beside the target and is gone.
+    for (const auto& folder : {dir / "support", dir / "dotfiles/tilora"})
+        for (const auto& e : fs::directory_iterator(folder)) EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+
+    // A link to a file that does not exist yet: the file is made there.
+    fs::create_symlink(dir / "elsewhere/fresh.json", dir / "support/fresh.json");
+    fs::create_directories(dir / "elsewhere");
+    ASSERT_EQ(files::writeAtomically(dir / "support/fresh.json", "x"), std::nullopt);
+    EXPECT_EQ(readFile(dir / "elsewhere/fresh.json"), "x");
+    EXPECT_TRUE(fs::is_symlink(dir / "support/fresh.json"));
+
+    // A loop of links is an error, not a hang.
+    fs::create_symlink(dir / "loop-b", dir / "loop-a");
+    fs::create_symlink(dir / "loop-a", dir / "loop-b");
+    EXPECT_NE(files::writeAtomically(dir / "loop-a", "x"), std::nullopt);
+}
+
+TEST(Files, OnlyOurOwnStaleTemporariesAreRemoved) {
+    TempDir dir;
+    const fs::path layout = dir / "Tilora/layout.json";
+    writeFile(layout, "{}");
+    for (const char* name : {".layout.json.a1B2c3", ".layout.json.ZZZZZZ"}) writeFile(dir / "Tilora" / name, "copy");
+    const char* kept[] = {".layout.json.abc", ".layout.json.abcdefg", ".layout.json.ab-cd_", "layout.json.abcdef",
+                          ".other.json.abcdef", ".layout.json.unreadable"};
+    for (const char* name : kept) writeFile(dir / "Tilora" / name, "keep");
+    fs::create_directories(dir / "Tilora/.layout.json.dir123");
+    writeFile(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "Tilora/.layout.json.link12");
+
+    EXPECT_EQ(files::removeStaleTemporaries(layout), 2u);
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / "Tilora" / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / "Tilora/.layout.json.dir123"));
+    EXPECT_TRUE(fs::is_symlink(dir / "Tilora/.layout.json.link12"));
+    EXPECT_EQ(readFile(dir / "victim"), "keep");
+    EXPECT_EQ(readFile(layout), "{}");
+    // A folder that cannot be listed, or does not exist, removes nothing and throws nothing.
+    EXPECT_EQ(files::removeStaleTemporaries(dir / "missing/layout.json"), 0u);
+}
+
 TEST(Paths, XdgFoldersWinOnlyWhenAbsolute) {
     ScopedEnv env;
     env.set("HOME", "/home/tester");
