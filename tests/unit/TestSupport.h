@@ -1,5 +1,8 @@
 #pragma once
 // Shared fixtures: temporary folders, fixture bundles, a store on in-memory seams.
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
 #include <plist/plist.h>
 #include <sys/stat.h>
 
@@ -49,6 +52,20 @@ private:
     }
     fs::path path_;
 };
+
+// Runs body as an unprivileged user when the tests run as root (permission
+// bits do not stop root); returns body's result.
+inline int asUnprivilegedUser(const std::function<int()>& body) {
+    if (geteuid() != 0) return body();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
 
 inline void writeFile(const fs::path& p, const std::string& data) {
     fs::create_directories(p.parent_path());

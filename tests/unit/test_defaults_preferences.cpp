@@ -138,6 +138,28 @@ TEST(PlistFileDefaults, AReadOnlyDomainNeverTouchesItsFile) {
     EXPECT_FALSE(fs::exists(dir / "com.apple.dock.plist"));
 }
 
+TEST(PlistFileDefaults, ASettingsFileThatIsNotAReadableFileGivesTheDefaults) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path folder = dir / "folder.plist", fifo = dir / "fifo.plist", locked = dir / "locked.plist";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    writeFile(locked, "<plist><dict><key>favoritesOnly</key><true/></dict></plist>");
+    ::chmod(locked.c_str(), 0600);
+    for (const fs::path& file : {folder, fifo}) {
+        SCOPED_TRACE(file.filename().string());
+        PlistFileDefaults d(file, false, nullptr);  // a FIFO must not block the start
+        EXPECT_EQ(d.openStatus(), PlistFileDefaults::OpenStatus::undecodable);
+        EXPECT_FALSE(prefs::readFavoritesOnly(d));
+        EXPECT_EQ(prefs::readSortOrder(d), SortOrder::custom);
+    }
+    EXPECT_EQ(asUnprivilegedUser([&] {
+                  PlistFileDefaults d(locked, false, nullptr);
+                  return d.openStatus() == PlistFileDefaults::OpenStatus::undecodable && !prefs::readFavoritesOnly(d) ? 0 : 1;
+              }),
+              0);
+}
+
 TEST(Defaults, PlainReadFormsConvertStoredValues) {
     MemoryDefaults d;
     d.values = {

@@ -191,22 +191,6 @@ TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
     EXPECT_EQ(f.icons.size(), 1u);
 }
 
-namespace {
-// Runs body as an unprivileged user when the tests run as root (permission
-// bits do not stop root); returns body's result.
-int asUnprivilegedUser(const std::function<int()>& body) {
-    if (geteuid() != 0) return body();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-}  // namespace
-
 // A folder that exists but cannot be listed says nothing about its
 // applications: their places stay. A folder that is gone takes them along.
 TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
