@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets into build-fuzz/ (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a while on a scratch copy of
+# its seeds in fuzz/corpus/<target>/. Crashing inputs go to fuzz/crashes/<target>/.
+#
+#   scripts/fuzz.sh [seconds-per-target] [targets-at-once]
+#
+# FUZZ_TARGETS="layout settings" limits the run to those targets.
+# Exits non-zero when any target found a crash, a leak, a time-out or ran out of memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-60}
+jobs=${2:-1}
+
+packages=(clang libclang-rt-14-dev cmake ninja-build libicu-dev nlohmann-json3-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build-fuzz -G Ninja -DTILORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tilora-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+logs=$root/build-fuzz/logs
+mkdir -p "$logs"
+
+# Runs one target; its log goes to build-fuzz/logs/<name>.log.
+run_target() {
+  local name=$1 max_len=$2 dict=$3
+  local corpus=$scratch/corpus-$name crashes=$root/fuzz/crashes/$name
+  mkdir -p "$corpus" "$crashes"
+  [ -d "fuzz/corpus/$name" ] && cp -R "fuzz/corpus/$name/." "$corpus/"
+  local args=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
+              -print_final_stats=1 -artifact_prefix="$crashes/")
+  [ "$dict" != "-" ] && args+=(-dict="$dict")
+  "build-fuzz/bin/fuzz_$name" "${args[@]}" "$corpus" >"$logs/$name.log" 2>&1 || true
+}
+
+# One line a target: executions, speed, coverage, findings.
+report() {
+  local name=$1 log=$logs/$name.log
+  local execs rate cov ft corp found
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  corp=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  found=$(grep -c "Test unit written to" "$log" || true)
+  printf '%-14s %12s execs  %8s exec/s  cov %6s  ft %7s  corpus %6s  findings %s\n' \
+    "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$found"
+  if ((found)); then
+    grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|property-list check failed|saved layout)" "$log" | head -5 | sed 's/^/    /'
+    grep "Test unit written to" "$log" | sed 's/^.*Test unit written to /    input: /'
+    return 1
+  fi
+}
+
+mapfile -t targets < build-fuzz/fuzz-targets.txt
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  wanted=" $FUZZ_TARGETS "
+  selected=()
+  for t in "${targets[@]}"; do [[ $wanted == *" ${t%% *} "* ]] && selected+=("$t"); done
+  targets=("${selected[@]}")
+fi
+
+echo "Fuzzing ${#targets[@]} targets for ${seconds} s each, ${jobs} at a time"
+running=0
+for t in "${targets[@]}"; do
+  read -r name max_len dict <<<"$t"
+  run_target "$name" "$max_len" "$dict" &
+  if ((++running >= jobs)); then
+    wait -n
+    ((running--))
+  fi
+done
+wait
+
+status=0
+for t in "${targets[@]}"; do
+  read -r name _ <<<"$t"
+  report "$name" || status=1
+done
+echo "Logs: build-fuzz/logs/"
+((status)) && echo "Crashing inputs are in fuzz/crashes/<target>/"
+exit $status
