@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "model/BundleInfo.h"
+#include "model/DesktopEntry.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
@@ -21,13 +24,39 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
         {"/Applications", 2},
     };
     if (home) roots.push_back({*home + "/Applications", 2});
+#ifndef __APPLE__
+    // Relative XDG paths are invalid and ignored, as the base-directory rules say.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        roots.push_back({std::string(dataHome) + "/applications", 0, ScanRoot::Kind::desktopEntries});
+    else if (home)
+        roots.push_back({*home + "/.local/share/applications", 0, ScanRoot::Kind::desktopEntries});
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        auto colon = dirs.find(':', start);
+        if (colon == std::string::npos) colon = dirs.size();
+        std::string dir = dirs.substr(start, colon - start);
+        if (!dir.empty() && dir[0] == '/') {
+            while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            roots.push_back({dir + "/applications", 0, ScanRoot::Kind::desktopEntries});
+        }
+        start = colon + 1;
+    }
+#endif
     return roots;
 }
 
 std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::vector<std::string>* unlisted) {
     std::unordered_set<std::string> taken;
     std::vector<AppInfo> result;
-    for (const auto& root : roots) scanFolder(root.path, root.depth, taken, result, unlisted);
+    EntryScan entries{desktop::Context::fromEnvironment(), {}, {}};
+    for (const auto& root : roots) {
+        if (root.kind == ScanRoot::Kind::bundles)
+            scanFolder(root.path, root.depth, taken, result, unlisted);
+        else
+            scanEntryFolder(root.path, entries, result, unlisted);
+    }
     return result;
 }
 
@@ -137,6 +166,57 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
     close(folderFd);
 }
 
+namespace {
+// Sub-folders of an applications folder deeper than this are not looked into.
+constexpr int maxEntryDepth = 8;
+
+void scanEntrySubfolder(const std::string& base, const std::string& relative, int depth, EntryScan& scan,
+                        std::vector<AppInfo>& result, std::vector<std::string>* unlisted) {
+    const std::string path = relative.empty() ? base : base + "/" + relative;
+    int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        const int err = errno;
+        if (unlisted && err != ENOENT && err != ENOTDIR && err != ELOOP && err != ENAMETOOLONG)
+            unlisted->push_back(path);
+        return;
+    }
+    // A folder reached twice (links that loop, or two roots that are one) is read once.
+    struct stat st {};
+    if (fstat(folderFd, &st) != 0 || !scan.visitedFolders.insert({st.st_dev, st.st_ino}).second) {
+        close(folderFd);
+        return;
+    }
+    auto entries = listFolder(folderFd);
+    // The listing's order is the file system's: sort, so that which of two
+    // same-named entries wins does not depend on it.
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const FolderEntry& e : entries) {
+        if (e.name.starts_with(".") || !text::isValidUtf8(e.name)) continue;
+        const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
+        if (e.name.ends_with(".desktop")) {
+            // An earlier folder's entry of the same ID hides this one, even a hidden one.
+            if (!scan.ids.insert(desktop::desktopFileId(rel)).second) continue;
+            auto read = files::readWholeAt(folderFd, e.name, desktop::maxEntryBytes);
+            if (read.status != files::ReadStatus::ok) continue;
+            auto entry = desktop::parse(read.data);
+            if (!entry || desktop::exclusionReason(*entry, scan.context)) continue;
+            const std::string id = desktop::desktopFileId(rel);
+            result.push_back(AppInfo::make(base + "/" + rel, *entry->localized("Name", scan.context.locale),
+                                           id.substr(0, id.size() - 8), creationDate(folderFd, e.name),
+                                           desktop::genreLabel(entry->list("Categories"))));
+        } else if (depth < maxEntryDepth && isFolder(folderFd, e)) {
+            scanEntrySubfolder(base, rel, depth + 1, scan, result, unlisted);
+        }
+    }
+    close(folderFd);
+}
+}  // namespace
+
+void scanEntryFolder(const std::string& path, EntryScan& scan, std::vector<AppInfo>& result,
+                     std::vector<std::string>* unlisted) {
+    scanEntrySubfolder(path, "", 0, scan, result, unlisted);
+}
+
 std::optional<std::string> genreLabel(std::string_view declaredCategory) {
     // One pass over the text, like a plain replace-all: a prefix that only
     // forms once another is removed stays.
@@ -178,6 +258,7 @@ std::optional<std::string> genreLabel(std::string_view declaredCategory) {
 }
 
 std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath) {
+    if (bundlePath.ends_with(".desktop")) return desktop::genreLabelForEntryAt(bundlePath);
     return genreLabelForBundleAt(AT_FDCWD, bundlePath);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ public:
     const std::string file;
 };
 
+// Names an icon of the desktop's icon theme, or an image file anywhere
+// (an absolute path): the icon of a desktop entry.
+class ThemeIconImage : public IconImage {
+public:
+    explicit ThemeIconImage(std::string icon) : icon(std::move(icon)) {}
+    const std::string icon;
+};
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -33,13 +42,25 @@ public:
 };
 
 // Linux: an application bundle is started by running
-// Contents/MacOS/<CFBundleExecutable>, detached from this process.
+// Contents/MacOS/<CFBundleExecutable>; a desktop entry (a path ending in
+// ".desktop") by running its Exec command line directly, without a shell.
+// Both detached from this process.
 class LinuxWorkspace : public Workspace {
 public:
     void openApplication(const std::string& path, Completion completion) override;
     void revealInFileManager(const std::string& path) override;
     std::shared_ptr<const IconImage> iconForFile(const std::string& path) override;
 
-    // Starts argv[0] detached (new session, no wait). Returns an error text.
-    static std::optional<std::string> spawnDetached(const std::vector<std::string>& argv);
+    // Starts argv[0] (a path) detached (new session, no wait), in folder
+    // workingDirectory when given. Returns an error text.
+    static std::optional<std::string> spawnDetached(const std::vector<std::string>& argv,
+                                                    const std::string& workingDirectory = {});
+    // What a desktop entry runs: its command, made absolute, and wrapped in
+    // the user's terminal when it asks for one; the folder to run it in.
+    struct EntryCommand {
+        std::vector<std::string> argv;
+        std::string workingDirectory;
+    };
+    // Either the command or an error text.
+    static std::variant<EntryCommand, std::string> entryCommand(const std::string& entryPath);
 };

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +107,28 @@ QImage IconImages::loadIconFile(const std::string& file, const std::string& bund
     return image;
 }
 
+QImage IconImages::themeIcon(const std::string& icon, int edge) {
+    // An absolute path names an image file of the entry's choosing: any
+    // folder, with the same limits on size as a bundle's icon.
+    if (icon.starts_with('/')) return loadIconFile(icon, "/");
+    const QString name = QString::fromStdString(icon);
+    // A name with a slash or an extension is not a theme name.
+    if (icon.find('/') != std::string::npos) return {};
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    const QIcon themed = QIcon::fromTheme(name);
+    if (!themed.isNull()) {
+        const QPixmap pm = themed.pixmap(QSize(edge, edge));
+        if (!pm.isNull()) return pm.toImage();
+    }
+    // Old entries name a file in the shared pixmaps folder.
+    for (const char* ext : {".png", ".svg", ".xpm", ""}) {
+        const std::string file = "/usr/share/pixmaps/" + icon + ext;
+        QImage found = loadIconFile(file, "/usr/share/pixmaps");
+        if (!found.isNull()) return found;
+    }
+    return {};
+}
+
 QPixmap IconImages::icon(const std::string& path, int edge) {
     if (edge <= 0) return {};
     std::string key = std::to_string(edge);
@@ -115,8 +138,12 @@ QPixmap IconImages::icon(const std::string& path, int edge) {
 
     QPixmap pixmap;
     const auto image = IconCache::shared().icon(path);
-    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty()) {
-        const QImage source = loadIconFile(fileImage->file, path);
+    QImage source;
+    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty())
+        source = loadIconFile(fileImage->file, path);
+    else if (const auto* themed = dynamic_cast<const ThemeIconImage*>(image.get()); themed && !themed->icon.empty())
+        source = themeIcon(themed->icon, edge);
+    {
         if (!source.isNull()) {
             const QImage scaled = source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);

@@ -36,6 +36,10 @@ public:
     // at most maxIcnsEdge pixels.
     static QImage loadIconFile(const std::string& file, const std::string& bundlePath);
 
+    // A desktop entry's icon: an image file by absolute path, else a name in
+    // the icon theme (hicolor when the desktop names none), else a file in
+    // /usr/share/pixmaps. Null when there is none.
+    static QImage themeIcon(const std::string& icon, int edge);
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).

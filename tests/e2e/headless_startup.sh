@@ -31,7 +31,10 @@ cat > "$home/.local/share/Orvale/layout.json" <<JSON
 {"items":[{"app":{"_0":"$home/Applications/Zeta Player.app"}}],"hidden":[],"favorites":["$home/Applications/Zeta Player.app"]}
 JSON
 
-env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$program" --background &
+# A private runtime folder: its single-instance socket meets no other running instance.
+mkdir -m 700 "$home/runtime"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_DATA_DIRS="$home/no-shared-data" QT_QPA_PLATFORM=offscreen \
+  "$program" --background &
 pid=$!
 
 layout="$home/.local/share/Tilora/layout.json"

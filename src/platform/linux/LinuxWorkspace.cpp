@@ -3,16 +3,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "model/BundleInfo.h"
+#include "model/DesktopEntry.h"
+#include "platform/Files.h"
 #include "platform/Workspace.h"
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::string>& argv) {
+std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::string>& argv,
+                                                         const std::string& workingDirectory) {
     if (argv.empty()) return std::string("no program");
+    const char* cwd = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
     // Everything the child needs is made before fork: it must not allocate.
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -38,6 +43,11 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
         if (grandchild > 0) _exit(0);
         int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        if (cwd && chdir(cwd) != 0) {
+            int err = errno;
+            (void)!write(pipeFds[1], &err, sizeof err);
+            _exit(127);
+        }
         execv(args[0], args.data());
         int err = errno;
         (void)!write(pipeFds[1], &err, sizeof err);
@@ -57,8 +67,41 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
     return std::nullopt;
 }
 
+std::variant<LinuxWorkspace::EntryCommand, std::string> LinuxWorkspace::entryCommand(const std::string& entryPath) {
+    auto read = files::readWhole(entryPath, desktop::maxEntryBytes);
+    if (read.status != files::ReadStatus::ok) return read.error + ": " + entryPath;
+    auto entry = desktop::parse(read.data);
+    if (!entry) return "デスクトップエントリを読めません: " + entryPath;
+    const desktop::Context context = desktop::Context::fromEnvironment();
+    auto command = desktop::commandLine(*entry, entryPath, context);
+    if (!command) return "Exec がありません: " + entryPath;
+    auto program = desktop::findExecutable(command->front(), context.path);
+    if (!program) return std::string(std::strerror(ENOENT)) + ": " + command->front();
+    command->front() = *program;
+    EntryCommand out{std::move(*command), entry->string("Path").value_or("")};
+    if (entry->boolean("Terminal")) {
+        // The user's terminal: $TERMINAL, else the system's choice, else xterm; "-e" runs the command.
+        std::optional<std::string> terminal;
+        if (const char* chosen = std::getenv("TERMINAL"); chosen && *chosen) terminal = desktop::findExecutable(chosen, context.path);
+        for (const char* name : {"x-terminal-emulator", "xterm"})
+            if (!terminal) terminal = desktop::findExecutable(name, context.path);
+        if (!terminal) return "端末が見つかりません: " + entryPath;
+        out.argv.insert(out.argv.begin(), {*terminal, "-e"});
+    }
+    return out;
+}
+
 void LinuxWorkspace::openApplication(const std::string& path, Completion completion) {
     std::optional<std::string> error;
+    if (path.ends_with(".desktop")) {
+        auto command = entryCommand(path);
+        if (auto* failure = std::get_if<std::string>(&command))
+            error = *failure;
+        else
+            error = spawnDetached(std::get<EntryCommand>(command).argv, std::get<EntryCommand>(command).workingDirectory);
+        if (completion) completion(error);
+        return;
+    }
     auto info = bundle::readInfoPlist(path);
     std::string executable = info ? bundle::stringValue(*info, "CFBundleExecutable").value_or("") : "";
     std::error_code ec;
@@ -78,5 +121,10 @@ void LinuxWorkspace::revealInFileManager(const std::string& path) {
 }
 
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
+    if (path.ends_with(".desktop")) {
+        auto read = files::readWhole(path, desktop::maxEntryBytes);
+        auto entry = read.status == files::ReadStatus::ok ? desktop::parse(read.data) : std::nullopt;
+        return std::make_shared<ThemeIconImage>(entry ? entry->string("Icon").value_or("") : "");
+    }
     return std::make_shared<IconFileImage>(bundle::iconFile(path).value_or(""));
 }

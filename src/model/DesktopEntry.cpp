@@ -1,0 +1,339 @@
+#include "model/DesktopEntry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+namespace desktop {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string unescape(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        switch (raw[++i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        default:
+            // Not an escape of strings (lists use "\;"): kept as written.
+            out += '\\';
+            out += raw[i];
+        }
+    }
+    return out;
+}
+
+bool validKey(std::string_view key) {
+    if (key.empty()) return false;
+    const auto bracket = key.find('[');
+    const std::string_view name = key.substr(0, bracket);
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
+    if (bracket != std::string_view::npos && (key.back() != ']' || bracket + 2 >= key.size())) return false;
+    return true;
+}
+
+std::vector<std::string> splitOn(std::string_view s, char sep) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = s.find(sep, start);
+        out.emplace_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Entry::string(std::string_view key) const {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return unescape(it->second);
+}
+
+std::optional<std::string> Entry::localized(std::string_view key, std::string_view locale) const {
+    // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the plain key.
+    std::string_view lang = locale, country, modifier;
+    if (auto at = lang.find('@'); at != std::string_view::npos) {
+        modifier = lang.substr(at + 1);
+        lang = lang.substr(0, at);
+    }
+    if (auto us = lang.find('_'); us != std::string_view::npos) {
+        country = lang.substr(us + 1);
+        lang = lang.substr(0, us);
+    }
+    std::vector<std::string> candidates;
+    if (!lang.empty()) {
+        if (!country.empty() && !modifier.empty())
+            candidates.push_back(std::string(lang) + "_" + std::string(country) + "@" + std::string(modifier));
+        if (!country.empty()) candidates.push_back(std::string(lang) + "_" + std::string(country));
+        if (!modifier.empty()) candidates.push_back(std::string(lang) + "@" + std::string(modifier));
+        candidates.push_back(std::string(lang));
+    }
+    for (const std::string& c : candidates)
+        if (auto v = string(std::string(key) + "[" + c + "]")) return v;
+    return string(key);
+}
+
+bool Entry::boolean(std::string_view key) const {
+    auto it = values.find(key);
+    return it != values.end() && trim(it->second) == "true";
+}
+
+std::vector<std::string> Entry::list(std::string_view key) const {
+    std::vector<std::string> out;
+    auto it = values.find(key);
+    if (it == values.end()) return out;
+    std::string item;
+    const std::string& raw = it->second;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == ';') {
+            item += ';';
+            ++i;
+        } else if (raw[i] == ';') {
+            if (!item.empty()) out.push_back(unescape(item));
+            item.clear();
+        } else {
+            item += raw[i];
+        }
+    }
+    if (!item.empty()) out.push_back(unescape(item));
+    return out;
+}
+
+std::optional<Entry> parse(std::string_view bytes) {
+    if (bytes.size() > maxEntryBytes || !text::isValidUtf8(bytes) || bytes.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    Entry entry;
+    bool inGroup = false, seenGroup = false;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        auto end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = trim(bytes.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return std::nullopt;
+            // The first group must be the entry's own; later groups (actions) are not ours.
+            if (!seenGroup && line != "[Desktop Entry]") return std::nullopt;
+            if (seenGroup) break;
+            seenGroup = inGroup = true;
+            continue;
+        }
+        if (!inGroup) return std::nullopt;  // a key before any group
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) return std::nullopt;
+        const std::string_view key = trim(line.substr(0, eq));
+        if (!validKey(key)) return std::nullopt;
+        // The first occurrence of a key counts.
+        entry.values.emplace(std::string(key), std::string(trim(line.substr(eq + 1))));
+    }
+    if (!seenGroup) return std::nullopt;
+    return entry;
+}
+
+Context Context::fromEnvironment() {
+    Context c;
+    if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
+        for (std::string& d : splitOn(desktops, ':'))
+            if (!d.empty()) c.currentDesktops.push_back(std::move(d));
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        std::string locale = v;
+        // The encoding is no part of the match: ja_JP.UTF-8@x → ja_JP@x.
+        if (auto dot = locale.find('.'); dot != std::string::npos) {
+            auto at = locale.find('@', dot);
+            locale = locale.substr(0, dot) + (at == std::string::npos ? "" : locale.substr(at));
+        }
+        if (locale != "C" && locale != "POSIX") c.locale = locale;
+        break;
+    }
+    const char* path = std::getenv("PATH");
+    for (std::string& p : splitOn(path ? path : "/usr/local/bin:/usr/bin:/bin", ':'))
+        if (!p.empty()) c.path.push_back(std::move(p));
+    return c;
+}
+
+std::optional<std::string> findExecutable(const std::string& name, const std::vector<std::string>& path) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        if (isExecutableFile(name)) return name;
+        return std::nullopt;
+    }
+    for (const std::string& folder : path) {
+        std::string candidate = folder + "/" + name;
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> exclusionReason(const Entry& entry, const Context& context) {
+    if (entry.string("Type").value_or("") != "Application") return "not an application";
+    if (entry.boolean("NoDisplay")) return "NoDisplay";
+    if (entry.boolean("Hidden")) return "Hidden";
+    auto onAnyCurrent = [&](const std::vector<std::string>& desktops) {
+        for (const std::string& d : desktops)
+            if (std::find(context.currentDesktops.begin(), context.currentDesktops.end(), d) != context.currentDesktops.end())
+                return true;
+        return false;
+    };
+    if (entry.values.contains("OnlyShowIn") && !onAnyCurrent(entry.list("OnlyShowIn"))) return "OnlyShowIn";
+    if (onAnyCurrent(entry.list("NotShowIn"))) return "NotShowIn";
+    if (auto tryExec = entry.string("TryExec"); tryExec && !findExecutable(*tryExec, context.path)) return "TryExec";
+    if (entry.localized("Name", context.locale).value_or("").empty()) return "no Name";
+    if (!entry.values.contains("Exec")) return "no Exec";
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> splitExec(std::string_view exec) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inArg = false, quoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\') {
+                if (i + 1 == exec.size()) return std::nullopt;
+                const char n = exec[++i];
+                // Inside quotes only these may be escaped.
+                if (n != '"' && n != '`' && n != '$' && n != '\\') return std::nullopt;
+                current += n;
+            } else {
+                current += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (inArg) args.push_back(std::move(current));
+            current.clear();
+            inArg = false;
+        } else if (c == '"') {
+            quoted = inArg = true;
+        } else {
+            current += c;
+            inArg = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (inArg) args.push_back(std::move(current));
+    return args;
+}
+
+std::optional<std::vector<std::string>> commandLine(const Entry& entry, const std::string& entryPath,
+                                                    const Context& context) {
+    auto exec = entry.string("Exec");
+    if (!exec) return std::nullopt;
+    // Field codes are looked for outside quotes only: note which arguments were quoted.
+    auto split = splitExec(*exec);
+    if (!split || split->empty()) return std::nullopt;
+    std::vector<std::string> out;
+    for (std::size_t n = 0; n < split->size(); ++n) {
+        const std::string& arg = (*split)[n];
+        if (arg == "%i") {
+            if (auto icon = entry.string("Icon"); icon && !icon->empty()) {
+                out.push_back("--icon");
+                out.push_back(*icon);
+            }
+            continue;
+        }
+        std::string expanded;
+        bool keep = true;
+        for (std::size_t i = 0; i < arg.size(); ++i) {
+            if (arg[i] != '%') {
+                expanded += arg[i];
+                continue;
+            }
+            if (i + 1 == arg.size()) return std::nullopt;
+            const char code = arg[++i];
+            switch (code) {
+            case '%': expanded += '%'; break;
+            case 'c': expanded += entry.localized("Name", context.locale).value_or(""); break;
+            case 'k': expanded += entryPath; break;
+            case 'f': case 'F': case 'u': case 'U':
+                // No files or URLs are passed: a lone code leaves no argument.
+                if (arg.size() == 2) keep = false;
+                break;
+            case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
+                if (arg.size() == 2) keep = false;  // deprecated: removed
+                break;
+            case 'i':  // inside a longer argument: the icon name alone
+                expanded += entry.string("Icon").value_or("");
+                break;
+            default: return std::nullopt;  // an unknown code makes the entry invalid
+            }
+        }
+        if (keep) out.push_back(std::move(expanded));
+    }
+    if (out.empty() || out.front().empty()) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> genreLabel(const std::vector<std::string>& categories) {
+    // The freedesktop main and additional categories, mapped to the genre labels of bundles.
+    static const std::pair<const char*, const char*> table[] = {
+        {"Game", "ゲーム"},
+        {"Development", "開発"},
+        {"Graphics", "グラフィック＆デザイン"},
+        {"AudioVideo", "ミュージック"},
+        {"Audio", "ミュージック"},
+        {"Video", "ビデオ"},
+        {"Office", "仕事効率化"},
+        {"Utility", "ユーティリティ"},
+        {"System", "ユーティリティ"},
+        {"Settings", "ユーティリティ"},
+        {"Education", "教育"},
+        {"Science", "教育"},
+        {"Chat", "ソーシャル"},
+        {"InstantMessaging", "ソーシャル"},
+        {"Photography", "写真"},
+        {"Finance", "ファイナンス"},
+    };
+    for (const std::string& category : categories)
+        for (const auto& [key, label] : table)
+            if (category == key) return text::localized(label);
+    return std::nullopt;
+}
+
+std::optional<std::string> genreLabelForEntryAt(const std::string& path) {
+    auto read = files::readWhole(path, maxEntryBytes);
+    if (read.status != files::ReadStatus::ok) return std::nullopt;
+    auto entry = parse(read.data);
+    if (!entry) return std::nullopt;
+    return genreLabel(entry->list("Categories"));
+}
+
+std::string desktopFileId(std::string_view relativePath) {
+    std::string id(relativePath);
+    std::replace(id.begin(), id.end(), '/', '-');
+    return id;
+}
+
+}  // namespace desktop

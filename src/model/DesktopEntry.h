@@ -1,0 +1,69 @@
+#pragma once
+// Desktop entries: the applications a Linux desktop lists, as .desktop files
+// in the "applications" folders of its data folders. Parsing, the rules that
+// leave an entry out, the name in the user's language, the genre, and the
+// command line its Exec key describes.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace desktop {
+
+// Entry files larger than this are not desktop entries.
+inline constexpr std::size_t maxEntryBytes = 256 * 1024;
+
+// The keys of the [Desktop Entry] group, values as written (escapes kept).
+struct Entry {
+    std::map<std::string, std::string, std::less<>> values;
+
+    // A string value with its escapes (\s \n \t \r \\) decoded.
+    std::optional<std::string> string(std::string_view key) const;
+    // A localestring: the best match for locale (lang_COUNTRY@MODIFIER), else the plain key.
+    std::optional<std::string> localized(std::string_view key, std::string_view locale) const;
+    bool boolean(std::string_view key) const;  // "true" only
+    // A list of strings separated by ';' (an escaped "\;" stays in its item).
+    std::vector<std::string> list(std::string_view key) const;
+};
+
+// The [Desktop Entry] group of a file; nothing when the file is not valid
+// UTF-8 text, has no such group as its first group, or a line of that group
+// is neither a comment, a blank nor "key=value".
+std::optional<Entry> parse(std::string_view bytes);
+
+// What decides whether an entry is shown and how it is named.
+struct Context {
+    std::vector<std::string> currentDesktops;  // XDG_CURRENT_DESKTOP, split at ':'
+    std::string locale;                        // LC_ALL, else LC_MESSAGES, else LANG (encoding removed)
+    std::vector<std::string> path;             // PATH folders, for TryExec and Exec
+    static Context fromEnvironment();
+};
+
+// Why an entry is left out, or nothing when it is shown.
+std::optional<std::string> exclusionReason(const Entry& entry, const Context& context);
+
+// The Exec value split into arguments by the quoting rules of the
+// specification of desktop entries; nothing when its quoting is broken.
+std::optional<std::vector<std::string>> splitExec(std::string_view exec);
+
+// The command to run: Exec split, field codes expanded (%i %c %k) or
+// dropped (%f %F %u %U and the deprecated ones), "%%" as "%". Nothing when
+// Exec is missing or broken, or holds an unknown field code.
+std::optional<std::vector<std::string>> commandLine(const Entry& entry, const std::string& entryPath,
+                                                    const Context& context);
+
+// The genre label of the first listed category that has one.
+std::optional<std::string> genreLabel(const std::vector<std::string>& categories);
+// The genre of the entry file at path (for a new folder's name).
+std::optional<std::string> genreLabelForEntryAt(const std::string& path);
+
+// Where an executable named in TryExec or Exec is: itself when it has a
+// slash, else the first PATH folder holding an executable file of that name.
+std::optional<std::string> findExecutable(const std::string& name, const std::vector<std::string>& path);
+
+// The desktop-file ID of a file found at relativePath under an applications
+// folder: "sub/foo.desktop" → "sub-foo.desktop".
+std::string desktopFileId(std::string_view relativePath);
+
+}  // namespace desktop

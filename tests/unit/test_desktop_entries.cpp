@@ -1,0 +1,220 @@
+// Desktop entries: what is shown, under which name and genre, and the
+// command line each one runs; the scan over XDG folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "TestSupport.h"
+#include "model/AppScan.h"
+#include "model/DesktopEntry.h"
+#include "platform/Workspace.h"
+
+using namespace testing_support;
+using Strings = std::vector<std::string>;
+
+namespace {
+desktop::Context context(std::string locale = "", Strings desktops = {"GNOME"}) {
+    desktop::Context c;
+    c.locale = std::move(locale);
+    c.currentDesktops = std::move(desktops);
+    c.path = {"/usr/bin", "/bin"};
+    return c;
+}
+
+std::string entry(const std::string& keys) { return "[Desktop Entry]\nType=Application\n" + keys; }
+
+// Sets an environment variable for the life of the object.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old) ::setenv(name.c_str(), old->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+}  // namespace
+
+TEST(DesktopEntry, WhatIsShownAndWhy) {
+    struct Case {
+        const char* label;
+        std::string file;
+        std::optional<std::string> reason;  // nothing: shown
+    };
+    const Case cases[] = {
+        {"plain application", entry("Name=Edit\nExec=edit\n"), std::nullopt},
+        {"a link, not an application", "[Desktop Entry]\nType=Link\nName=x\nURL=http://x\n", "not an application"},
+        {"no type", "[Desktop Entry]\nName=x\nExec=x\n", "not an application"},
+        {"NoDisplay", entry("Name=x\nExec=x\nNoDisplay=true\n"), "NoDisplay"},
+        {"NoDisplay false", entry("Name=x\nExec=x\nNoDisplay=false\n"), std::nullopt},
+        {"Hidden", entry("Name=x\nExec=x\nHidden=true\n"), "Hidden"},
+        {"only on KDE", entry("Name=x\nExec=x\nOnlyShowIn=KDE;\n"), "OnlyShowIn"},
+        {"only on GNOME", entry("Name=x\nExec=x\nOnlyShowIn=KDE;GNOME;\n"), std::nullopt},
+        {"not on GNOME", entry("Name=x\nExec=x\nNotShowIn=GNOME;\n"), "NotShowIn"},
+        {"TryExec missing", entry("Name=x\nExec=x\nTryExec=/nonexistent/tool\n"), "TryExec"},
+        {"TryExec found in PATH", entry("Name=x\nExec=x\nTryExec=sh\n"), std::nullopt},
+        {"no Name", entry("Exec=x\n"), "no Name"},
+        {"no Exec", entry("Name=x\n"), "no Exec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto e = desktop::parse(c.file);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(desktop::exclusionReason(*e, context()), c.reason);
+    }
+}
+
+TEST(DesktopEntry, BrokenFilesAreNotEntries) {
+    const std::string cases[] = {
+        "",
+        "Name=x\n",                                          // no group
+        "[Other]\nName=x\n[Desktop Entry]\nName=y\n",        // not the first group
+        "[Desktop Entry]\nthis line has no equals sign\n",  // not key=value
+        "[Desktop Entry\nName=x\n",                         // broken group line
+        "[Desktop Entry]\nName\xC3\x28=x\n",                // invalid UTF-8
+        std::string("[Desktop Entry]\nName=a\0b\n", 25),     // NUL
+        "[Desktop Entry]\nNa me=x\n",                        // invalid key
+        "[Desktop Entry]\n" + std::string(desktop::maxEntryBytes, '#'),
+    };
+    for (const std::string& file : cases) EXPECT_FALSE(desktop::parse(file)) << file.substr(0, 40);
+    // Comments, blank lines, unknown keys and later groups are fine; the first value of a key counts.
+    auto e = desktop::parse("# c\n\n[Desktop Entry]\nX-Unknown=1\nName=First\nName=Second\n[Desktop Action new]\nName=z\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->string("Name"), std::optional<std::string>("First"));
+}
+
+TEST(DesktopEntry, NameInTheUsersLanguage) {
+    auto e = desktop::parse(entry("Name=Text Editor\nName[ja]=テキストエディタ\nName[ja_JP]=テキスト エディタ\n"
+                                  "Name[sr@latin]=Uređivač\nName[de]=Texteditor\nExec=x\n"));
+    ASSERT_TRUE(e);
+    struct Case {
+        const char* locale;
+        const char* name;
+    };
+    const Case cases[] = {{"ja_JP", "テキスト エディタ"}, {"ja", "テキストエディタ"},   {"ja_KR", "テキストエディタ"},
+                          {"sr_RS@latin", "Uređivač"},    {"de_AT", "Texteditor"},       {"fr_FR", "Text Editor"},
+                          {"", "Text Editor"}};
+    for (const Case& c : cases) EXPECT_EQ(e->localized("Name", c.locale), std::optional<std::string>(c.name)) << c.locale;
+
+    // The locale is taken from the environment without its encoding.
+    ScopedEnv all("LC_ALL", "ja_JP.UTF-8");
+    EXPECT_EQ(desktop::Context::fromEnvironment().locale, "ja_JP");
+}
+
+TEST(DesktopEntry, CommandLines) {
+    struct Case {
+        const char* exec;
+        std::optional<Strings> argv;
+    };
+    const Case cases[] = {
+        {"gedit %U", Strings{"gedit"}},
+        {"gedit --new-window %f", Strings{"gedit", "--new-window"}},
+        {"vlc --started-from-file %F", Strings{"vlc", "--started-from-file"}},
+        {"app %i --name %c --entry %k", Strings{"app", "--icon", "editor", "--name", "Edit", "--entry", "/e/edit.desktop"}},
+        {"app --percent 100%%", Strings{"app", "--percent", "100%"}},
+        {"\"/opt/My App/run\" \"a \\\"quoted\\\" word\"", Strings{"/opt/My App/run", "a \"quoted\" word"}},
+        {"sh -c \"echo \\$HOME; rm -rf x\"", Strings{"sh", "-c", "echo $HOME; rm -rf x"}},
+        {"app \\\\s", Strings{"app", "\\s"}},
+        {"app %d %D %n %N %v %m", Strings{"app"}},
+        {"app \"unterminated", std::nullopt},
+        {"app %z", std::nullopt},
+        {"app 100%", std::nullopt},
+        {"%f", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        auto e = desktop::parse(entry(std::string("Name=Edit\nIcon=editor\nExec=") + c.exec + "\n"));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(desktop::commandLine(*e, "/e/edit.desktop", context()), c.argv);
+    }
+}
+
+TEST(DesktopEntry, GenresFromCategories) {
+    struct Case {
+        const char* categories;
+        std::optional<std::string> genre;
+    };
+    const Case cases[] = {
+        {"GTK;Game;ArcadeGame;", "ゲーム"},          {"Development;IDE;", "開発"},
+        {"Graphics;2DGraphics;", "グラフィック＆デザイン"}, {"AudioVideo;Player;", "ミュージック"},
+        {"Video;", "ビデオ"},                         {"Office;WordProcessor;", "仕事効率化"},
+        {"GTK;System;Monitor;", "ユーティリティ"},    {"Settings;", "ユーティリティ"},
+        {"Science;Math;", "教育"},                    {"Network;InstantMessaging;", "ソーシャル"},
+        {"Photography;", "写真"},                     {"Finance;", "ファイナンス"},
+        {"Network;WebBrowser;", std::nullopt},        {"", std::nullopt},
+        {"Utility;Game;", "ユーティリティ"},  // the first listed category that maps wins
+    };
+    for (const Case& c : cases) {
+        auto e = desktop::parse(entry(std::string("Name=x\nExec=x\nCategories=") + c.categories + "\n"));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(desktop::genreLabel(e->list("Categories")), c.genre) << c.categories;
+    }
+}
+
+TEST(DesktopEntryScan, XdgFoldersInOrderFirstIdWinsAndInfoFromTheEntry) {
+    TempDir dir;
+    const fs::path home = dir / "data-home/applications", shared = dir / "shared/applications";
+    writeFile(home / "editor.desktop", entry("Name=My Editor\nName[ja]=マイエディタ\nExec=edit\nCategories=Development;\n"));
+    writeFile(shared / "editor.desktop", entry("Name=System Editor\nExec=edit\n"));
+    writeFile(shared / "kde/konsole.desktop", entry("Name=Konsole\nExec=konsole\nCategories=System;\n"));
+    writeFile(home / "hidden-game.desktop", entry("Name=x\nExec=x\nHidden=true\n"));
+    writeFile(shared / "hidden-game.desktop", entry("Name=Game\nExec=game\n"));  // hidden by the user's entry
+    writeFile(shared / "broken.desktop", "not an entry");
+    writeFile(shared / "README", "not a desktop file");
+    // A folder link that loops back, for a scan that must end.
+    fs::create_directory_symlink(shared, shared / "loop");
+
+    ScopedEnv dataHome("XDG_DATA_HOME", (dir / "data-home").string());
+    ScopedEnv dataDirs("XDG_DATA_DIRS", (dir / "shared").string() + ":relative/ignored");
+    ScopedEnv lang("LC_ALL", "ja_JP.UTF-8");
+    auto roots = defaultScanRoots(std::nullopt);
+    ASSERT_EQ(roots.size(), 5u);
+    EXPECT_EQ(roots[3].path, home.string());
+    EXPECT_EQ(roots[4].path, shared.string());
+    EXPECT_EQ(roots[4].kind, ScanRoot::Kind::desktopEntries);
+
+    const auto apps = scanApplications(roots);
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].path, (home / "editor.desktop").string());
+    EXPECT_EQ(apps[0].name, "マイエディタ");
+    EXPECT_EQ(apps[0].fileName, "editor");
+    EXPECT_EQ(apps[0].category, std::optional<std::string>("開発"));
+    EXPECT_TRUE(apps[0].created.has_value());
+    EXPECT_EQ(apps[1].path, (shared / "kde/konsole.desktop").string());
+    EXPECT_EQ(apps[1].fileName, "kde-konsole");
+    EXPECT_EQ(apps[1].category, std::optional<std::string>("ユーティリティ"));
+    // The genre of an entry path, as a new folder's name takes it.
+    EXPECT_EQ(genreLabelForBundleAt((shared / "kde/konsole.desktop").string()), std::optional<std::string>("ユーティリティ"));
+}
+
+TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path marker = dir / "marker";
+    const fs::path script = dir / "bin/tool";
+    writeFile(script, "#!/bin/sh\npwd > \"$1\"\necho \"$2\" >> \"$1\"\n");
+    ::chmod(script.c_str(), 0755);
+    fs::create_directories(dir / "work");
+    const fs::path file = dir / "tool.desktop";
+    writeFile(file, entry("Name=Tool\nPath=" + (dir / "work").string() + "\nExec=tool " + marker.string() +
+                          " \"$(touch " + (dir / "injected").string() + ")\" %U\n"));
+    ScopedEnv path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+
+    LinuxWorkspace workspace;
+    std::optional<std::string> error = "not called";
+    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    EXPECT_EQ(error, std::nullopt);
+    for (int i = 0; i < 100 && readFile(marker).find('\n') == readFile(marker).rfind('\n'); ++i) ::usleep(20000);
+    EXPECT_EQ(readFile(marker), (dir / "work").string() + "\n$(touch " + (dir / "injected").string() + ")\n");
+    EXPECT_FALSE(fs::exists(dir / "injected")) << "nothing in an entry runs through a shell";
+
+    // A missing program is an error with the system's words.
+    writeFile(file, entry("Name=Tool\nExec=no-such-program-anywhere\n"));
+    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("No such file or directory"), std::string::npos) << *error;
+}
