@@ -58,12 +58,12 @@ report() {
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   corp=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  found=$(grep -c "Test unit written to" "$log" || true)
+  found=$(grep -o "Test unit written to .*" "$log" | sort -u | wc -l)
   printf '%-14s %12s execs  %8s exec/s  cov %6s  ft %7s  corpus %6s  findings %s\n' \
     "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$found"
   if ((found)); then
     grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|property-list check failed|saved layout)" "$log" | head -5 | sed 's/^/    /'
-    grep "Test unit written to" "$log" | sed 's/^.*Test unit written to /    input: /'
+    grep -o "Test unit written to .*" "$log" | sort -u | sed 's/^Test unit written to /    input: /'
     return 1
   fi
 }
