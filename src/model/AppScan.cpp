@@ -170,6 +170,42 @@ namespace {
 // Sub-folders of an applications folder deeper than this are not looked into.
 constexpr int maxEntryDepth = 8;
 
+// A desktop entry's bytes and birth time with one statx on the open file:
+// every show scans them all, so the system calls are counted. Only regular
+// files, never a named pipe (opened without blocking).
+std::optional<std::string> readEntryFile(int folderFd, const std::string& name, std::optional<Date>& created) {
+#ifdef __APPLE__
+    auto read = files::readWholeAt(folderFd, name, desktop::maxEntryBytes);
+    if (read.status != files::ReadStatus::ok) return std::nullopt;
+    created = creationDate(folderFd, name);
+    return std::move(read.data);
+#else
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> out;
+    struct statx st {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) == 0 && S_ISREG(st.stx_mode) &&
+        st.stx_size <= desktop::maxEntryBytes) {
+        if (st.stx_mask & STATX_BTIME) {
+            auto since = std::chrono::seconds(st.stx_btime.tv_sec) + std::chrono::nanoseconds(st.stx_btime.tv_nsec);
+            created = Date(std::chrono::duration_cast<Date::duration>(since));
+        }
+        std::string data(static_cast<std::size_t>(st.stx_size), '\0');
+        std::size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        data.resize(got);
+        out = std::move(data);
+    }
+    close(fd);
+    return out;
+#endif
+}
+
 void scanEntrySubfolder(const std::string& base, const std::string& relative, int depth, EntryScan& scan,
                         std::vector<AppInfo>& result, std::vector<std::string>* unlisted) {
     const std::string path = relative.empty() ? base : base + "/" + relative;
@@ -196,13 +232,14 @@ void scanEntrySubfolder(const std::string& base, const std::string& relative, in
         if (e.name.ends_with(".desktop")) {
             // An earlier folder's entry of the same ID hides this one, even a hidden one.
             if (!scan.ids.insert(desktop::desktopFileId(rel)).second) continue;
-            auto read = files::readWholeAt(folderFd, e.name, desktop::maxEntryBytes);
-            if (read.status != files::ReadStatus::ok) continue;
-            auto entry = desktop::parse(read.data);
+            std::optional<Date> created;
+            auto data = readEntryFile(folderFd, e.name, created);
+            if (!data) continue;
+            auto entry = desktop::parse(*data);
             if (!entry || desktop::exclusionReason(*entry, scan.context)) continue;
             const std::string id = desktop::desktopFileId(rel);
             result.push_back(AppInfo::make(base + "/" + rel, *entry->localized("Name", scan.context.locale),
-                                           id.substr(0, id.size() - 8), creationDate(folderFd, e.name),
+                                           id.substr(0, id.size() - 8), created,
                                            desktop::genreLabel(entry->list("Categories"))));
         } else if (depth < maxEntryDepth && isFolder(folderFd, e)) {
             scanEntrySubfolder(base, rel, depth + 1, scan, result, unlisted);

@@ -72,10 +72,17 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string_view> Entry::raw(std::string_view key) const {
+    for (const auto& [k, v] : fields)
+        if (k == key) return v;
+    return std::nullopt;
+}
+
 std::optional<std::string> Entry::string(std::string_view key) const {
-    auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
-    return unescape(it->second);
+    auto v = raw(key);
+    // Text that is not UTF-8 cannot be shown or stored: as if absent.
+    if (!v || !text::isValidUtf8(*v)) return std::nullopt;
+    return unescape(*v);
 }
 
 std::optional<std::string> Entry::localized(std::string_view key, std::string_view locale) const {
@@ -97,22 +104,25 @@ std::optional<std::string> Entry::localized(std::string_view key, std::string_vi
         if (!modifier.empty()) candidates.push_back(std::string(lang) + "@" + std::string(modifier));
         candidates.push_back(std::string(lang));
     }
-    for (const std::string& c : candidates)
-        if (auto v = string(std::string(key) + "[" + c + "]")) return v;
+    std::string localizedKey;
+    for (const std::string& c : candidates) {
+        localizedKey.assign(key).append("[").append(c).append("]");
+        if (auto v = string(localizedKey)) return v;
+    }
     return string(key);
 }
 
 bool Entry::boolean(std::string_view key) const {
-    auto it = values.find(key);
-    return it != values.end() && trim(it->second) == "true";
+    auto v = raw(key);
+    return v && trim(*v) == "true";
 }
 
 std::vector<std::string> Entry::list(std::string_view key) const {
     std::vector<std::string> out;
-    auto it = values.find(key);
-    if (it == values.end()) return out;
+    auto value = raw(key);
+    if (!value || !text::isValidUtf8(*value)) return out;
     std::string item;
-    const std::string& raw = it->second;
+    const std::string_view raw = *value;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == ';') {
             item += ';';
@@ -128,10 +138,11 @@ std::vector<std::string> Entry::list(std::string_view key) const {
     return out;
 }
 
-std::optional<Entry> parse(std::string_view bytes) {
-    if (bytes.size() > maxEntryBytes || !text::isValidUtf8(bytes) || bytes.find('\0') != std::string_view::npos)
-        return std::nullopt;
+std::optional<Entry> parse(std::string_view input) {
+    if (input.size() > maxEntryBytes || input.find('\0') != std::string_view::npos) return std::nullopt;
     Entry entry;
+    entry.text = std::make_shared<const std::string>(input);
+    const std::string_view bytes = *entry.text;
     bool inGroup = false, seenGroup = false;
     for (std::size_t start = 0; start <= bytes.size();) {
         auto end = bytes.find('\n', start);
@@ -153,7 +164,7 @@ std::optional<Entry> parse(std::string_view bytes) {
         const std::string_view key = trim(line.substr(0, eq));
         if (!validKey(key)) return std::nullopt;
         // The first occurrence of a key counts.
-        entry.values.emplace(std::string(key), std::string(trim(line.substr(eq + 1))));
+        if (!entry.has(key)) entry.fields.emplace_back(key, trim(line.substr(eq + 1)));
     }
     if (!seenGroup) return std::nullopt;
     return entry;
@@ -205,11 +216,11 @@ std::optional<std::string> exclusionReason(const Entry& entry, const Context& co
                 return true;
         return false;
     };
-    if (entry.values.contains("OnlyShowIn") && !onAnyCurrent(entry.list("OnlyShowIn"))) return "OnlyShowIn";
+    if (entry.has("OnlyShowIn") && !onAnyCurrent(entry.list("OnlyShowIn"))) return "OnlyShowIn";
     if (onAnyCurrent(entry.list("NotShowIn"))) return "NotShowIn";
     if (auto tryExec = entry.string("TryExec"); tryExec && !findExecutable(*tryExec, context.path)) return "TryExec";
     if (entry.localized("Name", context.locale).value_or("").empty()) return "no Name";
-    if (!entry.values.contains("Exec")) return "no Exec";
+    if (!entry.has("Exec")) return "no Exec";
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 // leave an entry out, the name in the user's language, the genre, and the
 // command line its Exec key describes.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,16 @@ namespace desktop {
 // Entry files larger than this are not desktop entries.
 inline constexpr std::size_t maxEntryBytes = 256 * 1024;
 
-// The keys of the [Desktop Entry] group, values as written (escapes kept).
+// The keys of the [Desktop Entry] group, values as written (escapes kept),
+// viewed in the file's text, which the entry shares. A value that is not
+// valid UTF-8 reads as absent.
 struct Entry {
-    std::map<std::string, std::string, std::less<>> values;
+    std::shared_ptr<const std::string> text;
+    std::vector<std::pair<std::string_view, std::string_view>> fields;  // first occurrence of each key
+
+    // The value as written; nothing when absent.
+    std::optional<std::string_view> raw(std::string_view key) const;
+    bool has(std::string_view key) const { return raw(key).has_value(); }
 
     // A string value with its escapes (\s \n \t \r \\) decoded.
     std::optional<std::string> string(std::string_view key) const;
@@ -27,9 +35,9 @@ struct Entry {
     std::vector<std::string> list(std::string_view key) const;
 };
 
-// The [Desktop Entry] group of a file; nothing when the file is not valid
-// UTF-8 text, has no such group as its first group, or a line of that group
-// is neither a comment, a blank nor "key=value".
+// The [Desktop Entry] group of a file; nothing when the file holds a NUL, has
+// no such group as its first group, or a line of that group is neither a
+// comment, a blank nor "key=value".
 std::optional<Entry> parse(std::string_view bytes);
 
 // What decides whether an entry is shown and how it is named.
