@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -27,7 +29,11 @@ std::int64_t Defaults::integerForKey(const std::string& key) const {
     if (!v) return 0;
     if (auto b = std::get_if<bool>(&*v)) return *b ? 1 : 0;
     if (auto i = std::get_if<std::int64_t>(&*v)) return *i;
-    if (auto d = std::get_if<double>(&*v)) return static_cast<std::int64_t>(*d);
+    if (auto d = std::get_if<double>(&*v)) {
+        // Truncated toward zero; a real no 64-bit integer can hold (NaN, 1e300) gives 0.
+        if (!(std::abs(*d) < 9.2e18)) return 0;
+        return static_cast<std::int64_t>(*d);
+    }
     const std::string& s = std::get<std::string>(*v);
     char* end = nullptr;
     long long n = std::strtoll(s.c_str(), &end, 10);

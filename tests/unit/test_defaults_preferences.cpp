@@ -2,6 +2,8 @@
 // each settings key's default when its value is absent or unusable.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestSupport.h"
 #include "model/Preferences.h"
 
@@ -168,7 +170,7 @@ TEST(Defaults, PlainReadFormsConvertStoredValues) {
         {"realNeg", -2.9},      {"realZero", 0.0},           {"YES", std::string("YES")},
         {"yes", std::string("yes")}, {"True", std::string("True")}, {"one", std::string("1")},
         {"NO", std::string("NO")}, {"word", std::string("abc")}, {"empty", std::string()},
-        {"num", std::string("42")},
+        {"num", std::string("42")}, {"huge", 1e300},        {"nan", std::nan("")},
     };
     struct Row {
         const char* key;
@@ -194,6 +196,9 @@ TEST(Defaults, PlainReadFormsConvertStoredValues) {
         {"word", false, 0, "abc"},
         {"empty", false, 0, ""},
         {"num", false, 42, "42"},
+        // Reals no 64-bit integer can hold read as 0, not as undefined behaviour.
+        {"huge", true, 0, std::nullopt},
+        {"nan", true, 0, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
