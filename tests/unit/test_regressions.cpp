@@ -10,6 +10,7 @@
 
 #include "../../fuzz/PlistChecks.h"
 #include "TestSupport.h"
+#include "model/DesktopEntry.h"
 #include "model/LayoutFile.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
@@ -60,6 +61,16 @@ void readSettings(const fs::path& file) {
     (void)prefs::readShowInDock(d);
 }
 
+void readDesktopEntry(const fs::path& file) {
+    auto entry = desktop::parse(readFile(file));
+    if (!entry) return;
+    desktop::Context context;
+    context.locale = "ja_JP";
+    (void)desktop::exclusionReason(*entry, context);
+    if (auto name = entry->localized("Name", context.locale)) EXPECT_TRUE(fuzzcheck::readableText(*name));
+    if (auto argv = desktop::commandLine(*entry, file.string(), context)) EXPECT_FALSE(argv->front().empty());
+}
+
 TEST(ParserRegressions, EveryHostileFileReturnsQuicklyWithAWellFormedResult) {
     const struct {
         const char* folder;
@@ -68,6 +79,7 @@ TEST(ParserRegressions, EveryHostileFileReturnsQuicklyWithAWellFormedResult) {
         {"layout", readLayout},
         {"plist", readPlist},
         {"settings", readSettings},
+        {"desktop_entry", readDesktopEntry},
     };
     const fs::path root = fs::path(TILORA_SOURCE_DIR) / "tests" / "regressions";
     for (const auto& reader : readers) {
