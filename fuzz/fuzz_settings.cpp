@@ -1,12 +1,13 @@
 // The settings reader on arbitrary file contents, with the typed reads the
-// launcher makes at start. Each input is written to one file in a folder of
-// this process's own, and the domain reopened on it.
+// launcher makes at start. Each input is written to one in-memory file made
+// once per process and reopened by its path, so nothing is left behind when
+// a crash ends the process.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "PlistChecks.h"
@@ -14,35 +15,23 @@
 #include "platform/Defaults.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path folder;
-
-void removeFolder() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-}
-
+int fd = -1;
+std::filesystem::path file;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A memory file system when there is one: ten times the executions of a disk.
-    std::error_code ec;
-    const fs::path base = ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
-    std::string pattern = (base / "tilora-fuzz-settings-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    std::atexit(removeFolder);
+    fd = ::memfd_create("tilora-fuzz-settings", 0);
+    if (fd < 0) std::abort();
+    file = "/proc/self/fd/" + std::to_string(fd);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path file = PlistFileDefaults::fileForDomain(folder, prefs::ownDomain);
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out) std::abort();
+    if (::ftruncate(fd, 0) != 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
     }
     const PlistFileDefaults d(file, /*writable=*/false, nullptr);
     if (d.openStatus() == PlistFileDefaults::OpenStatus::missing) fuzzcheck::fail("written file reported missing");
