@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
@@ -16,9 +17,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_->reload();
     controller_ = std::make_unique<LauncherWindowController>(*store_);
 
-    // Switching to another application hides the launcher.
+    // Switching to another application hides the launcher. X11 reports the
+    // application inactive a moment after its window lost the focus, so the
+    // report of a hide can arrive just after the next show: only a state
+    // that is still inactive a little later counts.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && controller_) controller_->hide();
+        if (state == Qt::ApplicationActive || !controller_) return;
+        QPointer<AppDelegate> self = this;
+        store_->scheduler().after(0.15, [self] {
+            if (self && self->controller_ && QGuiApplication::applicationState() != Qt::ApplicationActive)
+                self->controller_->hide();
+        });
     });
     // So does any change of the screens: added, removed, resized or rearranged.
     auto screensChanged = [this] {
