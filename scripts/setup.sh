@@ -8,7 +8,7 @@ packages=(
   libplist-dev nlohmann-json3-dev libicu-dev
   qt6-base-dev qt6-image-formats-plugins
   fonts-noto-cjk fonts-material-design-icons-iconfont
-  xvfb xauth xdotool x11-utils python3
+  xvfb xauth xdotool x11-utils x11-apps netpbm python3
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
