@@ -112,6 +112,19 @@ std::optional<Date> creationDate(int folderFd, const std::string& name) {
 #endif
 }
 
+// Opens a folder to scan. A missing path, a file or a broken link is no
+// folder; anything else (no permission, I/O error, too many open files) is
+// one we could not read, and goes to unlisted. -1 when not opened.
+int openScanFolder(const std::string& path, std::vector<std::string>* unlisted) {
+    const int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        const int err = errno;
+        if (unlisted && err != ENOENT && err != ENOTDIR && err != ELOOP && err != ENAMETOOLONG)
+            unlisted->push_back(path);
+    }
+    return folderFd;
+}
+
 bool isFolder(int folderFd, const FolderEntry& entry) {
     if (entry.type == DT_DIR) return true;
     if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return false;
@@ -128,15 +141,8 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
     // resolved once and only links (or entries of unknown type) on their own.
     // Entries are reached relative to the open folder, which spares the
     // kernel a walk of the whole path for every file.
-    int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
-        // A missing path, a file or a broken link is no folder; anything else
-        // (no permission, I/O error, too many open files) is one we could not read.
-        const int err = errno;
-        if (unlisted && err != ENOENT && err != ENOTDIR && err != ELOOP && err != ENAMETOOLONG)
-            unlisted->push_back(path);
-        return;
-    }
+    const int folderFd = openScanFolder(path, unlisted);
+    if (folderFd < 0) return;
     std::optional<std::string> resolvedFolder;
     for (const FolderEntry& entry : listFolder(folderFd)) {
         const std::string& name = entry.name;
@@ -209,13 +215,8 @@ std::optional<std::string> readEntryFile(int folderFd, const std::string& name, 
 void scanEntrySubfolder(const std::string& base, const std::string& relative, int depth, EntryScan& scan,
                         std::vector<AppInfo>& result, std::vector<std::string>* unlisted) {
     const std::string path = relative.empty() ? base : base + "/" + relative;
-    int folderFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
-        const int err = errno;
-        if (unlisted && err != ENOENT && err != ENOTDIR && err != ELOOP && err != ENAMETOOLONG)
-            unlisted->push_back(path);
-        return;
-    }
+    const int folderFd = openScanFolder(path, unlisted);
+    if (folderFd < 0) return;
     // A folder reached twice (links that loop, or two roots that are one) is read once.
     struct stat st {};
     if (fstat(folderFd, &st) != 0 || !scan.visitedFolders.insert({st.st_dev, st.st_ino}).second) {

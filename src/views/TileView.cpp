@@ -106,6 +106,16 @@ void TileBase::refreshDragOpacity(const StoreChanges& changes) {
                                [this, from, target](double t) { setOpacity(lerp(from, target, t)); });
 }
 
+void TileBase::animateTo(double& value, double target, Channel channel, const StoreChanges& changes,
+                         StoreField field) {
+    if (value == target) return;
+    const double from = value;
+    Animator::shared().animate(this, channel, changes.curve({field}), [this, &value, from, target](double t) {
+        value = lerp(from, target, t);
+        update();
+    });
+}
+
 // ---- TileView ----
 
 TileView::TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context)
@@ -130,24 +140,9 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     }
     badge_ = s.item.isApp() && store.showFavoriteBadge && store.favoriteSet.contains(s.item.appPath());
 
-    const double selected = store.selected->contains(key_) ? 1 : 0;
-    if (selected != selectedT_ || changes.everything) {
-        const double from = selectedT_;
-        Animator::shared().animate(this, Channel::selection, changes.curve({StoreField::selected}),
-                                   [this, from, selected](double t) {
-                                       selectedT_ = lerp(from, selected, t);
-                                       update();
-                                   });
-    }
-    const double merge = store.mergeTarget == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0;
-    if (merge != mergeT_) {
-        const double from = mergeT_;
-        Animator::shared().animate(this, Channel::merge, changes.curve({StoreField::mergeTarget}),
-                                   [this, from, merge](double t) {
-                                       mergeT_ = lerp(from, merge, t);
-                                       update();
-                                   });
-    }
+    animateTo(selectedT_, store.selected->contains(key_) ? 1 : 0, Channel::selection, changes, StoreField::selected);
+    animateTo(mergeT_, store.mergeTarget == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0,
+              Channel::merge, changes, StoreField::mergeTarget);
     refreshDragOpacity(changes);
     update();
 }
@@ -269,24 +264,9 @@ GapTile::GapTile(ViewEnvironment& env, const LaunchItem& item, const TileContext
 
 void GapTile::refresh(const TileState& s, const StoreChanges& changes) {
     state_ = s;
-    const double outline = env_.store.dragging->has_value() ? 1 : 0;
-    if (outline != outline_) {
-        const double from = outline_;
-        Animator::shared().animate(this, Channel::outline, changes.curve({StoreField::dragging}),
-                                   [this, from, outline](double t) {
-                                       outline_ = lerp(from, outline, t);
-                                       update();
-                                   });
-    }
-    const double hover = env_.store.gapHover == std::optional<std::string>(key_) ? 1 : 0;
-    if (hover != hoverT_) {
-        const double from = hoverT_;
-        Animator::shared().animate(this, Channel::gapHover, changes.curve({StoreField::gapHover}),
-                                   [this, from, hover](double t) {
-                                       hoverT_ = lerp(from, hover, t);
-                                       update();
-                                   });
-    }
+    animateTo(outline_, env_.store.dragging->has_value() ? 1 : 0, Channel::outline, changes, StoreField::dragging);
+    animateTo(hoverT_, env_.store.gapHover == std::optional<std::string>(key_) ? 1 : 0, Channel::gapHover, changes,
+              StoreField::gapHover);
     refreshDragOpacity(changes);
     update();
 }

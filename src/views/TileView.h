@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "views/Animator.h"
 #include "views/ViewSupport.h"
 
 // What a tile is told on every pass.
@@ -33,6 +34,8 @@ protected:
     std::string key_;
     double dragOpacity_ = 1;  // 0.2 while dragged
     void refreshDragOpacity(const StoreChanges& changes);
+    // Moves a drawn quantity to target along the curve of field's change (or at once), redrawing.
+    void animateTo(double& value, double target, Channel channel, const StoreChanges& changes, StoreField field);
 };
 
 class TileView : public TileBase {

@@ -1,6 +1,9 @@
 // The application scan, on fixture folders: Info.plist forms, genres,
 // depth rules, hidden entries, symbolic links and unreadable folders.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -347,15 +350,31 @@ TEST(AppScan, CreationDateIsTheBundlesOwnWhenTheFileSystemReportsOne) {
 }
 
 TEST(AppScan, DefaultRootsInOrder) {
+    // The bundle folders first, then (on Linux) the desktop-entry folders of the XDG defaults.
+    const char* saved[] = {std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS")};
+    const std::string savedHome = saved[0] ? saved[0] : "", savedDirs = saved[1] ? saved[1] : "";
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_DATA_DIRS");
     auto roots = defaultScanRoots(std::string("/home/u"));
-    ASSERT_EQ(roots.size(), 4u);
-    const std::pair<const char*, int> expected[] = {
-        {"/System/Applications", 1}, {"/System/Applications/Utilities", 1}, {"/Applications", 2}, {"/home/u/Applications", 2}};
+    const std::tuple<const char*, int, ScanRoot::Kind> expected[] = {
+        {"/System/Applications", 1, ScanRoot::Kind::bundles},
+        {"/System/Applications/Utilities", 1, ScanRoot::Kind::bundles},
+        {"/Applications", 2, ScanRoot::Kind::bundles},
+        {"/home/u/Applications", 2, ScanRoot::Kind::bundles},
+        {"/home/u/.local/share/applications", 0, ScanRoot::Kind::desktopEntries},
+        {"/usr/local/share/applications", 0, ScanRoot::Kind::desktopEntries},
+        {"/usr/share/applications", 0, ScanRoot::Kind::desktopEntries},
+    };
+    ASSERT_EQ(roots.size(), std::size(expected));
     for (std::size_t i = 0; i < roots.size(); ++i) {
-        EXPECT_EQ(roots[i].path, expected[i].first);
-        EXPECT_EQ(roots[i].depth, expected[i].second);
+        EXPECT_EQ(roots[i].path, std::get<0>(expected[i]));
+        EXPECT_EQ(roots[i].depth, std::get<1>(expected[i]));
+        EXPECT_EQ(roots[i].kind, std::get<2>(expected[i]));
     }
-    EXPECT_EQ(defaultScanRoots(std::nullopt).size(), 3u);
+    // Without a home: no ~/Applications and no default data home.
+    EXPECT_EQ(defaultScanRoots(std::nullopt).size(), 5u);
+    if (saved[0]) ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    if (saved[1]) ::setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
 }
 
 }  // namespace
