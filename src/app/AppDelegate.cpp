@@ -20,12 +20,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Switching to another application hides the launcher. X11 reports the
     // application inactive a moment after its window lost the focus, so the
     // report of a hide can arrive just after the next show: only a state
-    // that is still inactive a little later counts.
+    // that is still inactive a little later, with no showing since, counts.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive || !controller_) return;
         QPointer<AppDelegate> self = this;
-        store_->scheduler().after(0.15, [self] {
-            if (self && self->controller_ && QGuiApplication::applicationState() != Qt::ApplicationActive)
+        const std::uint64_t shows = controller_->showCount();
+        store_->scheduler().after(0.15, [self, shows] {
+            // A showing since the report makes it stale: that showing activates the application.
+            if (self && self->controller_ && self->controller_->showCount() == shows &&
+                QGuiApplication::applicationState() != Qt::ApplicationActive)
                 self->controller_->hide();
         });
     });

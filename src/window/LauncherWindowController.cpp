@@ -33,6 +33,7 @@ void LauncherWindowController::show() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
+    ++showCount_;
     const QRect frame = screen->geometry();
     // The backdrop is what is on the screen before the panel covers it.
     if (!window_->isVisible() && grabBackdrop) window_->rootView()->setBackdrop(grabBackdrop(screen));

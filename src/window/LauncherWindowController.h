@@ -4,6 +4,7 @@
 // the launcher is shown.
 #include <QImage>
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
     LauncherWindow* window() const { return window_.get(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }
     bool passingThrough() const { return passingThrough_; }
+    // How many times show() has run: lets a late report tell that a showing came after it.
+    std::uint64_t showCount() const { return showCount_; }
 
     // How the backdrop is made just before showing (a blurred grab of the
     // screen by default); tests and pictures replace it.
@@ -45,4 +48,5 @@ private:
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
     bool passingThrough_ = false;
+    std::uint64_t showCount_ = 0;
 };

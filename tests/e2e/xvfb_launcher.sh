@@ -74,10 +74,9 @@ fail() {
   fi
   echo "--- standard error of the program:"
   tail -n 40 "$log" 2>/dev/null || true
-  if [ -n "$xvfb_pid" ] && ended "$xvfb_pid"; then
-    echo "--- the Xvfb server has ended; its standard error:"
-    cat "$work/xvfb.err"
-  fi
+  if [ -n "$xvfb_pid" ] && ended "$xvfb_pid"; then echo "--- the Xvfb server has ended"; fi
+  echo "--- standard error of Xvfb:"
+  tail -n 20 "$work/xvfb.err" 2>/dev/null || true
   echo "---"
   exit 1
 }
@@ -123,10 +122,10 @@ show_by_second_start() {
   must_show "the launcher did not come back"
 }
 
-# After a hide, Qt on X11 reports the application inactive about 0.1 s after
-# the window lost the focus; a show inside that time can be undone by the
-# report (the last case), so the other cases let it pass first.
-settle() { sleep 0.5; }
+# After a hide, Qt on X11 reports the application inactive a moment after the
+# window lost the focus. Cases that show the launcher again let that pass first,
+# so that a show undone by the report fails the last case, which is about it.
+settle() { sleep 1; }
 
 markers() { ls -1 "$home/launched" 2>/dev/null | sort || true; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$app_pid/status"; }
@@ -147,13 +146,13 @@ PY
 # keyboard focus, and the tiles drawn: they fade in only once the launcher has
 # fully appeared, and only then do keys and clicks have their full effect. Modes:
 #   shown SECONDS       wait until shown
-#   cycles N            N times: show, wait until shown, take the keyboard focus
-#                       away (as another application coming to the front does),
-#                       wait until unmapped. Unlike an Escape hide, this one has
-#                       the application's deactivation behind it when the next
-#                       show comes (see the last case).
+#   cycles N            N times: show, wait until shown, hide, wait until
+#                       unmapped; every tenth hide takes the keyboard focus away
+#                       (as another application coming to the front does), the
+#                       others press Escape
 #   reshow DELAY_MS...  for each delay: Escape, wait until unmapped, wait DELAY_MS,
-#                       show; the window must then stay on screen for 0.8 s
+#                       show; the launcher must appear, stay 0.5 s, and close on
+#                       the next Escape
 drive() {
   timeout 200 "$python" - "$win" "$runtime/tilora-$(id -u)" "$probe_x" "$probe_y" "$@" <<'PY'
 import ctypes as C, socket, sys, time
@@ -256,27 +255,32 @@ elif mode == "cycles":
         show()
         if not wait(shown, 10):
             sys.exit(f"cycle {i}: the launcher did not come back {state()}")
-        take_focus_away()
+        how = "Escape" if i % 10 else "losing the keyboard focus"
+        press_escape() if i % 10 else take_focus_away()
         if not wait(lambda: not mapped(), 5):
-            sys.exit(f"cycle {i}: losing the keyboard focus did not close the window {state()}")
+            sys.exit(f"cycle {i}: {how} did not close the window {state()}")
     print(f"{args[0]} cycles in {(time.monotonic() - started) * 1000:.0f} ms")
 elif mode == "reshow":
+    after = ""  # what the window went through before the current Escape
     for i, delay in enumerate(args, 1):
         if not wait(shown, 10):
             sys.exit(f"try {i}: the launcher is not shown {state()}")
         press_escape()
         if not wait(lambda: not mapped(), 5):
-            sys.exit(f"try {i}: Escape did not close the window {state()}")
-        gone = time.monotonic()
+            sys.exit(f"try {i}: Escape did not close the window {state()}{after}")
         time.sleep(delay / 1000)
         show()
-        if not wait(mapped, 10):
-            sys.exit(f"try {i}: the window did not map again {state()}")
+        if not wait(shown, 5):
+            sys.exit(f"try {i}: shown again {delay} ms after a hide, the launcher did not appear {state()}")
         shown_at = time.monotonic()
-        if wait(lambda: not mapped(), 0.8):
-            sys.exit(f"try {i}: shown again {(shown_at - gone) * 1000:.0f} ms after it had left the screen, the "
-                     f"window left again by itself {(time.monotonic() - shown_at) * 1000:.0f} ms later, with no input")
-    print(f"{len(args)} showings {min(args)}-{max(args)} ms after a hide stayed on screen")
+        if wait(lambda: not mapped(), 0.5):
+            sys.exit(f"try {i}: shown again {delay} ms after a hide, the window left again by itself "
+                     f"{(time.monotonic() - shown_at) * 1000:.0f} ms later, with no input")
+        after = f"; it had been shown again {delay} ms after the previous hide"
+    press_escape()
+    if not wait(lambda: not mapped(), 5):
+        sys.exit(f"last try: Escape did not close the window {state()}{after}")
+    print(f"{len(args)} showings {min(args)}-{max(args)} ms after a hide stayed on screen and closed on Escape")
 PY
 }
 
@@ -291,6 +295,7 @@ python=$(python3 -c 'import sys; print(sys.executable)')  # the interpreter itse
 # its file, the clients look one up by display number, known once it runs.
 export XAUTHORITY="$work/xauthority"
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+(umask 077 && : >"$XAUTHORITY")
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
   3>"$work/display" 2>"$work/xvfb.err" &
@@ -371,6 +376,7 @@ begin "5 100 show/hide cycles"
 settle
 out=$(drive cycles 5 2>&1) || fail "warm-up: $out"  # what a first showing allocates once
 rss_before=$(rss_kb)
+settle
 out=$(drive cycles 100 2>&1) || fail "$out"
 require_alive
 rss_after=$(rss_kb)
@@ -404,10 +410,12 @@ must_show "the second start did not show the background instance"
 [ "$(our_instances)" = "$app_pid" ] || fail "expected only process $app_pid, found: $(our_instances | tr '\n' ' ')"
 pass "no window until the second start, then shown; one process"
 
-begin "7 shown again just after a hide, it stays"
+begin "7 shown again soon after a hide"
 # Qt reports the application inactive about 0.1 s after a hide took the focus
-# away; a showing requested just before that report must not be undone by it.
-out=$(drive reshow 65 75 85 90 95 65 75 85 90 95 2>&1) || fail "$out"
+# away, and the program checks that state again 0.15 s after the report: a
+# showing requested around either moment must neither be undone nor stop
+# answering keys.
+out=$(drive reshow 65 80 95 180 195 210 225 240 255 270 290 2>&1) || fail "$out"
 require_alive
 pass "$out"
 
