@@ -46,13 +46,16 @@ void LauncherWindowController::show() {
     installMonitors();
     startDockTimer();
     QPointer<LauncherWindowController> self = this;
-    store_.scheduler().post([self] {
+    if (appearing_) appearing_->cancel();
+    appearing_ = store_.scheduler().post([self] {
         if (self) self->store_.visible = true;
     });
 }
 
 void LauncherWindowController::hide() {
     if (!store_.visible && !window_->isVisible()) return;
+    // A hide before the appearance step ran wins: that step must not show it again.
+    if (appearing_) appearing_->cancel();
     store_.visible = false;
     removeMonitors();
     stopDockTimer();

@@ -47,6 +47,7 @@ private:
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
+    TaskHandle appearing_;  // the posted visible = true of the last show()
     bool passingThrough_ = false;
     std::uint64_t showCount_ = 0;
 };

@@ -45,6 +45,15 @@ TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     EXPECT_TRUE(ui.panelShown());
     EXPECT_TRUE(ui.store().visible);
     EXPECT_EQ(ui.store().query.get(), "al") << "the store was not prepared for hiding";
+
+    // A hide before the appearance step has run closes the launcher for good.
+    ui.controller->hide();
+    ui.settle(0.2);
+    ui.controller->show();
+    ui.controller->hide();
+    ui.settle(0.2);
+    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.panelShown());
 }
 
 TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {
