@@ -196,13 +196,26 @@ QImage frameImage(QSize size) {
     return image;
 }
 
-// One frame of the window as the raster engine paints it, in ms.
+// CPU time of the process (every thread), in ms: on a busy machine it shows
+// the work itself where wall time also holds the waits for a core.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+double lastPaintCpuMs = 0;
+
+// One frame of the window as the raster engine paints it, in ms of wall time
+// (its CPU time in lastPaintCpuMs).
 double paintFrame(QWidget* window, QImage& image) {
+    const double c0 = processCpuMs();
     const auto t0 = Clock::now();
     QPainter p(&image);
     window->render(&p);
     p.end();
-    return msSince(t0);
+    const double wall = msSince(t0);
+    lastPaintCpuMs = processCpuMs() - c0;
+    return wall;
 }
 
 // ---- show latency ----
@@ -243,8 +256,10 @@ void sectionShow(int runs) {
     // The same work without waiting for timers: toggle(), the posted work, the
     // fade brought to its end, one full frame painted.
     QImage image = frameImage(window->size().isValid() ? window->size() : size);
+    std::map<bool, std::vector<double>> workCpu;
     auto workShow = [&](bool cold) {
         if (cold) dropIconCaches();
+        const double c0 = processCpuMs();
         const auto t0 = Clock::now();
         controller->toggle();
         pumpUntil([&] { return l.store->visible.get(); });
@@ -252,6 +267,7 @@ void sectionShow(int runs) {
         Animator::shared().finishAll();
         paintFrame(window, image);
         const double total = msSince(t0);
+        workCpu[cold].push_back(processCpuMs() - c0);
         hideFully();
         return total;
     };
@@ -259,10 +275,13 @@ void sectionShow(int runs) {
     // First show of the process: nothing cached anywhere.
     const auto first = wallShow(true);
     std::vector<double> reloadMs, coldWall, warmWall, coldToggle, warmToggle, coldWork, warmWork;
+    std::vector<double> reloadCpu;
     for (int i = 0; i < runs; ++i) {
+        const double c0 = processCpuMs();
         auto t0 = Clock::now();
         l.store->reload();
         reloadMs.push_back(msSince(t0));
+        reloadCpu.push_back(processCpuMs() - c0);
         auto [cw, ct] = wallShow(true);
         coldWall.push_back(cw);
         coldToggle.push_back(ct);
@@ -282,6 +301,10 @@ void sectionShow(int runs) {
     row("toggle() call alone, cold / warm", fmt("%.1f / %.1f ms", median(coldToggle), median(warmToggle)));
     row("cold show without timer waits (toggle, posted work, fade ended, one frame)", fmt("%.1f ms = reload + %.1f ms", median(coldWork), median(coldWork) - r));
     row("warm show without timer waits", fmt("%.1f ms = reload + %.1f ms", median(warmWork), median(warmWork) - r));
+    const double rc = median(reloadCpu);
+    row("CPU time: reload / cold show / warm show, without timer waits",
+        fmt("%.1f / %.1f (reload + %.1f) / %.1f (reload + %.1f) ms", rc, median(workCpu[true]), median(workCpu[true]) - rc,
+            median(workCpu[false]), median(workCpu[false]) - rc));
 
     // Where the time goes: the steps of show() one by one, after a cold drop.
     std::map<std::string, std::vector<double>> parts;
@@ -421,6 +444,7 @@ void sectionFlip(int runs, bool framesOnly) {
     // Flips to page target and paints every frame of the slide at the
     // position the spring has reached when the animator's timer fires.
     std::vector<double> syncMs;
+    std::map<std::vector<double>*, std::vector<double>> cpu;  // CPU time of each list's frames
     auto flip = [&](int target, std::vector<double>& frames) {
         const auto t0 = Clock::now();
         store.withAnimation(pageFlipAnimation, [&] { store.page = target; });
@@ -430,10 +454,12 @@ void sectionFlip(int runs, bool framesOnly) {
         syncMs.push_back(msSince(t0));
         if (std::getenv("UIBENCH_TRACE")) std::fprintf(stderr, "flip to %d: start %.2f ms running %d\n", target, syncMs.back(), (int)Animator::shared().isRunning(strip, Channel::pageOffset));
         frames.push_back(paintFrame(window.get(), image));
+        cpu[&frames].push_back(lastPaintCpuMs);
         while (Animator::shared().isRunning(strip, Channel::pageOffset)) {
             const double x = strip->x();
             pumpUntil([&] { return strip->x() != x || !Animator::shared().isRunning(strip, Channel::pageOffset); }, 1000);
             frames.push_back(paintFrame(window.get(), image));
+            cpu[&frames].push_back(lastPaintCpuMs);
         }
     };
     const int span = std::min(pages - 1, std::max(2, runs));
@@ -476,6 +502,9 @@ void sectionFlip(int runs, bool framesOnly) {
                 percentile(revisit, 0.95), percentile(revisit, 1));
     std::printf("| frame paint, first visit of each page | %.2f ms | %.2f ms | %.2f ms |\n", percentile(firstVisit, 0.5),
                 percentile(firstVisit, 0.95), percentile(firstVisit, 1));
+    std::printf("| the same, CPU time: pages seen before / first visit | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f ms |\n",
+                percentile(cpu[&revisit], 0.5), percentile(cpu[&firstVisit], 0.5), percentile(cpu[&revisit], 0.95),
+                percentile(cpu[&firstVisit], 0.95), percentile(cpu[&revisit], 1), percentile(cpu[&firstVisit], 1));
     std::vector<double> firstSync(syncMs.begin(), syncMs.begin() + static_cast<long>(firstSyncs)),
         laterSync(syncMs.begin() + static_cast<long>(firstSyncs), syncMs.end());
     std::printf("| page change + syncNow (start of a flip), first visit / revisit | %.2f / %.2f ms | %.2f / %.2f ms | |\n",
@@ -500,6 +529,9 @@ void sectionFlip(int runs, bool framesOnly) {
     std::printf("| experiment, a device-coordinate cache on every tile (pixmap cache 96 MB): frame paint, first pass / tiles cached | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f ms |\n",
                 percentile(cached, 0.5), percentile(cachedWarm, 0.5), percentile(cached, 0.95),
                 percentile(cachedWarm, 0.95), percentile(cached, 1), percentile(cachedWarm, 1));
+    std::printf("| the same, CPU time | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f ms |\n",
+                percentile(cpu[&cached], 0.5), percentile(cpu[&cachedWarm], 0.5), percentile(cpu[&cached], 0.95),
+                percentile(cpu[&cachedWarm], 0.95), percentile(cpu[&cached], 1), percentile(cpu[&cachedWarm], 1));
     int painted = 0;
     const QRectF screenRect(QPointF(0, 0), QSizeF(size));
     for (QGraphicsItem* t : strip->childItems())
