@@ -51,8 +51,8 @@ struct Context {
 // Why an entry is left out, or nothing when it is shown.
 std::optional<std::string> exclusionReason(const Entry& entry, const Context& context);
 
-// The Exec value split into arguments by the quoting rules of the
-// specification of desktop entries; nothing when its quoting is broken.
+// The Exec value split into arguments by the freedesktop Desktop Entry
+// quoting rules; nothing when its quoting is broken.
 std::optional<std::vector<std::string>> splitExec(std::string_view exec);
 
 // The command to run: Exec split, field codes expanded (%i %c %k) or
