@@ -182,9 +182,11 @@ void PagesView::sync(const StoreChanges& changes) {
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
                                StoreField::sortOrder, StoreField::favoritesOnly}));
 
-    // Only a change of page made inside an animation slides.
+    // Only a change of page made inside an animation slides. A pass that leaves
+    // the page as it is must not touch a slide on its way there.
     const double target = -store.page * width;
-    if (strip_->x() != target || changes.everything) {
+    if (target != stripTarget_ || changes.everything) {
+        stripTarget_ = target;
         const double from = strip_->x();
         Animator::shared().animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
                                    [this, from, target](double t) { strip_->setX(lerp(from, target, t)); });

@@ -47,6 +47,7 @@ public:
 private:
     ViewEnvironment& env_;
     QGraphicsObject* strip_;
+    double stripTarget_ = 0;  // where the strip is or is sliding to
     std::vector<PageGrid*> pages_;
     std::unique_ptr<TilePool> pool_;
     QGraphicsObject* emptyState_;

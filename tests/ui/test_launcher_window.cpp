@@ -184,6 +184,38 @@ TEST(LauncherWindow, DotsAndTheWheelTurnPages) {
     EXPECT_EQ(ui.store().page, 1);
 }
 
+TEST(LauncherWindow, APageSlideGoesOnThroughOtherChangesOfTheStore) {
+    LauncherUi ui(appNames(80));
+    ui.show();
+    QGraphicsObject* strip = ui.root()->pagesView()->strip();
+    const double width = ui.root()->layout().pageSize().width();
+    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 1; });
+    ui.root()->syncNow();
+    ASSERT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    const double midway = strip->x();
+    EXPECT_GT(midway, -width);
+
+    // Another change arrives while the pages slide (a selection, a second pass): the slide goes on.
+    ui.store().selected = {ui.key("App 100")};
+    ui.root()->syncNow();
+    ui.root()->syncNow();
+    EXPECT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    EXPECT_DOUBLE_EQ(strip->x(), midway);
+
+    // A new page while sliding turns the slide towards it.
+    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 2; });
+    ui.root()->syncNow();
+    EXPECT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    Animator::shared().finishAll();
+    EXPECT_DOUBLE_EQ(strip->x(), -2 * width);
+
+    // A page change without a curve jumps.
+    ui.store().page = 0;
+    ui.root()->syncNow();
+    EXPECT_FALSE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    EXPECT_DOUBLE_EQ(strip->x(), 0);
+}
+
 TEST(LauncherWindow, SortMenuAndFavouritesSwitchChangeTheStore) {
     LauncherUi ui({"Alpha", "Beta"});
     ui.show();
