@@ -114,8 +114,8 @@ struct Launcher {
     }
 };
 
-// A stand-in for the screen behind the launcher: a gradient with some shapes,
-// blurred like the real backdrop (the grab itself needs a real screen).
+// A stand-in for the screen behind the launcher (a grab needs a real screen):
+// a gradient with some shapes.
 QImage fakeScreen(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
@@ -226,7 +226,7 @@ void sectionShow(int runs) {
     Launcher l(home);
     auto controller = std::make_unique<LauncherWindowController>(*l.store);
     const QImage screen = fakeScreen(size);
-    controller->grabBackdrop = [&screen](QScreen*) { return backdrop::blurred(screen, 0.3); };
+    controller->grabBackdrop = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -313,7 +313,8 @@ void sectionShow(int runs) {
             if (cold) dropIconCaches();
             const std::string tag = cold ? "cold " : "warm ";
             auto t = Clock::now();
-            root->setBackdrop(backdrop::blurred(screen, 0.3));
+            root->setBackdrop(screen);
+            (void)root->background()->material();
             parts[tag + "backdrop blur"].push_back(msSince(t));
             t = Clock::now();
             l.store->prepareForShow(size.width(), size.height());
@@ -429,7 +430,7 @@ void sectionFlip(int runs, bool framesOnly) {
     LauncherStore& store = *l.store;
     auto window = std::make_unique<LauncherWindow>(store, QRect(QPoint(0, 0), size));
     LauncherRootView* root = window->rootView();
-    root->setBackdrop(backdrop::blurred(fakeScreen(size), 0.3));
+    root->setBackdrop(fakeScreen(size));
     store.prepareForShow(size.width(), size.height());
     window->cover(QRect(QPoint(0, 0), size));
     store.visible = true;
@@ -549,7 +550,7 @@ void sectionMemory() {
     Launcher l(home);
     LauncherStore& store = *l.store;
     auto controller = std::make_unique<LauncherWindowController>(store);
-    controller->grabBackdrop = [size](QScreen*) { return backdrop::blurred(fakeScreen(size), 0.3); };
+    controller->grabBackdrop = [size](QScreen*) { return fakeScreen(size); };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     controller->show();
@@ -633,7 +634,7 @@ void sectionIdle(int seconds) {
     Launcher l(home);
     auto controller = std::make_unique<LauncherWindowController>(*l.store);
     const QImage screen = fakeScreen(size);
-    controller->grabBackdrop = [&screen](QScreen*) { return backdrop::blurred(screen, 0.3); };
+    controller->grabBackdrop = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     controller->toggle();
     pumpUntil([&] { return l.store->visible.get(); });

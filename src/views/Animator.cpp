@@ -42,7 +42,7 @@ Animator& Animator::shared() {
 
 Animator::Animator() {
     clock_.start();
-    timer_.setInterval(16);
+    timer_.setInterval(static_cast<int>(frameInterval * 1000));
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &Animator::tick);
 }
@@ -68,8 +68,13 @@ void Animator::animate(QObject* target, Channel channel, const std::optional<Ani
         step(1);
         return;
     }
-    running_[key] = Running{target, *curve, now(), settleTime(*curve), std::move(step)};
-    running_[key].step(0);
+    const double settle = settleTime(*curve);
+    if (settle <= frameInterval) {
+        step(1);
+        return;
+    }
+    Running& r = running_[key] = Running{target, *curve, now() - frameInterval, settle, std::move(step)};
+    r.step(progress(*curve, frameInterval));
     if (!timer_.isActive()) timer_.start();
 }
 

@@ -28,8 +28,13 @@ public:
     // How long the curve runs until it is at rest.
     static double settleTime(const Animation& curve);
 
+    // The time between two frames of an animation.
+    static constexpr double frameInterval = 1.0 / 60;
+
     // Calls step with the curve's progress on every frame until it ends with
-    // step(1). Without a curve, step(1) at once.
+    // step(1). Without a curve, step(1) at once. The first step is taken at
+    // once, one frame into the curve: the next frame drawn is on screen about
+    // a frame from now, and a change never costs a frame that shows nothing new.
     void animate(QObject* target, Channel channel, const std::optional<Animation>& curve, Step step);
     void cancel(QObject* target, Channel channel);
     bool isRunning(QObject* target, Channel channel) const;

@@ -119,13 +119,18 @@ QImage blurredTo(const QImage& source, double darken, QSize size) {
 
 }  // namespace
 
-QImage blurred(const QImage& source, double darken) { return blurredTo(source, darken, source.size()); }
+QImage blurred(const QImage& source, double darken) {
+    return blurredTo(source, darken, source.size());
+}
 
-QImage grabBlurred(QScreen* screen, double darken) {
+QImage grab(QScreen* screen) {
     if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
     const QPixmap shot = screen->grabWindow(0);
     if (shot.isNull()) return {};
-    return blurredTo(shot.toImage(), darken, screen->size());
+    QImage image = shot.toImage();
+    // A screen of a higher pixel ratio is grabbed in device pixels; the blur hides the difference.
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 }  // namespace backdrop

@@ -6,13 +6,15 @@ class QScreen;
 
 namespace backdrop {
 
-// A blurred, darkened copy of what is on the screen now, at the screen's logical size;
-// null when the platform cannot grab the screen (offscreen, Wayland without permission...).
-// darken: the fraction of brightness taken away, 0 (none) to 1 (black).
-QImage grabBlurred(QScreen* screen, double darken = 0.3);
+// What is on the screen now, at the screen's logical size; null when the platform
+// cannot grab the screen (offscreen, Wayland without permission...).
+QImage grab(QScreen* screen);
 
-// A strong blur, like a frosted full-screen material, that also darkens by `darken`
-// (as above). Keeps the size of `source`; an opaque image. Fast even at 7680x4320:
+// The material's own darkening of the screen behind it.
+constexpr double materialDarkening = 0.3;
+
+// A strong blur, like a frosted full-screen material, that also darkens by `darken`,
+// the fraction of brightness taken away, 0 (none) to 1 (black). Keeps the size of `source`; an opaque image. Fast even at 7680x4320:
 // the work is done on a copy a tenth of the size and scaled back up smoothly.
 QImage blurred(const QImage& source, double darken);
 

@@ -5,21 +5,59 @@
 #include <QPointer>
 
 #include "views/Animator.h"
+#include "views/Backdrop.h"
 
 // ---- VisualEffectBackground ----
+
+namespace {
+constexpr double veilOpacity = 0.22;
+// The fill without a screen picture, with the veil over it, as one colour.
+QColor fillUnderVeil() {
+    const double a = 0.80, under = a * (1 - veilOpacity), alpha = veilOpacity + under;
+    return QColor::fromRgbF(static_cast<float>(0.11 * under / alpha), static_cast<float>(0.11 * under / alpha),
+                            static_cast<float>(0.13 * under / alpha), static_cast<float>(alpha));
+}
+}  // namespace
 
 VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
     : LayoutItem(parent), env_(env) {
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
+VisualEffectBackground::~VisualEffectBackground() {
+    if (blurring_.valid()) blurring_.wait();
+}
+
+void VisualEffectBackground::setScreen(QImage screenshot) {
+    if (blurring_.valid()) blurring_.wait();
+    blurring_ = {};
+    material_ = QImage();
+    if (!screenshot.isNull()) {
+        // Black at the veil's opacity over an opaque picture darkens it by that much more.
+        const double darken = 1 - (1 - backdrop::materialDarkening) * (1 - veilOpacity);
+        blurring_ = std::async(std::launch::async,
+                               [shot = std::move(screenshot), darken] { return backdrop::blurred(shot, darken); });
+    }
+    update();
+}
+
+const QImage& VisualEffectBackground::material() {
+    if (blurring_.valid()) material_ = blurring_.get();
+    return material_;
+}
+
 void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    const QRectF r = boundingRect();
-    if (!material_.isNull())
-        p->drawImage(r, material_);
+    // Drawn unscaled over the whole scene, whatever the zoom of the launcher.
+    const QRectF whole(QPointF(0, 0), env_.layout.viewport());
+    bool invertible = false;
+    const QTransform toScene = sceneTransform().inverted(&invertible);
+    p->save();
+    if (invertible) p->setWorldTransform(toScene * p->worldTransform());
+    if (const QImage& image = material(); !image.isNull())
+        p->drawImage(whole, image);
     else
-        p->fillRect(r, QColor::fromRgbF(0.11f, 0.11f, 0.13f, 0.80f));
-    p->fillRect(r, black(0.22));
+        p->fillRect(whole, fillUnderVeil());
+    p->restore();
 }
 
 void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

@@ -5,6 +5,7 @@
 // brings its parts up to date once per batch of changes.
 #include <QGraphicsObject>
 #include <QImage>
+#include <future>
 
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"
@@ -12,12 +13,19 @@
 #include "views/TopBar.h"
 
 // The translucent backdrop: a blurred picture of the screen when there is
-// one, else a dark translucent fill; the black veil over it.
+// one, else a dark translucent fill; the black veil over it. Like a blur of
+// what is behind the window, it stays put on the screen while the launcher
+// zooms: only its opacity follows.
 class VisualEffectBackground : public LayoutItem {
     Q_OBJECT
 public:
     VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
-    void setMaterial(QImage blurredScreen) { material_ = std::move(blurredScreen); update(); }
+    ~VisualEffectBackground() override;
+    // The screen as it is behind the launcher (null: none). It is blurred on
+    // another thread while the launcher gets ready; the first paint waits for it.
+    void setScreen(QImage screenshot);
+    // The blurred, darkened screen with the veil, or null (waits for the blur).
+    const QImage& material();
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -27,6 +35,7 @@ protected:
 
 private:
     ViewEnvironment& env_;
+    std::future<QImage> blurring_;
     QImage material_;
 };
 
@@ -38,7 +47,9 @@ public:
 
     // The size of the screen the launcher covers.
     void setViewport(QSizeF size);
-    void setBackdrop(QImage blurredScreen) { background_->setMaterial(std::move(blurredScreen)); }
+    // The screen behind the launcher, for the backdrop (null: a dark fill).
+    void setBackdrop(QImage screenshot) { background_->setScreen(std::move(screenshot)); }
+    VisualEffectBackground* background() const { return background_; }
     // Applies the store's pending changes now (normally on the next event-loop turn).
     void syncNow();
     // Gives the search field the keyboard focus now and again after 0.08 s.

@@ -1,6 +1,10 @@
 #include "views/PagesView.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -146,6 +150,7 @@ void PagesView::sync(const StoreChanges& changes) {
         pool_->sync({}, changes, std::nullopt);
         for (PageGrid* page : pages_) delete page;
         pages_.clear();
+        pageKeys_.clear();
         return;
     }
 
@@ -181,6 +186,10 @@ void PagesView::sync(const StoreChanges& changes) {
     pool_->sync(placements, changes,
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
                                StoreField::sortOrder, StoreField::favoritesOnly}));
+    pageKeys_.assign(pages.size(), {});
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
+    schedulePrefetch();
 
     // Only a change of page made inside an animation slides. A pass that leaves
     // the page as it is must not touch a slide on its way there.
@@ -199,6 +208,35 @@ void PagesView::sync(const StoreChanges& changes) {
         hint_->set(QStringLiteral("ドラッグで並べ替える"), true);
     else
         hint_->set(QString(), false);
+}
+
+void PagesView::schedulePrefetch() {
+    if (prefetchQueued_) return;
+    prefetchQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        prefetchQueued_ = false;
+        prefetchSome();
+    });
+}
+
+void PagesView::prefetchSome() {
+    // The page in view first, then the ones a flip reaches next.
+    const int current = env_.store.page;
+    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    const double dpr = views.isEmpty() ? 1.0 : views.first()->devicePixelRatioF();
+    QElapsedTimer clock;
+    clock.start();
+    for (int page : {current, current + 1, current - 1}) {
+        if (page < 0 || page >= static_cast<int>(pageKeys_.size())) continue;
+        for (const std::string& key : pageKeys_[static_cast<std::size_t>(page)]) {
+            if (TileBase* tile = pool_->tile(key)) tile->prepare(dpr);
+            // A short slice a turn, so that frames keep coming; the rest on the next turn.
+            if (clock.nsecsElapsed() > 2'000'000) {
+                schedulePrefetch();
+                return;
+            }
+        }
+    }
 }
 
 // ---- PageDots ----

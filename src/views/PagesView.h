@@ -45,8 +45,15 @@ public:
     QString bottomHintText() const;
 
 private:
+    // Makes the pictures of the page in view and its neighbours ahead of their
+    // first frame, a little on each turn of the event loop.
+    void schedulePrefetch();
+    void prefetchSome();
+
     ViewEnvironment& env_;
     QGraphicsObject* strip_;
+    std::vector<std::vector<std::string>> pageKeys_;  // the item keys of each page
+    bool prefetchQueued_ = false;
     double stripTarget_ = 0;  // where the strip is or is sliding to
     std::vector<PageGrid*> pages_;
     std::unique_ptr<TilePool> pool_;

@@ -1,6 +1,7 @@
 #include "views/TileView.h"
 
 #include <QFontMetricsF>
+#include <QCache>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -8,7 +9,6 @@
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
 #include <cmath>
-#include <unordered_map>
 
 #include "views/Animator.h"
 #include "views/Fonts.h"
@@ -20,11 +20,18 @@ constexpr double blockRadius = 18;
 
 double pixelRatio(QPainter* p) { return p->device() ? p->device()->devicePixelRatioF() : 1.0; }
 
-// A soft shadow of an icon: its alpha, blurred, in black. Cached per pixmap.
-QPixmap shadowOf(const QPixmap& icon, int radius) {
-    static std::unordered_map<qint64, QPixmap> cache;
-    if (auto it = cache.find(icon.cacheKey()); it != cache.end()) return it->second;
-    if (cache.size() > 4096) cache.clear();
+// An icon over its soft shadow (black at 0.25, the icon's alpha blurred by
+// `radius` pixels, 2 points down) in one pixmap, so that a frame draws one
+// picture per icon. `pad` pixels of shadow surround the icon; the shadow's
+// offset adds rows below. Cached per icon pixmap.
+struct ShadowedIcon {
+    QPixmap pixmap;
+    int pad = 0;
+};
+ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop) {
+    // Within a budget (in kB), the least recently drawn going first.
+    static QCache<qint64, ShadowedIcon> cache(48 * 1024);
+    if (ShadowedIcon* cached = cache.object(icon.cacheKey())) return *cached;
     const int pad = radius * 2;
     QImage alpha(icon.width() + 2 * pad, icon.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     alpha.fill(Qt::transparent);
@@ -62,14 +69,19 @@ QPixmap shadowOf(const QPixmap& icon, int radius) {
         pass(a, tmp, true);
         pass(tmp, a, false);
     }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage out(w, h + drop, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
     for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, a[static_cast<std::size_t>(y * w + x)]);
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y + drop));
+        for (int x = 0; x < w; ++x) line[x] = qRgba(0, 0, 0, (a[static_cast<std::size_t>(y * w + x)] + 2) / 4);
     }
-    QPixmap pm = QPixmap::fromImage(out);
-    cache.emplace(icon.cacheKey(), pm);
-    return pm;
+    {
+        QPainter op(&out);
+        op.drawPixmap(pad, pad, icon);
+    }
+    ShadowedIcon result{QPixmap::fromImage(out), pad};
+    cache.insert(icon.cacheKey(), new ShadowedIcon(result), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
+    return result;
 }
 
 // Text with the label's soft shadow: black at the given opacity, 1 point down.
@@ -81,7 +93,61 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
     p->setPen(colour);
     p->drawText(rect, flags, text);
 }
+
+// The label with its shadow, and the genre line under it, drawn once into a
+// pixmap: text is the costly part of a frame. Kept while they are in use,
+// within a budget, the least recently drawn going first.
+constexpr int labelMargin = 2;  // room for the shadow around the label's rectangle
+QCache<QString, QPixmap>& labelPictures() {
+    static QCache<QString, QPixmap> cache(16 * 1024);  // in kB
+    return cache;
+}
 }  // namespace
+
+QPixmap TileView::labelPicture(double dpr) const {
+    const GridMetrics& m = env_.layout.metrics();
+    const QRectF label = env_.layout.labelRect(labelWidth_);
+    const QRectF area = labelArea();
+    const QString key = shownTitle_ + QChar(0x1f) + genre_ + QChar(0x1f) +
+                        QString::number(m.labelSize) + ',' + QString::number(m.cellWidth) + ',' +
+                        QString::number(label.left()) + ',' + QString::number(label.top()) + ',' +
+                        QString::number(label.width()) + ',' + QString::number(area.width()) + ',' + QString::number(dpr);
+    if (QPixmap* cached = labelPictures().object(key)) return *cached;
+
+    QPixmap picture(QSize(static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr))));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-area.topLeft());
+    p.setFont(uiFont(m.labelSize, QFont::Medium));
+    drawShadowedText(&p, label, shownTitle_, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, Qt::white, 0.5);
+    if (!genre_.isEmpty()) {
+        p.setFont(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal));
+        p.setPen(white(0.55));
+        p.drawText(genreRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, genre_);
+    }
+    p.end();
+    labelPictures().insert(key, new QPixmap(picture), std::max<qsizetype>(1, picture.width() * picture.height() * 4 / 1024));
+    return picture;
+}
+
+QRectF TileView::genreRect() const {
+    const GridMetrics& m = env_.layout.metrics();
+    return {0, env_.layout.labelRect(labelWidth_).top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight()};
+}
+
+QRectF TileView::labelArea() const {
+    QRectF area = env_.layout.labelRect(labelWidth_);
+    if (!genre_.isEmpty()) {
+        // The genre line is centred on the cell and may run past it.
+        const QRectF g = genreRect();
+        const double w = std::max(g.width(), genreWidth_);
+        area = area.united(QRectF(g.center().x() - w / 2, g.top(), w, g.height()));
+    }
+    return area.adjusted(-labelMargin, -labelMargin, labelMargin, labelMargin);
+}
 
 // ---- TileBase ----
 
@@ -130,13 +196,19 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     if (title != title_ || changes.everything || labelWidth_ <= 0) {
         prepareGeometryChange();
         title_ = std::move(title);
-        labelWidth_ = env_.layout.labelWidth(QFontMetricsF(uiFont(m.labelSize, QFont::Medium)).horizontalAdvance(title_));
+        const QFontMetricsF fm(uiFont(m.labelSize, QFont::Medium));
+        labelWidth_ = env_.layout.labelWidth(fm.horizontalAdvance(title_));
+        shownTitle_ = fm.elidedText(title_, Qt::ElideMiddle, env_.layout.labelRect(labelWidth_).width() + 0.5);
     }
-    genre_.clear();
+    QString genre;
     if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
         auto it = store.apps->find(s.item.appPath());
-        genre_ = it != store.apps->end() && it->second.category ? QString::fromStdString(*it->second.category)
-                                                                : QStringLiteral("ジャンルなし");
+        genre = it != store.apps->end() && it->second.category ? QString::fromStdString(*it->second.category)
+                                                               : QStringLiteral("ジャンルなし");
+    }
+    if (genre != genre_ || changes.everything) {
+        genre_ = std::move(genre);
+        genreWidth_ = genre_.isEmpty() ? 0 : QFontMetricsF(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal)).horizontalAdvance(genre_);
     }
     badge_ = s.item.isApp() && store.showFavoriteBadge && store.favoriteSet.contains(s.item.appPath());
 
@@ -204,34 +276,35 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
         symbols::draw(*p, circle, "star.fill", glyph, QColor(255, 204, 0));
     }
 
-    // Label: medium weight, middle truncation, soft shadow.
-    const QFont font = uiFont(m.labelSize, QFont::Medium);
-    p->setFont(font);
-    const QRectF label = env_.layout.labelRect(labelWidth_);
-    const QString shown = QFontMetricsF(font).elidedText(title_, Qt::ElideMiddle, label.width() + 0.5);
-    drawShadowedText(p, label, shown, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, Qt::white, 0.5);
+    // Label: medium weight, middle truncation, soft shadow; and the genre line.
+    const QRectF area = labelArea();
+    const QPixmap label = labelPicture(pixelRatio(p));
+    p->drawPixmap(QRectF(area.topLeft(), QSizeF(label.size()) / label.devicePixelRatio()), label, QRectF(label.rect()));
+}
 
-    if (!genre_.isEmpty()) {
-        p->setFont(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal));
-        p->setPen(white(0.55));
-        const QRectF line(0, label.top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight());
-        p->drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, genre_);
+void TileView::prepare(double dpr) {
+    const QRectF icon = iconRect();
+    if (state_.item.isApp()) {
+        const QPixmap pm = IconImages::shared().icon(state_.item.appPath(), static_cast<int>(std::lround(icon.width() * dpr)));
+        withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
+    } else if (state_.item.isFolder()) {
+        FolderIcon{state_.item.folderValue(), icon.width()}.prepare(dpr);
     }
+    labelPicture(dpr);
 }
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
     if (state_.item.isApp()) {
         const int edge = static_cast<int>(std::lround(rect.width() * dpr));
-        QPixmap pm = IconImages::shared().icon(state_.item.appPath(), edge);
+        const QPixmap pm = IconImages::shared().icon(state_.item.appPath(), edge);
         // Shadow: black at 0.25, blur 4, 2 points down.
-        QPixmap shadow = shadowOf(pm, static_cast<int>(std::lround(4 * dpr)));
-        const double pad = (shadow.width() - pm.width()) / 2.0 / dpr;
-        p->setOpacity(p->opacity() * 0.25);
-        p->drawPixmap(QRectF(rect.left() - pad, rect.top() - pad + 2, rect.width() + 2 * pad, rect.height() + 2 * pad),
-                      shadow, shadow.rect());
-        p->setOpacity(p->opacity() / 0.25);
-        p->drawPixmap(rect, pm, pm.rect());
+        const ShadowedIcon shadowed =
+            withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
+        const double pad = shadowed.pad / dpr, scale = rect.width() / (pm.width() / dpr);
+        const QSizeF size = QSizeF(shadowed.pixmap.size()) / dpr * scale;
+        p->drawPixmap(QRectF(rect.topLeft() - QPointF(pad, pad) * scale, size), shadowed.pixmap,
+                      QRectF(shadowed.pixmap.rect()));
     } else if (state_.item.isFolder()) {
         FolderIcon{state_.item.folderValue(), rect.width()}.paint(*p, rect.topLeft(), dpr);
     }
@@ -304,6 +377,14 @@ void GapTile::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) { env_.popUp(g
 
 // ---- FolderIcon ----
 
+int FolderIcon::miniIconPixels(double dpr) const {
+    return std::max(1, static_cast<int>(std::lround(0.86 * (0.76 * size / 3) * dpr)));
+}
+
+void FolderIcon::prepare(double dpr) const {
+    for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) IconImages::shared().icon(folder.apps[i], miniIconPixels(dpr));
+}
+
 void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {
     const QRectF square(topLeft, QSizeF(size, size));
     p.setPen(QPen(white(0.25), 0.5));
@@ -313,7 +394,7 @@ void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {
     const double c = inner / 3;
     const QPointF origin = square.center() - QPointF(inner / 2, inner / 2);
     const double edge = 0.86 * c;
-    const int px = std::max(1, static_cast<int>(std::lround(edge * dpr)));
+    const int px = miniIconPixels(dpr);
     for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) {
         const QPointF cellOrigin = origin + QPointF(static_cast<double>(i % 3) * c, static_cast<double>(i / 3) * c);
         const QRectF r(cellOrigin.x() + (c - edge) / 2, cellOrigin.y() + (c - edge) / 2, edge, edge);

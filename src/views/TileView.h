@@ -26,6 +26,8 @@ public:
     const TileContext& context() const { return state_.context; }
     // Reads what the tile shows from the store and animates to it.
     virtual void refresh(const TileState& state, const StoreChanges& changes) = 0;
+    // Makes and caches the pictures a paint at this pixel ratio will need.
+    virtual void prepare(double /*devicePixelRatio*/) {}
     QRectF boundingRect() const override;
 
 protected:
@@ -43,6 +45,7 @@ class TileView : public TileBase {
 public:
     TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
     void refresh(const TileState& state, const StoreChanges& changes) override;
+    void prepare(double devicePixelRatio) override;
     QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -60,8 +63,14 @@ protected:
 
 private:
     void paintIcon(QPainter* p, const QRectF& rect);
+    // Where the label, its shadow and the genre line are drawn, in tile coordinates.
+    QRectF labelArea() const;
+    QRectF genreRect() const;
+    QPixmap labelPicture(double devicePixelRatio) const;
     QString title_;
-    QString genre_;  // empty: no genre line
+    QString shownTitle_;  // truncated in the middle to the label's width
+    QString genre_;       // empty: no genre line
+    double genreWidth_ = 0;
     double labelWidth_ = 0;
     bool badge_ = false;
     double selectedT_ = 0;  // 0..1: selection fill and outline
@@ -92,6 +101,8 @@ struct FolderIcon {
     AppFolder folder;
     double size;
     void paint(QPainter& p, const QPointF& topLeft, double devicePixelRatio) const;
+    void prepare(double devicePixelRatio) const;
+    int miniIconPixels(double devicePixelRatio) const;
 };
 
 // Keeps one tile per key under a parent item: makes the missing, moves and

@@ -14,7 +14,7 @@
 LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
     QScreen* main = QGuiApplication::primaryScreen();
     window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
-    grabBackdrop = [](QScreen* screen) { return backdrop::grabBlurred(screen); };
+    grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
     QPointer<LauncherWindowController> self = this;
     store_.onDismiss = [self] {
         if (self) self->hide();

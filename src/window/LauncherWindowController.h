@@ -34,8 +34,8 @@ public:
     // How many times show() has run: lets a late report tell that a showing came after it.
     std::uint64_t showCount() const { return showCount_; }
 
-    // How the backdrop is made just before showing (a blurred grab of the
-    // screen by default); tests and pictures replace it.
+    // How the screen behind the launcher is grabbed just before showing, for
+    // the backdrop; tests and pictures replace it.
     std::function<QImage(QScreen*)> grabBackdrop;
 
 protected:

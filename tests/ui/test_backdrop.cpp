@@ -96,11 +96,11 @@ TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {
 }
 
 TEST(Backdrop, GrabIsNullWhereTheScreenCannotBeRead) {
-    EXPECT_TRUE(backdrop::grabBlurred(nullptr).isNull());
+    EXPECT_TRUE(backdrop::grab(nullptr).isNull());
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(backdrop::grabBlurred(QGuiApplication::primaryScreen()).isNull());
+    EXPECT_TRUE(backdrop::grab(QGuiApplication::primaryScreen()).isNull());
     EXPECT_LT(t.elapsed(), 50);
 }
 

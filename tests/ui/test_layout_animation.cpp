@@ -116,14 +116,16 @@ TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) 
     while (a.runningCount() > 0 && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(a.runningCount(), 0u);
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(first, 0) << "the replaced animation was stepped once, at its start, and never again";
+    EXPECT_DOUBLE_EQ(first, Animator::progress(Animation::easeOut(0.1), Animator::frameInterval))
+        << "the replaced animation was stepped once, a frame into its curve, and never again";
 
     // A target that goes away mid-animation is dropped, not called.
-    bool called = false;
+    int calls = 0;
     {
         QObject gone;
-        a.animate(&gone, Channel::scale, Animation::easeOut(0.1), [&](double t) { called = t > 0; });
+        a.animate(&gone, Channel::scale, Animation::easeOut(0.1), [&](double) { ++calls; });
     }
+    EXPECT_EQ(calls, 1) << "the first step comes at once";
     a.finishAll();
-    EXPECT_FALSE(called);
+    EXPECT_EQ(calls, 1);
 }

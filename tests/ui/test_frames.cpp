@@ -1,0 +1,94 @@
+// What the window's frames draw: the backdrop stays put while the launcher
+// zooms, labels follow their text and the pages next to the one in view are
+// ready before their first frame.
+#include <QImage>
+#include <QPainter>
+
+#include "LauncherUi.h"
+#include "views/IconImages.h"
+
+using namespace ui_test;
+
+namespace {
+QImage frame(LauncherUi& ui) {
+    QImage image(ui.window()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    ui.window()->render(&p);
+    return image;
+}
+
+// The largest difference of a channel between an area of a and the same area of b, moved by shift.
+int largestDifference(const QImage& a, const QImage& b, QRect area, QPoint shift = {}) {
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x + shift.x(), y + shift.y());
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+}  // namespace
+
+TEST(Frames, TheBackdropStaysPutWhileTheLauncherZoomsAndCarriesTheVeil) {
+    LauncherUi ui({"Alpha"});
+    ui.show();
+    const QSize size = ui.window()->size();
+    // A screen with a colour edge a quarter of the way across, where a zoom about the centre moves things most.
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(QColor(200, 100, 50));
+    QPainter(&screen).fillRect(QRect(size.width() / 4, 0, size.width(), size.height()), QColor(40, 60, 200));
+    ui.root()->setBackdrop(screen);
+
+    const QImage still = frame(ui);
+    // Far from the edge: the screen blurred, darkened by the material (0.3) and the veil (0.22).
+    const QColor corner = still.pixelColor(3, size.height() - 3);
+    EXPECT_NEAR(corner.red(), 200 * 0.7 * 0.78, 3);
+    EXPECT_NEAR(corner.green(), 100 * 0.7 * 0.78, 3);
+    EXPECT_NEAR(corner.blue(), 50 * 0.7 * 0.78, 3);
+    EXPECT_EQ(corner.alpha(), 255);
+
+    ui.root()->setScale(1.06);
+    const QImage zoomed = frame(ui);
+    const QRect acrossTheEdge(size.width() / 4 - 40, size.height() - 6, 80, 4);
+    EXPECT_GT(largestDifference(still, still, acrossTheEdge, QPoint(8, 0)), 5)
+        << "the blurred edge is a gradient a shift would show";
+    EXPECT_LE(largestDifference(still, zoomed, acrossTheEdge), 1);
+    ui.root()->setScale(1.0);
+}
+
+TEST(Frames, ALabelIsRedrawnWhenItsTextChanges) {
+    LauncherUi ui({"Alpha", "Beta", "Gamma"});
+    const Uuid id = Uuid::random();
+    ui.store().items = std::vector<LaunchItem>{
+        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))};
+    ui.show();
+    auto* tile = dynamic_cast<TileView*>(ui.root()->tile(itemkey::forFolder(id)));
+    ASSERT_NE(tile, nullptr);
+    const QRect label = tile->mapRectToScene(ui.root()->layout().labelRect(tile->labelWidth())).toAlignedRect();
+
+    const QImage tools = frame(ui);
+    ui.store().renameFolder(id, "Games");
+    ui.settle();
+    const QImage games = frame(ui);
+    EXPECT_GT(largestDifference(tools, games, label), 100);
+    ui.store().renameFolder(id, "Tools");
+    ui.settle();
+    EXPECT_LE(largestDifference(tools, frame(ui), label), 1);
+}
+
+TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
+    LauncherUi ui(names);
+    IconImages::shared().clear();
+    ui.show();
+    // Nothing painted yet; the event loop's idle turns make the pictures of pages 0 and 1.
+    for (int i = 0; i < 200 && IconImages::shared().cachedCount() < 70; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(IconImages::shared().cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
+    ui.store().page = 1;
+    ui.settle();
+    for (int i = 0; i < 200 && IconImages::shared().cachedCount() < 80; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(IconImages::shared().cachedCount(), 80u) << "and the third page's ten once page 1 is in view";
+}
