@@ -145,8 +145,8 @@ bool pumpUntil(const std::function<bool()>& done, int limitMs = 3000) {
     return true;
 }
 
-// Notes the paint events of the window's viewport that draw the grid (the
-// root view no longer fully transparent).
+// Notes the end of the first paint of the window's viewport that draws the
+// grid (the root view no longer fully transparent).
 class PaintWatch : public QObject {
 public:
     PaintWatch(QWidget* viewport, QGraphicsItem* root) : viewport_(viewport), root_(root) {
@@ -155,19 +155,30 @@ public:
     ~PaintWatch() override { viewport_->removeEventFilter(this); }
     bool gridPainted = false;
     Clock::time_point started = Clock::now();
+    Clock::time_point gridPaintedAt;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::Paint) return false;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint || inside_) return false;
+        const bool grid = root_->isVisible() && root_->effectiveOpacity() > 0;
         if (std::getenv("UIBENCH_TRACE"))
             std::fprintf(stderr, "  paint at %.2f ms, opacity %.3f\n", msSince(started), root_->effectiveOpacity());
-        if (root_->isVisible() && root_->effectiveOpacity() > 0) gridPainted = true;
-        return false;
+        // Deliver the paint now, to see when it ends.
+        inside_ = true;
+        QCoreApplication::sendEvent(watched, e);
+        inside_ = false;
+        if (std::getenv("UIBENCH_TRACE")) std::fprintf(stderr, "    ends at %.2f ms\n", msSince(started));
+        if (grid && !gridPainted) {
+            gridPainted = true;
+            gridPaintedAt = Clock::now();
+        }
+        return true;
     }
 
 private:
     QWidget* viewport_;
     QGraphicsItem* root_;
+    bool inside_ = false;
 };
 
 void dropIconCaches() {
@@ -247,7 +258,7 @@ void sectionShow(int runs) {
         controller->toggle();
         const double toggleMs = msSince(t0);
         if (!pumpUntil([&] { return watch.gridPainted; })) std::printf("note: no frame with the grid within 3 s\n");
-        const double total = msSince(t0);
+        const double total = std::chrono::duration<double, std::milli>(watch.gridPaintedAt - t0).count();
         if (std::getenv("UIBENCH_TRACE")) std::fprintf(stderr, "%s show: toggle %.2f ms, grid frame done %.2f ms\n", cold ? "cold" : "warm", toggleMs, total);
         pumpUntil([&] { return Animator::shared().runningCount() == 0; });
         hideFully();
