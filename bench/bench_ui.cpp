@@ -408,6 +408,25 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
         p.setOpacity(1);
         p.drawPixmap(QRectF(at, QSizeF(icon.size())), icon, icon.rect());
     };
+    // What a tile draws now: the icon over its shadow as one pixmap, the label as another.
+    QPixmap shadowed(icon.width() + 16, icon.height() + 18);
+    shadowed.fill(QColor(0, 0, 0, 60));
+    QPixmap labelPicture(static_cast<int>(label.width()) + 4, static_cast<int>(label.height()) + 4);
+    labelPicture.fill(QColor(255, 255, 255, 30));
+    auto drawTile = [&](QPointF at) {
+        p.drawPixmap(QRectF(at, QSizeF(shadowed.size())), shadowed, QRectF(shadowed.rect()));
+        p.drawPixmap(QRectF(at + QPointF(-20, 140), QSizeF(labelPicture.size())), labelPicture, QRectF(labelPicture.rect()));
+    };
+    const double tileSmooth = usPer(200, [&] { drawTile(QPointF(300.5, 200.25)); });
+    const double tileScaled = usPer(200, [&] {
+        p.save();
+        p.scale(1.05, 1.05);
+        drawTile(QPointF(300, 200));
+        p.restore();
+    });
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // as a tile draws when not zoomed
+    const double tilePlain = usPer(200, [&] { drawTile(QPointF(300.5, 200.25)); });
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double iconFrac = usPer(200, [&] { drawIcon(QPointF(300.5, 200)); });
     const double iconWhole = usPer(200, [&] { drawIcon(QPointF(300, 200)); });
     const QRectF all(QPointF(0, 0), QSizeF(image.size()));
@@ -428,6 +447,8 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
     row("`elidedText` of the title, once a tile paint", fmt("%.1f µs", elide));
     row("label with its shadow: 5 × drawText / 1 × drawText", fmt("%.1f / %.1f µs", text5, text1));
     row("icon + shadow pixmaps at a half-pixel x (the grid's) / at a whole pixel", fmt("%.1f / %.1f µs", iconFrac, iconWhole));
+    row("a tile's two pictures (shadowed icon, label): plain blits as drawn at rest / with the smooth hint / zoomed by 1.05",
+        fmt("%.1f / %.1f / %.1f µs", tilePlain, tileSmooth, tileScaled));
     row("a page kept as one translucent pixmap, drawn half on screen (what a slide frame would blit twice)",
         fmt("%.2f ms", pageBlit / 1e3));
     row("clear the frame / blit the backdrop image / the veil fill, full screen", fmt("%.2f / %.2f / %.2f ms", clear / 1e3, blit / 1e3, veil / 1e3));

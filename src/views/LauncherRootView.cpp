@@ -53,8 +53,11 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
     const QTransform toScene = sceneTransform().inverted(&invertible);
     p->save();
     if (invertible) p->setWorldTransform(toScene * p->worldTransform());
-    if (const QImage& image = material(); !image.isNull())
+    if (const QImage& image = material(); !image.isNull()) {
+        // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
+        p->setRenderHint(QPainter::SmoothPixmapTransform, QSizeF(image.size()) != whole.size());
         p->drawImage(whole, image);
+    }
     else
         p->fillRect(whole, fillUnderVeil());
     p->restore();

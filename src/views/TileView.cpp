@@ -94,6 +94,13 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
     p->drawText(rect, flags, text);
 }
 
+// The tiles' pictures are drawn at their own size unless the launcher zooms:
+// then they need smooth scaling, which otherwise only costs (Qt's smooth path
+// is about ten times a plain blit, even at a scale of 1).
+void smoothOnlyWhenScaled(QPainter* p) {
+    p->setRenderHint(QPainter::SmoothPixmapTransform, p->worldTransform().type() > QTransform::TxTranslate);
+}
+
 // The label with its shadow, and the genre line under it, drawn once into a
 // pixmap: text is the costly part of a frame. Kept while they are in use,
 // within a budget, the least recently drawn going first.
@@ -231,7 +238,6 @@ QPainterPath TileView::shape() const {
 void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     const GridMetrics& m = env_.layout.metrics();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF b = block();
 
     // Keyboard highlight or selection fill, then the selection outline.
@@ -260,9 +266,12 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     }
     const double scale = state_.item.isApp() ? lerp(1.0, 0.86, mergeT_) : lerp(1.0, 1.12, mergeT_);
     p->save();
-    p->translate(icon.center());
-    p->scale(scale, scale);
-    p->translate(-icon.center());
+    if (scale != 1) {
+        p->translate(icon.center());
+        p->scale(scale, scale);
+        p->translate(-icon.center());
+    }
+    smoothOnlyWhenScaled(p);
     paintIcon(p, icon);
     p->restore();
 
@@ -279,6 +288,7 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     // Label: medium weight, middle truncation, soft shadow; and the genre line.
     const QRectF area = labelArea();
     const QPixmap label = labelPicture(pixelRatio(p));
+    smoothOnlyWhenScaled(p);
     p->drawPixmap(QRectF(area.topLeft(), QSizeF(label.size()) / label.devicePixelRatio()), label, QRectF(label.rect()));
 }
 
@@ -387,6 +397,7 @@ void FolderIcon::prepare(double dpr) const {
 
 void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {
     const QRectF square(topLeft, QSizeF(size, size));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);  // the mini icons' cells are not whole pixels
     p.setPen(QPen(white(0.25), 0.5));
     p.setBrush(white(0.24));
     p.drawRoundedRect(square, 0.23 * size, 0.23 * size);

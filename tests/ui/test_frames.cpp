@@ -78,6 +78,25 @@ TEST(Frames, ALabelIsRedrawnWhenItsTextChanges) {
     EXPECT_LE(largestDifference(tools, frame(ui), label), 1);
 }
 
+TEST(Frames, TheGenreLineComesAndGoesWithTheGenreOrder) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    auto* tile = dynamic_cast<TileView*>(ui.root()->tile(ui.key("Alpha")));
+    ASSERT_NE(tile, nullptr);
+    const GridMetrics& m = ui.root()->layout().metrics();
+    const QRectF label = ui.root()->layout().labelRect(tile->labelWidth());
+    const QRect under = tile->mapRectToScene(QRectF(label.left(), label.top() + 1.35 * m.labelSize + 2, label.width(),
+                                                    m.labelLineHeight() - 4))
+                            .toAlignedRect();
+    const QImage custom = frame(ui);
+    ui.store().sortOrder = SortOrder::genre;
+    ui.settle();
+    EXPECT_GT(largestDifference(custom, frame(ui), under), 60) << "the genre's name under the label";
+    ui.store().sortOrder = SortOrder::custom;
+    ui.settle();
+    EXPECT_LE(largestDifference(custom, frame(ui), under), 1);
+}
+
 TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     std::vector<std::string> names;
     for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
