@@ -353,6 +353,17 @@ void sectionShow(int runs) {
             root->setScale(lerp(1.06, 1.0, step));
             root->setOpacity(step);
             parts[tag + "frame paint at the fade's first step"].push_back(paintFrame(window, image));
+            // The same without the top strip (a line edit and symbols drawn through the zoom).
+            for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(root->searchField()), static_cast<QGraphicsItem*>(root->sortMenu()),
+                                        static_cast<QGraphicsItem*>(root->favoritesToggle())})
+                item->setVisible(false);
+            parts[tag + "the same without the top strip"].push_back(paintFrame(window, image));
+            for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(root->searchField()), static_cast<QGraphicsItem*>(root->sortMenu()),
+                                        static_cast<QGraphicsItem*>(root->favoritesToggle())})
+                item->setVisible(true);
+            root->pagesView()->setVisible(false);
+            parts[tag + "the same without the pages"].push_back(paintFrame(window, image));
+            root->pagesView()->setVisible(true);
             root->setScale(1.0);
             parts[tag + "frame paint, translucent only"].push_back(paintFrame(window, image));
             root->setOpacity(1.0);
@@ -365,6 +376,7 @@ void sectionShow(int runs) {
     for (const char* step : {"backdrop blur", "prepareForShow (reload)", "cover + syncNow", "window show + posted work",
                              "visible + sync", "frame paint", "second frame paint",
                              "window repaint() (backing store, flush)", "frame paint at the fade's first step",
+                             "the same without the top strip", "the same without the pages",
                              "frame paint, translucent only"})
         std::printf("| %s | %.2f | %.2f |\n", step, median(parts[std::string("cold ") + step]),
                     median(parts[std::string("warm ") + step]));
