@@ -119,9 +119,7 @@ QImage blurredTo(const QImage& source, double darken, QSize size) {
 
 }  // namespace
 
-QImage blurred(const QImage& source, double darken) {
-    return blurredTo(source, darken, source.size());
-}
+QImage blurred(const QImage& source, double darken) { return blurredTo(source, darken, source.size()); }
 
 QImage grab(QScreen* screen) {
     if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) return {};

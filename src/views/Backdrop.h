@@ -6,16 +6,17 @@ class QScreen;
 
 namespace backdrop {
 
-// What is on the screen now, at the screen's logical size; null when the platform
+// What is on the screen now, in the screen's pixels; null when the platform
 // cannot grab the screen (offscreen, Wayland without permission...).
 QImage grab(QScreen* screen);
 
 // The material's own darkening of the screen behind it.
 constexpr double materialDarkening = 0.3;
 
-// A strong blur, like a frosted full-screen material, that also darkens by `darken`,
-// the fraction of brightness taken away, 0 (none) to 1 (black). Keeps the size of `source`; an opaque image. Fast even at 7680x4320:
-// the work is done on a copy a tenth of the size and scaled back up smoothly.
+// A strong blur, like a frosted full-screen material, that also darkens by
+// `darken`, the fraction of brightness taken away, 0 (none) to 1 (black).
+// Keeps the size of `source`; an opaque image. Fast even at 7680x4320: the
+// work is done on a copy a tenth of the size and scaled back up smoothly.
 QImage blurred(const QImage& source, double darken);
 
 }  // namespace backdrop

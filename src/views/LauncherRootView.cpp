@@ -57,9 +57,9 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
         // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
         p->setRenderHint(QPainter::SmoothPixmapTransform, QSizeF(image.size()) != whole.size());
         p->drawImage(whole, image);
-    }
-    else
+    } else {
         p->fillRect(whole, fillUnderVeil());
+    }
     p->restore();
 }
 

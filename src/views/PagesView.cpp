@@ -3,11 +3,11 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
-#include <QGraphicsView>
-#include <QTimer>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "views/Animator.h"
 #include "views/Fonts.h"

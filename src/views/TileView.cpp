@@ -1,7 +1,7 @@
 #include "views/TileView.h"
 
-#include <QFontMetricsF>
 #include <QCache>
+#include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -27,6 +27,7 @@ double pixelRatio(QPainter* p) { return p->device() ? p->device()->devicePixelRa
 struct ShadowedIcon {
     QPixmap pixmap;
     int pad = 0;
+    int iconEdge = 0;  // the icon's own pixels
 };
 ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop) {
     // Within a budget (in kB), the least recently drawn going first.
@@ -79,9 +80,16 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop) {
         QPainter op(&out);
         op.drawPixmap(pad, pad, icon);
     }
-    ShadowedIcon result{QPixmap::fromImage(out), pad};
+    ShadowedIcon result{QPixmap::fromImage(out), pad, icon.width()};
     cache.insert(icon.cacheKey(), new ShadowedIcon(result), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
     return result;
+}
+
+// An application's icon edgePoints across, over its shadow (black at 0.25,
+// blur 4, 2 points down), at this pixel ratio.
+ShadowedIcon shadowedIcon(const std::string& appPath, double edgePoints, double dpr) {
+    const QPixmap pm = IconImages::shared().icon(appPath, static_cast<int>(std::lround(edgePoints * dpr)));
+    return withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
 }
 
 // Text with the label's soft shadow: black at the given opacity, 1 point down.
@@ -115,10 +123,14 @@ QPixmap TileView::labelPicture(double dpr) const {
     const GridMetrics& m = env_.layout.metrics();
     const QRectF label = env_.layout.labelRect(labelWidth_);
     const QRectF area = labelArea();
-    const QString key = shownTitle_ + QChar(0x1f) + genre_ + QChar(0x1f) +
-                        QString::number(m.labelSize) + ',' + QString::number(m.cellWidth) + ',' +
-                        QString::number(label.left()) + ',' + QString::number(label.top()) + ',' +
-                        QString::number(label.width()) + ',' + QString::number(area.width()) + ',' + QString::number(dpr);
+    if (labelKey_.isEmpty() || labelKeyRatio_ != dpr) {
+        labelKey_ = shownTitle_ + QChar(0x1f) + genre_ + QChar(0x1f) + QString::number(m.labelSize) + ',' +
+                    QString::number(m.cellWidth) + ',' + QString::number(label.left()) + ',' +
+                    QString::number(label.top()) + ',' + QString::number(label.width()) + ',' +
+                    QString::number(area.width()) + ',' + QString::number(dpr);
+        labelKeyRatio_ = dpr;
+    }
+    const QString& key = labelKey_;
     if (QPixmap* cached = labelPictures().object(key)) return *cached;
 
     QPixmap picture(QSize(static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr))));
@@ -206,6 +218,7 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
         const QFontMetricsF fm(uiFont(m.labelSize, QFont::Medium));
         labelWidth_ = env_.layout.labelWidth(fm.horizontalAdvance(title_));
         shownTitle_ = fm.elidedText(title_, Qt::ElideMiddle, env_.layout.labelRect(labelWidth_).width() + 0.5);
+        labelKey_.clear();
     }
     QString genre;
     if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
@@ -215,7 +228,10 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     }
     if (genre != genre_ || changes.everything) {
         genre_ = std::move(genre);
-        genreWidth_ = genre_.isEmpty() ? 0 : QFontMetricsF(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal)).horizontalAdvance(genre_);
+        genreWidth_ = genre_.isEmpty()
+                          ? 0
+                          : QFontMetricsF(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal)).horizontalAdvance(genre_);
+        labelKey_.clear();
     }
     badge_ = s.item.isApp() && store.showFavoriteBadge && store.favoriteSet.contains(s.item.appPath());
 
@@ -294,24 +310,18 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 
 void TileView::prepare(double dpr) {
     const QRectF icon = iconRect();
-    if (state_.item.isApp()) {
-        const QPixmap pm = IconImages::shared().icon(state_.item.appPath(), static_cast<int>(std::lround(icon.width() * dpr)));
-        withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
-    } else if (state_.item.isFolder()) {
+    if (state_.item.isApp())
+        shadowedIcon(state_.item.appPath(), icon.width(), dpr);
+    else if (state_.item.isFolder())
         FolderIcon{state_.item.folderValue(), icon.width()}.prepare(dpr);
-    }
     labelPicture(dpr);
 }
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
     if (state_.item.isApp()) {
-        const int edge = static_cast<int>(std::lround(rect.width() * dpr));
-        const QPixmap pm = IconImages::shared().icon(state_.item.appPath(), edge);
-        // Shadow: black at 0.25, blur 4, 2 points down.
-        const ShadowedIcon shadowed =
-            withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
-        const double pad = shadowed.pad / dpr, scale = rect.width() / (pm.width() / dpr);
+        const ShadowedIcon shadowed = shadowedIcon(state_.item.appPath(), rect.width(), dpr);
+        const double pad = shadowed.pad / dpr, scale = rect.width() / (shadowed.iconEdge / dpr);
         const QSizeF size = QSizeF(shadowed.pixmap.size()) / dpr * scale;
         p->drawPixmap(QRectF(rect.topLeft() - QPointF(pad, pad) * scale, size), shadowed.pixmap,
                       QRectF(shadowed.pixmap.rect()));

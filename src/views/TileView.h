@@ -71,6 +71,8 @@ private:
     QString shownTitle_;  // truncated in the middle to the label's width
     QString genre_;       // empty: no genre line
     double genreWidth_ = 0;
+    mutable QString labelKey_;  // of the label's picture in the shared cache; empty: to be made
+    mutable double labelKeyRatio_ = 0;
     double labelWidth_ = 0;
     bool badge_ = false;
     double selectedT_ = 0;  // 0..1: selection fill and outline
