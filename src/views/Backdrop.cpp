@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -86,13 +87,18 @@ void blurPlanes(Planes& p) {
         }
 }
 
-QImage blurredTo(const QImage& source, double darken, QSize size) {
-    if (source.isNull() || size.isEmpty()) return {};
+}  // namespace
+
+QImage blurred(const QImage& source, double darken) {
+    if (source.isNull()) return {};
+    const QSize size = source.size();
     const QImage rgb = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
                            ? source
                            : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = std::max(1, std::min(rgb.width(), (size.width() + downscale - 1) / downscale));
-    const int h = std::max(1, std::min(rgb.height(), (size.height() + downscale - 1) / downscale));
+    // The blur's reach is in points: a screen of a higher pixel ratio gets a copy as small in points.
+    const double cell = downscale * std::max(1.0, source.devicePixelRatio());
+    const int w = std::max(1, std::min(rgb.width(), static_cast<int>(std::ceil(size.width() / cell))));
+    const int h = std::max(1, std::min(rgb.height(), static_cast<int>(std::ceil(size.height() / cell))));
 
     Planes p = shrink(rgb, w, h);
     blurPlanes(p);
@@ -114,20 +120,16 @@ QImage blurredTo(const QImage& source, double darken, QSize size) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(0, 0), size), small);
     painter.end();
+    out.setDevicePixelRatio(source.devicePixelRatio());
     return out;
 }
-
-}  // namespace
-
-QImage blurred(const QImage& source, double darken) { return blurredTo(source, darken, source.size()); }
 
 QImage grab(QScreen* screen) {
     if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
     const QPixmap shot = screen->grabWindow(0);
     if (shot.isNull()) return {};
     QImage image = shot.toImage();
-    // A screen of a higher pixel ratio is grabbed in device pixels; the blur hides the difference.
-    image.setDevicePixelRatio(1);
+    image.setDevicePixelRatio(screen->devicePixelRatio());
     return image;
 }
 

@@ -6,8 +6,9 @@ class QScreen;
 
 namespace backdrop {
 
-// What is on the screen now, in the screen's pixels; null when the platform
-// cannot grab the screen (offscreen, Wayland without permission...).
+// What is on the screen now, in the screen's pixels (with its pixel ratio);
+// null when the platform cannot grab the screen (offscreen, Wayland without
+// permission...).
 QImage grab(QScreen* screen);
 
 // The material's own darkening of the screen behind it.
@@ -15,8 +16,10 @@ constexpr double materialDarkening = 0.3;
 
 // A strong blur, like a frosted full-screen material, that also darkens by
 // `darken`, the fraction of brightness taken away, 0 (none) to 1 (black).
-// Keeps the size of `source`; an opaque image. Fast even at 7680x4320: the
-// work is done on a copy a tenth of the size and scaled back up smoothly.
+// Keeps the size and pixel ratio of `source`; an opaque image. The blur's
+// reach is the same in points at every pixel ratio. Fast even at 7680x4320:
+// the work is done on a copy a tenth of the size in points and scaled back up
+// smoothly.
 QImage blurred(const QImage& source, double darken);
 
 }  // namespace backdrop

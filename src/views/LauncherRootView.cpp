@@ -55,7 +55,7 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
     if (invertible) p->setWorldTransform(toScene * p->worldTransform());
     if (const QImage& image = material(); !image.isNull()) {
         // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
-        p->setRenderHint(QPainter::SmoothPixmapTransform, QSizeF(image.size()) != whole.size());
+        p->setRenderHint(QPainter::SmoothPixmapTransform, image.deviceIndependentSize() != whole.size());
         p->drawImage(whole, image);
     } else {
         p->fillRect(whole, fillUnderVeil());

@@ -29,10 +29,23 @@ struct ShadowedIcon {
     int pad = 0;
     int iconEdge = 0;  // the icon's own pixels
 };
-ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop) {
-    // Within a budget (in kB), the least recently drawn going first.
-    static QCache<qint64, ShadowedIcon> cache(48 * 1024);
-    if (ShadowedIcon* cached = cache.object(icon.cacheKey())) return *cached;
+// Picture caches are bounded in kB. The budget is at least enough for the
+// tiles of three pages (the one in view and its neighbours, made ahead), with
+// room to spare: it grows with the pictures on large or dense screens.
+template <typename Key, typename Value>
+void insertWithinBudget(QCache<Key, Value>& cache, const Key& key, Value* value, qsizetype bytes, int tilesPerPage) {
+    const qsizetype kb = std::max<qsizetype>(1, bytes / 1024);
+    const qsizetype threePages = kb * tilesPerPage * 3 * 5 / 4;
+    if (cache.maxCost() < threePages) cache.setMaxCost(threePages);
+    cache.insert(key, value, kb);
+}
+
+ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerPage) {
+    // Within a budget, the least recently drawn going first. The same pixmap may
+    // be shaded for two pixel ratios (a window moved between screens).
+    static QCache<std::pair<qint64, int>, ShadowedIcon> cache(48 * 1024);
+    const std::pair<qint64, int> key(icon.cacheKey(), radius * 1000 + drop);
+    if (ShadowedIcon* cached = cache.object(key)) return *cached;
     const int pad = radius * 2;
     QImage alpha(icon.width() + 2 * pad, icon.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     alpha.fill(Qt::transparent);
@@ -81,15 +94,15 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop) {
         op.drawPixmap(pad, pad, icon);
     }
     ShadowedIcon result{QPixmap::fromImage(out), pad, icon.width()};
-    cache.insert(icon.cacheKey(), new ShadowedIcon(result), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
+    insertWithinBudget(cache, key, new ShadowedIcon(result), out.sizeInBytes(), tilesPerPage);
     return result;
 }
 
 // An application's icon edgePoints across, over its shadow (black at 0.25,
 // blur 4, 2 points down), at this pixel ratio.
-ShadowedIcon shadowedIcon(const std::string& appPath, double edgePoints, double dpr) {
+ShadowedIcon shadowedIcon(const std::string& appPath, double edgePoints, double dpr, int tilesPerPage) {
     const QPixmap pm = IconImages::shared().icon(appPath, static_cast<int>(std::lround(edgePoints * dpr)));
-    return withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)));
+    return withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)), tilesPerPage);
 }
 
 // Text with the label's soft shadow: black at the given opacity, 1 point down.
@@ -102,12 +115,16 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
     p->drawText(rect, flags, text);
 }
 
-// The tiles' pictures are drawn at their own size unless the launcher zooms:
-// then they need smooth scaling, which otherwise only costs (Qt's smooth path
-// is about ten times a plain blit, even at a scale of 1).
-void smoothOnlyWhenScaled(QPainter* p) {
-    p->setRenderHint(QPainter::SmoothPixmapTransform, p->worldTransform().type() > QTransform::TxTranslate);
+// The tiles' pictures are drawn at their own size unless the launcher zooms
+// (or a fractional pixel ratio leaves an icon a pixel off its size): then they
+// need smooth scaling, which otherwise only costs (Qt's smooth path is about
+// ten times a plain blit, even at a scale of 1).
+void smoothOnlyWhenScaled(QPainter* p, double pictureScale = 1) {
+    p->setRenderHint(QPainter::SmoothPixmapTransform,
+                     pictureScale != 1 || p->worldTransform().type() > QTransform::TxTranslate);
 }
+
+int tilesPerPage(const GridMetrics& m) { return std::max(1, m.pageSize()); }
 
 // The label with its shadow, and the genre line under it, drawn once into a
 // pixmap: text is the costly part of a frame. Kept while they are in use,
@@ -148,7 +165,8 @@ QPixmap TileView::labelPicture(double dpr) const {
         p.drawText(genreRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, genre_);
     }
     p.end();
-    labelPictures().insert(key, new QPixmap(picture), std::max<qsizetype>(1, picture.width() * picture.height() * 4 / 1024));
+    insertWithinBudget(labelPictures(), key, new QPixmap(picture), qsizetype(picture.width()) * picture.height() * 4,
+                       tilesPerPage(m));
     return picture;
 }
 
@@ -193,7 +211,10 @@ void TileBase::refreshDragOpacity(const StoreChanges& changes) {
 
 void TileBase::animateTo(double& value, double target, Channel channel, const StoreChanges& changes,
                          StoreField field) {
-    if (value == target) return;
+    // A pass that leaves the target as it is must not touch an animation on its way there.
+    const auto known = targets_.try_emplace(channel, value).first;
+    if (known->second == target) return;
+    known->second = target;
     const double from = value;
     Animator::shared().animate(this, channel, changes.curve({field}), [this, &value, from, target](double t) {
         value = lerp(from, target, t);
@@ -311,7 +332,7 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 void TileView::prepare(double dpr) {
     const QRectF icon = iconRect();
     if (state_.item.isApp())
-        shadowedIcon(state_.item.appPath(), icon.width(), dpr);
+        shadowedIcon(state_.item.appPath(), icon.width(), dpr, tilesPerPage(env_.layout.metrics()));
     else if (state_.item.isFolder())
         FolderIcon{state_.item.folderValue(), icon.width()}.prepare(dpr);
     labelPicture(dpr);
@@ -320,8 +341,10 @@ void TileView::prepare(double dpr) {
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
     if (state_.item.isApp()) {
-        const ShadowedIcon shadowed = shadowedIcon(state_.item.appPath(), rect.width(), dpr);
+        const ShadowedIcon shadowed =
+            shadowedIcon(state_.item.appPath(), rect.width(), dpr, tilesPerPage(env_.layout.metrics()));
         const double pad = shadowed.pad / dpr, scale = rect.width() / (shadowed.iconEdge / dpr);
+        smoothOnlyWhenScaled(p, scale);
         const QSizeF size = QSizeF(shadowed.pixmap.size()) / dpr * scale;
         p->drawPixmap(QRectF(rect.topLeft() - QPointF(pad, pad) * scale, size), shadowed.pixmap,
                       QRectF(shadowed.pixmap.rect()));

@@ -35,6 +35,7 @@ protected:
     TileState state_;
     std::string key_;
     double dragOpacity_ = 1;  // 0.2 while dragged
+    std::map<Channel, double> targets_;  // where each animated quantity is or is going
     void refreshDragOpacity(const StoreChanges& changes);
     // Moves a drawn quantity to target along the curve of field's change (or at once), redrawing.
     void animateTo(double& value, double target, Channel channel, const StoreChanges& changes, StoreField field);

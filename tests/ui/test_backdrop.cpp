@@ -69,18 +69,33 @@ TEST(Backdrop, CheckerboardBecomesEvenDarkenedGrey) {
     }
 }
 
-TEST(Backdrop, BlurReachesFarAcrossAnEdge) {
-    // Left half white, right half black: 10 pixels into the black half the
-    // light must still show, as it does through frosted glass; far away it is gone.
-    QImage img(800, 200, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 400; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
-    const QImage out = backdrop::blurred(img, 0.0);
-    EXPECT_GT(qGreen(out.pixel(410, 100)), 40);
-    EXPECT_LT(qGreen(out.pixel(390, 100)), 215);
-    EXPECT_LT(qGreen(out.pixel(700, 100)), 5);
-    EXPECT_GT(qGreen(out.pixel(100, 100)), 250);
+TEST(Backdrop, BlurReachesFarAcrossAnEdgeTheSameInPointsAtEveryPixelRatio) {
+    // Left half white, right half black, 800 x 200 points: 10 points into the
+    // black half the light must still show, as it does through frosted glass;
+    // far away it is gone. A screen of ratio 2 has twice the pixels.
+    const std::vector<int> across = {380, 390, 400, 410, 420, 430, 440};
+    std::vector<std::vector<int>> profiles;
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        QImage img(800 * ratio, 200 * ratio, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width() / 2; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+        img.setDevicePixelRatio(ratio);
+        const QImage out = backdrop::blurred(img, 0.0);
+        ASSERT_EQ(out.size(), img.size());
+        EXPECT_EQ(out.devicePixelRatio(), ratio);
+        auto at = [&](int xPoints) { return qGreen(out.pixel(xPoints * ratio, 100 * ratio)); };
+        EXPECT_GT(at(410), 40);
+        EXPECT_LT(at(390), 215);
+        EXPECT_LT(at(700), 5);
+        EXPECT_GT(at(100), 250);
+        profiles.emplace_back();
+        for (int x : across) profiles.back().push_back(at(x));
+    }
+    // The reach is in points, not pixels: the same profile across the edge.
+    for (std::size_t i = 0; i < across.size(); ++i)
+        EXPECT_NEAR(profiles[1][i], profiles[0][i], 6) << across[i] << " points";
 }
 
 TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {

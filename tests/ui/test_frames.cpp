@@ -97,6 +97,26 @@ TEST(Frames, TheGenreLineComesAndGoesWithTheGenreOrder) {
     EXPECT_LE(largestDifference(custom, frame(ui), under), 1);
 }
 
+TEST(Frames, PassesWithoutChangesLeaveATilesAnimationAlone) {
+    LauncherUi ui({"Alpha", "Beta"});
+    const Uuid gapId = Uuid::random();
+    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("Alpha")), LaunchItem::gap(gapId),
+                                               LaunchItem::app(ui.path("Beta"))};
+    ui.show();
+    auto* gap = dynamic_cast<GapTile*>(ui.root()->tile(itemkey::forGap(gapId)));
+    ASSERT_NE(gap, nullptr);
+    ui.store().withAnimation(Animation::easeOut(0.3), [&] { ui.store().dragging = ui.key("Alpha"); });
+    ui.root()->syncNow();
+    const double first = gap->outlineOpacity();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 1);
+    for (int i = 0; i < 10; ++i) {
+        ui.store().gapHover = std::nullopt;  // a drag's mouse move assigns the same value again
+        ui.root()->syncNow();
+    }
+    EXPECT_DOUBLE_EQ(gap->outlineOpacity(), first);
+}
+
 TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     std::vector<std::string> names;
     for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
