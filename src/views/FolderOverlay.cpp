@@ -42,8 +42,10 @@ public:
         const QRectF r = boundingRect();
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
-        // A thin frosted material: a dim, cool grey through which the grid shows faintly.
-        p->setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.18f, 0.86f));
+        // A frosted material: a dim, cool grey. Without a blur of what lies
+        // behind, the grid must not show through legibly (its labels would
+        // stand beside the folder's own), so only a trace of it passes.
+        p->setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.18f, 0.95f));
         p->drawRoundedRect(r, 34, 34);
         p->setBrush(white(0.05));
         p->drawRoundedRect(r, 34, 34);

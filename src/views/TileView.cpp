@@ -9,6 +9,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 #include "views/Animator.h"
 #include "views/Fonts.h"
@@ -98,10 +99,16 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerP
     return result;
 }
 
-// An application's icon edgePoints across, over its shadow (black at 0.25,
-// blur 4, 2 points down), at this pixel ratio.
-ShadowedIcon shadowedIcon(const std::string& appPath, double edgePoints, double dpr, int tilesPerPage) {
-    const QPixmap pm = IconImages::shared().icon(appPath, static_cast<int>(std::lround(edgePoints * dpr)));
+// The picture of an application's icon or of a folder, edgePoints across,
+// over its shadow (black at 0.25, blur 4, 2 points down), at this pixel
+// ratio. Nothing for a gap.
+std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage) {
+    QPixmap pm;
+    if (item.isApp())
+        pm = IconImages::shared().icon(item.appPath(), static_cast<int>(std::lround(edgePoints * dpr)));
+    else if (item.isFolder())
+        pm = FolderIcon{item.folderValue(), edgePoints}.picture(dpr);
+    if (pm.isNull()) return std::nullopt;
     return withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)), tilesPerPage);
 }
 
@@ -330,27 +337,19 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 }
 
 void TileView::prepare(double dpr) {
-    const QRectF icon = iconRect();
-    if (state_.item.isApp())
-        shadowedIcon(state_.item.appPath(), icon.width(), dpr, tilesPerPage(env_.layout.metrics()));
-    else if (state_.item.isFolder())
-        FolderIcon{state_.item.folderValue(), icon.width()}.prepare(dpr);
+    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()));
     labelPicture(dpr);
 }
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
-    if (state_.item.isApp()) {
-        const ShadowedIcon shadowed =
-            shadowedIcon(state_.item.appPath(), rect.width(), dpr, tilesPerPage(env_.layout.metrics()));
-        const double pad = shadowed.pad / dpr, scale = rect.width() / (shadowed.iconEdge / dpr);
-        smoothOnlyWhenScaled(p, scale);
-        const QSizeF size = QSizeF(shadowed.pixmap.size()) / dpr * scale;
-        p->drawPixmap(QRectF(rect.topLeft() - QPointF(pad, pad) * scale, size), shadowed.pixmap,
-                      QRectF(shadowed.pixmap.rect()));
-    } else if (state_.item.isFolder()) {
-        FolderIcon{state_.item.folderValue(), rect.width()}.paint(*p, rect.topLeft(), dpr);
-    }
+    const auto shadowed = shadowedIcon(state_.item, rect.width(), dpr, tilesPerPage(env_.layout.metrics()));
+    if (!shadowed) return;
+    const double pad = shadowed->pad / dpr, scale = rect.width() / (shadowed->iconEdge / dpr);
+    smoothOnlyWhenScaled(p, scale);
+    const QSizeF size = QSizeF(shadowed->pixmap.size()) / dpr * scale;
+    p->drawPixmap(QRectF(rect.topLeft() - QPointF(pad, pad) * scale, size), shadowed->pixmap,
+                  QRectF(shadowed->pixmap.rect()));
 }
 
 void TileView::mousePressEvent(QGraphicsSceneMouseEvent* e) {
@@ -424,8 +423,22 @@ int FolderIcon::miniIconPixels(double dpr) const {
     return std::max(1, static_cast<int>(std::lround(0.86 * (0.76 * size / 3) * dpr)));
 }
 
-void FolderIcon::prepare(double dpr) const {
-    for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) IconImages::shared().icon(folder.apps[i], miniIconPixels(dpr));
+QPixmap FolderIcon::picture(double dpr) const {
+    // Kept per size and first nine applications, so that its shadow is made once too.
+    static QCache<QString, QPixmap> cache(8 * 1024);  // in kB
+    const int px = std::max(1, static_cast<int>(std::lround(size * dpr)));
+    QString key = QString::number(px) + ',' + QString::number(dpr);
+    for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) key += QChar('\n') + QString::fromStdString(folder.apps[i]);
+    if (QPixmap* cached = cache.object(key)) return *cached;
+    QPixmap picture(px, px);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(px / size, px / size);
+    paint(p, QPointF(0, 0), dpr);
+    p.end();
+    cache.insert(key, new QPixmap(picture), std::max<qsizetype>(1, qsizetype(px) * px * 4 / 1024));
+    return picture;
 }
 
 void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {

@@ -104,7 +104,8 @@ struct FolderIcon {
     AppFolder folder;
     double size;
     void paint(QPainter& p, const QPointF& topLeft, double devicePixelRatio) const;
-    void prepare(double devicePixelRatio) const;
+    // The icon drawn once into a pixmap of size x devicePixelRatio pixels a side, cached.
+    QPixmap picture(double devicePixelRatio) const;
     int miniIconPixels(double devicePixelRatio) const;
 };
 
