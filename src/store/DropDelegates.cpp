@@ -1,7 +1,6 @@
 #include "store/DropDelegates.h"
 
-#include <cmath>
-
+#include "store/GridGeometry.h"
 #include "store/LauncherStore.h"
 
 void recoverPayload(LauncherStore& store, const DropInfo& info, std::function<void(LauncherStore&)> then) {
@@ -31,13 +30,8 @@ void withDrag(LauncherStore& store, const DropInfo& info, std::function<void(Lau
 }  // namespace
 
 DropZone TileDropDelegate::dropZone(double x, double y) const {
-    const GridMetrics& m = store.metrics;
-    double k = item.isFolder() ? 0.46 : 0.34;
-    if (store.mergeTarget == std::optional<std::string>(item.id())) k *= 1.3;
-    const double r = k * m.iconSize;
-    const double cx = m.cellWidth * 0.5;
-    const double cy = (m.cellHeight - (m.labelLineHeight() + m.iconSize + 8 + 7 + 8)) * 0.5 + 8 + m.iconSize * 0.5;
-    return std::abs(x - cx) < r && std::abs(y - cy) < r ? DropZone::center : DropZone::edge;
+    return geometry::dropZone(store.metrics, {x, y}, item.isFolder(),
+                              store.mergeTarget == std::optional<std::string>(item.id()));
 }
 
 void TileDropDelegate::hover(const DropInfo& info) {
@@ -82,11 +76,7 @@ void TileDropDelegate::dropExited(const DropInfo&) {
 }
 
 std::optional<int> PageDropDelegate::cellIndex(double x, double y) const {
-    const GridMetrics& m = store.metrics;
-    // The grid rectangle bounds the cell in both directions.
-    if (!(x >= 0 && y >= 0 && x < m.columns * m.cellWidth && y < m.rows * m.cellHeight)) return std::nullopt;
-    if (m.cellWidth <= 0 || m.cellHeight <= 0) return std::nullopt;
-    return m.columns * static_cast<int>(std::floor(y / m.cellHeight)) + static_cast<int>(std::floor(x / m.cellWidth));
+    return geometry::cellIndex(store.metrics, {x, y});
 }
 
 bool PageDropDelegate::performDrop(const DropInfo& info) {

@@ -100,6 +100,8 @@ public:
     // The list the paged grid shows, before cutting into pages.
     std::vector<LaunchItem> gridItems() const;
     std::vector<std::vector<LaunchItem>> pages() const;
+    // Cuts a grid list into pages as pages() does (with the extra page of a drag).
+    std::vector<std::vector<LaunchItem>> paginate(std::vector<LaunchItem> list) const;
     std::size_t pageCount() const;
     std::optional<AppFolder> openedFolder() const;
     std::vector<AppInfo> searchResults() const;

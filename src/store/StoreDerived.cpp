@@ -113,8 +113,9 @@ std::vector<LaunchItem> LauncherStore::gridItems() const {
     return visibleItems();
 }
 
-std::vector<std::vector<LaunchItem>> LauncherStore::pages() const {
-    std::vector<LaunchItem> list = gridItems();
+std::vector<std::vector<LaunchItem>> LauncherStore::pages() const { return paginate(gridItems()); }
+
+std::vector<std::vector<LaunchItem>> LauncherStore::paginate(std::vector<LaunchItem> list) const {
     const std::size_t size = static_cast<std::size_t>(std::max(1, metrics->pageSize()));
     std::vector<std::vector<LaunchItem>> result;
     for (std::size_t start = 0; start < list.size(); start += size) {

@@ -27,9 +27,9 @@ public:
 
 // The frosted panel: its whole rectangle takes clicks that do nothing, so
 // they never reach the veil.
-class FolderPanel : public LayoutItem {
+class FolderPanel : public DropTargetItem {
 public:
-    explicit FolderPanel(FolderOverlay* overlay) : LayoutItem(overlay), overlay_(overlay) {
+    FolderPanel(ViewEnvironment& env, FolderOverlay* overlay) : DropTargetItem(env.store, overlay), env_(env), overlay_(overlay) {
         setAcceptedMouseButtons(Qt::LeftButton);
     }
     QRectF boundingRect() const override { return overlay_->panelRect(); }
@@ -57,8 +57,13 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {}
+    // A tile dropped on the panel outside every tile only ends the drag.
+    void handleDrop(DropPhase phase, const DropInfo& info) override {
+        deliverDrop(EndDragDelegate{env_.store}, phase, info);
+    }
 
 private:
+    ViewEnvironment& env_;
     FolderOverlay* overlay_;
 };
 
@@ -75,6 +80,11 @@ public:
 
 protected:
     void wheelEvent(QGraphicsSceneWheelEvent* e) override {
+        // Only vertical movement scrolls: a sideways swipe is not for this list.
+        if (e->orientation() != Qt::Vertical) {
+            e->ignore();
+            return;
+        }
         overlay_->scrollBy(-e->delta() / 120.0 * 40);
         e->accept();
     }
@@ -110,7 +120,7 @@ private:
 }  // namespace
 
 FolderOverlay::FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent)
-    : QGraphicsObject(parent), env_(env), panel_(new FolderPanel(this)), viewport_(new FolderGridViewport(this)),
+    : DropTargetItem(env.store, parent), env_(env), panel_(new FolderPanel(env, this)), viewport_(new FolderGridViewport(this)),
       content_(new Group(viewport_)), pool_(std::make_unique<TilePool>(env, content_)), name_(new QLineEdit),
       nameProxy_(new QGraphicsProxyWidget(this)) {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -190,7 +200,13 @@ void FolderOverlay::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*
 
 void FolderOverlay::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
 
-void FolderOverlay::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {
+void FolderOverlay::handleDrop(DropPhase phase, const DropInfo& info) {
+    if (!hasFolder_) return;
+    deliverDrop(FolderOutsideDelegate{env_.store, folder_.id}, phase, info);
+}
+
+void FolderOverlay::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (!releasedOnItself(this, e)) return;
     LauncherStore& store = env_.store;
     store.withAnimation(curves::folderClose, [&] { store.openFolderID = std::nullopt; });
     store.focusTick = store.focusTick + 1;

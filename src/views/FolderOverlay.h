@@ -8,13 +8,15 @@
 
 #include "views/TileView.h"
 
-class FolderOverlay : public QGraphicsObject {
+class FolderOverlay : public DropTargetItem {
     Q_OBJECT
 public:
     FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent);
     ~FolderOverlay() override;
     // Shows folder (the store's opened folder as it is now).
     void sync(const AppFolder& folder, const StoreChanges& changes);
+    // Only the tiles' marks changed (merge target, hovered gap, dragged group).
+    void syncMarks(const StoreChanges& changes) { pool_->refreshMarks(changes); }
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -29,6 +31,8 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    // The veil: an application dragged onto it leaves the folder.
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
 
 private:
     void commitName();

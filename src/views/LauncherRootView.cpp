@@ -20,7 +20,7 @@ QColor fillUnderVeil() {
 }  // namespace
 
 VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
-    : LayoutItem(parent), env_(env) {
+    : DropTargetItem(env.store, parent), env_(env) {
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
@@ -64,15 +64,22 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
 }
 
 void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
-void VisualEffectBackground::mouseReleaseEvent(QGraphicsSceneMouseEvent*) { env_.store.clearSelectionOrDismiss(); }
+void VisualEffectBackground::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (releasedOnItself(this, e)) env_.store.clearSelectionOrDismiss();
+}
+
+void VisualEffectBackground::handleDrop(DropPhase phase, const DropInfo& info) {
+    deliverDrop(EndDragDelegate{env_.store}, phase, info);
+}
 
 // ---- LauncherRootView ----
 
 LauncherRootView::LauncherRootView(LauncherStore& store)
-    : env_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
+    : env_(store), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
       search_(new SearchField(env_, this)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
       results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
     setFlag(ItemHasNoContents);
+    env_.drags = &drags_;
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);
     setOpacity(0);
@@ -113,6 +120,12 @@ void LauncherRootView::syncNow() {
         prepareGeometryChange();
         env_.layout = Layouter(store.metrics, viewportSize_);
         changes.everything = true;
+    }
+    // A hover marks or unmarks tiles many times a second: only they are touched.
+    if (TilePool::onlyMarksChanged(changes)) {
+        if (pages_->isVisible()) pages_->sync(changes);
+        if (overlay_ && !overlayLeaving_) overlay_->syncMarks(changes);
+        return;
     }
     setTransformOriginPoint(boundingRect().center());
     background_->relayout();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <future>
 
+#include "views/DragSource.h"
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"
 #include "views/SearchResultsView.h"
@@ -16,7 +17,7 @@
 // one, else a dark translucent fill; the black veil over it. Like a blur of
 // what is behind the window, it stays put on the screen while the launcher
 // zooms: only its opacity follows.
-class VisualEffectBackground : public LayoutItem {
+class VisualEffectBackground : public DropTargetItem {
     Q_OBJECT
 public:
     VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
@@ -32,6 +33,7 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
 
 private:
     ViewEnvironment& env_;
@@ -70,12 +72,14 @@ public:
     // The tile of a key wherever it is shown (open folder first, then results, then pages).
     TileBase* tile(const std::string& key) const;
     bool searchFocused() const { return searchFocused_; }
+    DragController& drags() { return drags_; }
 
 private:
     void storeWillChange(StoreField field, const std::optional<Animation>& curve);
     void syncOverlay(const StoreChanges& changes);
 
     ViewEnvironment env_;
+    DragController drags_;
     int observer_ = 0;
     StoreChanges pending_;
     bool syncQueued_ = false;

@@ -4,8 +4,6 @@
 #include <cmath>
 
 namespace {
-constexpr double tileMargin = 8;
-constexpr double iconLabelSpacing = 7;
 constexpr double dotSize = 8;
 constexpr double dotSpacing = 10;
 constexpr double panelMarginX = 30;
@@ -15,43 +13,13 @@ constexpr double panelSpacing = 14;
 
 QRectF Layouter::topStrip() const { return {0, 0, viewport_.width(), m_.searchAreaHeight}; }
 
-QRectF Layouter::gridArea() const {
-    return {0, m_.searchAreaHeight, viewport_.width(), m_.rows * m_.cellHeight + 20};
-}
+QRectF Layouter::gridArea() const { return {QPointF(0, m_.searchAreaHeight), pageSize()}; }
 
 QRectF Layouter::dotsStrip() const { return {0, gridArea().bottom(), viewport_.width(), m_.dotsAreaHeight}; }
 
 QRectF Layouter::gridFrame() const {
     const QSizeF page = pageSize();
-    const double w = m_.columns * m_.cellWidth;
-    const double h = m_.rows * m_.cellHeight;
-    return {(page.width() - w) / 2, (page.height() - h) / 2, w, h};
-}
-
-QRectF Layouter::cell(int index, QPointF origin, int columns) const {
-    columns = std::max(1, columns);
-    return {origin.x() + (index % columns) * m_.cellWidth, origin.y() + (index / columns) * m_.cellHeight,
-            m_.cellWidth, m_.cellHeight};
-}
-
-double Layouter::labelWidth(double measured) const {
-    return std::min(m_.cellWidth - 14, std::ceil(measured) + 2);
-}
-
-QRectF Layouter::tileBlock(double labelWidth) const {
-    const double w = std::max(m_.iconSize, labelWidth) + 2 * tileMargin;
-    const double h = tileMargin + m_.iconSize + iconLabelSpacing + m_.labelLineHeight() + tileMargin;
-    return {(m_.cellWidth - w) / 2, (m_.cellHeight - h) / 2, w, h};
-}
-
-QRectF Layouter::iconRect(double labelWidth) const {
-    const QRectF block = tileBlock(labelWidth);
-    return {(m_.cellWidth - m_.iconSize) / 2, block.top() + tileMargin, m_.iconSize, m_.iconSize};
-}
-
-QRectF Layouter::labelRect(double labelWidth) const {
-    const QRectF icon = iconRect(labelWidth);
-    return {(m_.cellWidth - labelWidth) / 2, icon.bottom() + iconLabelSpacing, labelWidth, m_.labelLineHeight()};
+    return toQt(geometry::gridFrame(m_, {page.width(), page.height()}));
 }
 
 std::vector<QRectF> Layouter::topStripRow(double sortMenuWidth) const {

@@ -6,7 +6,12 @@
 #include <QSizeF>
 #include <vector>
 
+#include "store/GridGeometry.h"
 #include "store/GridMetrics.h"
+
+inline QRectF toQt(const geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+inline QPointF toQt(geometry::Point p) { return {p.x, p.y}; }
+inline geometry::Point toGeometry(QPointF p) { return {p.x(), p.y()}; }
 
 class Layouter {
 public:
@@ -21,19 +26,26 @@ public:
     QRectF dotsStrip() const;
 
     // One page fills the grid area; pages stand side by side in a strip.
-    QSizeF pageSize() const { return gridArea().size(); }
+    QSizeF pageSize() const {
+        const geometry::Size s = geometry::pageSize(m_, viewport_.width());
+        return {s.width, s.height};
+    }
     double pageOffset(int page) const { return page * pageSize().width(); }
     // The framed grid of cells, in page coordinates (centred, 10 points above and below).
     QRectF gridFrame() const;
     // Cell of index (row by row) inside a grid whose top-left is origin.
-    QRectF cell(int index, QPointF origin, int columns) const;
+    QRectF cell(int index, QPointF origin, int columns) const {
+        return toQt(geometry::cell(m_, index, columns)).translated(origin);
+    }
     QRectF pageCell(int index) const { return cell(index, gridFrame().topLeft(), m_.columns); }
 
     // Tile geometry, in cell coordinates. labelWidth is the drawn label width.
-    double labelWidth(double measuredTitleWidth) const;
-    QRectF tileBlock(double labelWidth) const;
-    QRectF iconRect(double labelWidth) const;
-    QRectF labelRect(double labelWidth) const;
+    double labelWidth(double measuredTitleWidth) const { return geometry::labelWidth(m_, measuredTitleWidth); }
+    QRectF tileBlock(double labelWidth) const { return toQt(geometry::tileBlock(m_, labelWidth)); }
+    QRectF iconRect() const { return toQt(geometry::iconRect(m_)); }
+    QRectF labelRect(double labelWidth) const { return toQt(geometry::labelRect(m_, labelWidth)); }
+    // The whole cell, in cell coordinates: a tile's drop target.
+    QRectF cellRect() const { return {0, 0, m_.cellWidth, m_.cellHeight}; }
 
     // Top strip controls, in root coordinates, left to right.
     static constexpr double controlHeight = 30;

@@ -49,8 +49,8 @@ public:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent*) override {
-        if (env_.store.onDismiss) env_.store.onDismiss();
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+        if (releasedOnItself(this, e) && env_.store.onDismiss) env_.store.onDismiss();
     }
 
 private:
@@ -105,7 +105,7 @@ public:
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
-        if (!isButton || !boundingRect().contains(e->pos())) return;
+        if (!isButton || !releasedOnItself(this, e)) return;
         LauncherStore& store = env_.store;
         store.withAnimation(Animation::easeOut(0.18), [&] { store.sortOrder = SortOrder::custom; });
     }
@@ -116,21 +116,67 @@ private:
 
 // ---- PageGrid ----
 
+GridDropArea::GridDropArea(PageGrid* page) : DropTargetItem(page->environment().store, page), page_(page) {
+    setAcceptedMouseButtons(Qt::NoButton);  // clicks on empty cells are the page's
+}
+
+QRectF GridDropArea::boundingRect() const {
+    return {QPointF(0, 0), page_->environment().layout.gridFrame().size()};
+}
+
+void GridDropArea::handleDrop(DropPhase phase, const DropInfo& info) {
+    deliverDrop(PageDropDelegate{page_->environment().store, page_->pageIndex, page_->itemCount}, phase, info);
+}
+
+PageGrid::PageGrid(ViewEnvironment& env, QGraphicsItem* parent)
+    : DropTargetItem(env.store, parent), env_(env), grid_(new GridDropArea(this)) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    relayoutPage();
+}
+
+void PageGrid::relayoutPage() {
+    relayout();
+    grid_->relayout();
+    grid_->setPos(env_.layout.gridFrame().topLeft());
+}
+
 void PageGrid::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
 void PageGrid::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (boundingRect().contains(e->pos())) env_.store.clearSelectionOrDismiss();
+    if (releasedOnItself(this, e)) env_.store.clearSelectionOrDismiss();
+}
+
+void PageGrid::handleDrop(DropPhase phase, const DropInfo& info) { deliverDrop(EndDragDelegate{env_.store}, phase, info); }
+
+// ---- EdgeZone ----
+
+EdgeZone::EdgeZone(ViewEnvironment& env, int d, QGraphicsItem* parent)
+    : DropTargetItem(env.store, parent), delta(d), env_(env) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setVisible(false);
+}
+
+void EdgeZone::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    // Next to invisible: the zone only has to be there for the drag.
+    p->fillRect(boundingRect(), white(0.001));
+}
+
+void EdgeZone::handleDrop(DropPhase phase, const DropInfo& info) {
+    deliverDrop(EdgeDropDelegate{env_.store, delta}, phase, info);
 }
 
 // ---- PagesView ----
 
 PagesView::PagesView(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env), strip_(new Group(this)), pool_(std::make_unique<TilePool>(env, strip_)),
-      emptyState_(new FavoritesEmptyState(env, this)), hint_(new BottomHint(env, this)) {
+      emptyState_(new FavoritesEmptyState(env, this)), hint_(new BottomHint(env, this)),
+      leftEdge_(new EdgeZone(env, -1, this)), rightEdge_(new EdgeZone(env, +1, this)) {
     setFlag(ItemHasNoContents);
     setFlag(ItemClipsChildrenToShape);
     emptyState_->setVisible(false);
     hint_->setVisible(false);
     hint_->setZValue(2);
+    leftEdge_->setZValue(3);
+    rightEdge_->setZValue(3);
 }
 
 PagesView::~PagesView() { pool_->clear(); }
@@ -140,8 +186,27 @@ QString PagesView::bottomHintText() const { return hint_->isVisible() ? hint_->t
 
 void PagesView::sync(const StoreChanges& changes) {
     LauncherStore& store = env_.store;
+    // A hover marks or unmarks a tile many times a second: only those tiles change.
+    if (TilePool::onlyMarksChanged(changes)) {
+        pool_->refreshMarks(changes);
+        syncHint();
+        return;
+    }
     prepareGeometryChange();
-    const bool empty = store.favoritesOnly && store.flatApps().empty();
+    // The derived lists are read once a pass.
+    std::vector<std::vector<LaunchItem>> pages;
+    bool empty = false;
+    if (store.favoritesOnly && !store.isFavoritesCustomMode()) {
+        std::vector<LaunchItem> flat;
+        for (const AppInfo& a : store.flatApps()) flat.push_back(LaunchItem::app(a.path));
+        empty = flat.empty();
+        pages = store.paginate(std::move(flat));
+    } else if (store.favoritesOnly) {
+        empty = store.flatApps().empty();
+        if (!empty) pages = store.pages();
+    } else {
+        pages = store.pages();
+    }
     emptyState_->setVisible(empty);
     strip_->setVisible(!empty);
     if (empty) {
@@ -151,10 +216,10 @@ void PagesView::sync(const StoreChanges& changes) {
         for (PageGrid* page : pages_) delete page;
         pages_.clear();
         pageKeys_.clear();
+        syncEdgeZones();
         return;
     }
 
-    const auto pages = store.pages();
     const TileContext context = TileContext::of(store.isFavoritesCustomMode() ? TileContext::Kind::favorites
                                                 : store.isFlatMode()           ? TileContext::Kind::flat
                                                                                : TileContext::Kind::main);
@@ -171,7 +236,7 @@ void PagesView::sync(const StoreChanges& changes) {
     std::vector<TilePool::Placement> placements;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         PageGrid* page = pages_[i];
-        page->relayout();
+        page->relayoutPage();
         page->pageIndex = static_cast<int>(i);
         page->itemCount = static_cast<int>(pages[i].size());
         page->context = context;
@@ -200,8 +265,23 @@ void PagesView::sync(const StoreChanges& changes) {
         Animator::shared().animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
                                    [this, from, target](double t) { strip_->setX(lerp(from, target, t)); });
     }
-    // The edge zones of a drag attach here, over the strip, while store.dragging is set.
+    syncEdgeZones();
+    syncHint();
+}
 
+void PagesView::syncEdgeZones() {
+    const bool shown = env_.store.dragging->has_value() && !emptyState_->isVisible();
+    const double width = env_.layout.pageSize().width();
+    for (EdgeZone* zone : {leftEdge_, rightEdge_}) {
+        zone->relayout();
+        zone->setPos(zone->delta < 0 ? 0 : width - EdgeZone::width, 0);
+        zone->setVisible(shown);
+    }
+}
+
+void PagesView::syncHint() {
+    LauncherStore& store = env_.store;
+    if (emptyState_->isVisible()) return;
     if (!store.selected->empty() && store.canSelect())
         hint_->set(QString::number(store.selected->size()) + QStringLiteral("個を選択中 ・ Escで解除"), false);
     else if (store.sortOrder != SortOrder::custom)

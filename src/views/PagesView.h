@@ -7,22 +7,61 @@
 
 #include "views/TileView.h"
 
-// One page: its rectangle takes clicks on everything that is not a tile.
-class PageGrid : public LayoutItem {
+class PageGrid;
+
+// The framed grid of one page, empty cells included: drops on it go to the
+// page's drop handler with the location in the grid's own frame.
+class GridDropArea : public DropTargetItem {
+public:
+    explicit GridDropArea(PageGrid* page);
+    QRectF boundingRect() const override;
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+protected:
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
+
+private:
+    PageGrid* page_;
+};
+
+// One page: its rectangle takes clicks on everything that is not a tile, and
+// drops on its margins only end the drag.
+class PageGrid : public DropTargetItem {
     Q_OBJECT
 public:
-    PageGrid(ViewEnvironment& env, QGraphicsItem* parent) : LayoutItem(parent), env_(env) {
-        setAcceptedMouseButtons(Qt::LeftButton);
-    }
+    PageGrid(ViewEnvironment& env, QGraphicsItem* parent);
     int pageIndex = 0;
     int itemCount = 0;
     TileContext context;
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.pageSize()}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    void relayoutPage();
+    ViewEnvironment& environment() const { return env_; }
+    GridDropArea* gridArea() const { return grid_; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
+
+private:
+    ViewEnvironment& env_;
+    GridDropArea* grid_;
+};
+
+// An invisible column at the left or right edge of the grid area that turns
+// pages while a drag rests on it. Present only during a drag.
+class EdgeZone : public DropTargetItem {
+    Q_OBJECT
+public:
+    static constexpr double width = 70;
+    EdgeZone(ViewEnvironment& env, int delta, QGraphicsItem* parent);
+    const int delta;
+    QRectF boundingRect() const override { return {0, 0, width, env_.layout.pageSize().height()}; }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+protected:
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
 
 private:
     ViewEnvironment& env_;
@@ -40,6 +79,8 @@ public:
     // For tests and pictures.
     TileBase* tile(const std::string& key) const { return pool_->tile(key); }
     const std::vector<PageGrid*>& pages() const { return pages_; }
+    // The two edge zones, shown only while a drag is in progress.
+    EdgeZone* edgeZone(int delta) const { return delta < 0 ? leftEdge_ : rightEdge_; }
     QGraphicsObject* strip() const { return strip_; }
     bool showsEmptyState() const;
     QString bottomHintText() const;
@@ -49,6 +90,8 @@ private:
     // first frame, a little on each turn of the event loop.
     void schedulePrefetch();
     void prefetchSome();
+    void syncEdgeZones();
+    void syncHint();
 
     ViewEnvironment& env_;
     QGraphicsObject* strip_;
@@ -59,6 +102,8 @@ private:
     std::unique_ptr<TilePool> pool_;
     QGraphicsObject* emptyState_;
     class BottomHint* hint_;
+    EdgeZone* leftEdge_;
+    EdgeZone* rightEdge_;
 };
 
 class PageDots : public QGraphicsObject {

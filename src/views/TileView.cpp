@@ -11,7 +11,10 @@
 #include <cmath>
 #include <optional>
 
+#include <QApplication>
+
 #include "views/Animator.h"
+#include "views/DragSource.h"
 #include "views/Fonts.h"
 #include "views/IconImages.h"
 #include "views/Symbols.h"
@@ -193,11 +196,53 @@ QRectF TileView::labelArea() const {
     return area.adjusted(-labelMargin, -labelMargin, labelMargin, labelMargin);
 }
 
+// ---- DropTargetLayer ----
+
+DropTargetLayer::DropTargetLayer(TileBase* tile) : DropTargetItem(tile->environment().store, tile), tile_(tile) {
+    setFlag(ItemStacksBehindParent);
+    setAcceptedMouseButtons(Qt::NoButton);
+    sync();
+}
+
+QRectF DropTargetLayer::boundingRect() const { return tile_->environment().layout.cellRect(); }
+
+void DropTargetLayer::sync() {
+    const auto kind = tile_->context().kind;
+    setTakesDrops(!tile_->isLeaving() && kind != TileContext::Kind::flat && kind != TileContext::Kind::search);
+}
+
+void DropTargetLayer::handleDrop(DropPhase phase, const DropInfo& info) {
+    deliverDrop(TileDropDelegate{tile_->item(), tile_->context(), tile_->environment().store}, phase, info);
+}
+
 // ---- TileBase ----
 
 TileBase::TileBase(ViewEnvironment& env, const LaunchItem& item, const TileContext& context)
     : env_(env), state_{item, context, false}, key_(item.id()) {
     setAcceptedMouseButtons(Qt::LeftButton);
+    dropLayer_ = new DropTargetLayer(this);
+}
+
+void TileBase::fadeIn(const std::optional<Animation>& curve) {
+    fadeOpacity_ = 0;
+    applyOpacity();
+    Animator::shared().animate(this, Channel::appear, curve, [this](double t) {
+        fadeOpacity_ = std::clamp(t, 0.0, 1.0);
+        applyOpacity();
+    });
+}
+
+void TileBase::leave(const std::optional<Animation>& curve) {
+    leaving_ = true;
+    setEnabled(false);
+    setAcceptedMouseButtons(Qt::NoButton);
+    dropLayer_->sync();
+    const double from = fadeOpacity_;
+    Animator::shared().animate(this, Channel::appear, curve, [this, from](double t) {
+        fadeOpacity_ = lerp(from, 0, std::clamp(t, 0.0, 1.0));
+        applyOpacity();
+        if (t >= 1) deleteLater();
+    });
 }
 
 QRectF TileBase::boundingRect() const {
@@ -209,11 +254,14 @@ QRectF TileBase::boundingRect() const {
 void TileBase::refreshDragOpacity(const StoreChanges& changes) {
     const auto& group = *env_.store.dragGroup;
     const double target = std::find(group.begin(), group.end(), key_) != group.end() ? 0.2 : 1.0;
-    if (target == dragOpacity_) return;
-    const double from = opacity();
-    dragOpacity_ = target;
-    Animator::shared().animate(this, Channel::opacity, changes.curve({StoreField::dragGroup}),
-                               [this, from, target](double t) { setOpacity(lerp(from, target, t)); });
+    const auto known = targets_.try_emplace(Channel::opacity, dragOpacity_).first;
+    if (known->second == target) return;
+    known->second = target;
+    const double from = dragOpacity_;
+    Animator::shared().animate(this, Channel::opacity, changes.curve({StoreField::dragGroup}), [this, from, target](double t) {
+        dragOpacity_ = lerp(from, target, t);
+        applyOpacity();
+    });
 }
 
 void TileBase::animateTo(double& value, double target, Channel channel, const StoreChanges& changes,
@@ -237,7 +285,9 @@ TileView::TileView(ViewEnvironment& env, const LaunchItem& item, const TileConte
 void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     LauncherStore& store = env_.store;
     const GridMetrics& m = env_.layout.metrics();
+    const bool newContext = !(s.context == state_.context);
     state_ = s;
+    if (newContext) dropLayer_->sync();
     // Measuring text is the costly part of a refresh: only for a new title or size.
     QString title = QString::fromStdString(store.title(s.item));
     if (title != title_ || changes.everything || labelWidth_ <= 0) {
@@ -271,7 +321,7 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
 }
 
 QRectF TileView::block() const { return env_.layout.tileBlock(labelWidth_); }
-QRectF TileView::iconRect() const { return env_.layout.iconRect(labelWidth_); }
+QRectF TileView::iconRect() const { return env_.layout.iconRect(); }
 
 QPainterPath TileView::shape() const {
     QPainterPath path;
@@ -353,12 +403,40 @@ void TileView::paintIcon(QPainter* p, const QRectF& rect) {
 }
 
 void TileView::mousePressEvent(QGraphicsSceneMouseEvent* e) {
-    if (shape().contains(e->pos())) e->accept();
-    else e->ignore();
+    if (!shape().contains(e->pos())) {
+        e->ignore();
+        return;
+    }
+    dragStarted_ = false;
+    e->accept();
+}
+
+void TileView::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    if (dragStarted_ || !(e->buttons() & Qt::LeftButton) || !env_.drags) return;
+    const QPoint moved = e->screenPos() - e->buttonDownScreenPos(Qt::LeftButton);
+    if (moved.manhattanLength() < QApplication::startDragDistance()) return;
+    const DragSourceModifier source{state_.item, state_.context, env_.store};
+    if (!source.canDrag()) return;
+    dragStarted_ = true;
+    // The picture under the pointer is the icon, held where it was pressed.
+    const QRectF icon = iconRect();
+    const double dpr = e->widget() ? e->widget()->devicePixelRatioF() : 1.0;
+    const QPointF grip = e->buttonDownPos(Qt::LeftButton) - icon.topLeft();
+    const QPoint hotSpot(static_cast<int>(std::clamp(grip.x(), 0.0, icon.width())),
+                         static_cast<int>(std::clamp(grip.y(), 0.0, icon.height())));
+    const bool grouped = env_.store.canSelect() && env_.store.selected->contains(key_);
+    const std::size_t count = grouped ? env_.store.selected->size() : 1;
+    const QPixmap image = dragImage(state_.item, icon.width(), dpr, count);
+    env_.drags->start(source, image, hotSpot, e->widget(), scene());
+    // Nothing of this tile is touched after this: the drag may take it away.
 }
 
 void TileView::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (!shape().contains(e->pos())) return;
+    if (dragStarted_) {
+        dragStarted_ = false;
+        return;
+    }
+    if (!shape().contains(e->pos()) || !releasedOnItself(this, e)) return;
     clickTile(env_.store, state_.item, state_.context, modifierBits(e->modifiers()));
 }
 
@@ -378,7 +456,9 @@ GapTile::GapTile(ViewEnvironment& env, const LaunchItem& item, const TileContext
     : TileBase(env, item, context) {}
 
 void GapTile::refresh(const TileState& s, const StoreChanges& changes) {
+    const bool newContext = !(s.context == state_.context);
     state_ = s;
+    if (newContext) dropLayer_->sync();
     animateTo(outline_, env_.store.dragging->has_value() ? 1 : 0, Channel::outline, changes, StoreField::dragging);
     animateTo(hoverT_, env_.store.gapHover == std::optional<std::string>(key_) ? 1 : 0, Channel::gapHover, changes,
               StoreField::gapHover);
@@ -407,13 +487,17 @@ void GapTile::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     p->drawRoundedRect(inner, blockRadius - width / 2, blockRadius - width / 2);
 }
 
-void GapTile::mousePressEvent(QGraphicsSceneMouseEvent* e) {
-    const GridMetrics& m = env_.layout.metrics();
-    if (QRectF(0, 0, m.cellWidth, m.cellHeight).contains(e->pos())) e->accept();
-    else e->ignore();
+QPainterPath GapTile::shape() const {
+    QPainterPath path;
+    path.addRect(env_.layout.cellRect());
+    return path;
 }
 
-void GapTile::mouseReleaseEvent(QGraphicsSceneMouseEvent*) { clickGapTile(env_.store); }
+void GapTile::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
+
+void GapTile::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (releasedOnItself(this, e)) clickGapTile(env_.store);
+}
 
 void GapTile::contextMenuEvent(QGraphicsSceneContextMenuEvent* e) { env_.popUp(gapMenu(env_.store, key_), e->screenPos()); }
 
@@ -468,11 +552,39 @@ void TilePool::clear() {
     for (auto& [key, tile] : tiles_) delete tile;
     tiles_.clear();
     groups_.clear();
+    marked_.clear();
 }
 
 TileBase* TilePool::tile(const std::string& key) const {
     auto it = tiles_.find(key);
     return it == tiles_.end() ? nullptr : it->second;
+}
+
+bool TilePool::onlyMarksChanged(const StoreChanges& changes) {
+    if (changes.everything || changes.fields.empty()) return false;
+    for (const auto& [field, curve] : changes.fields)
+        if (field != StoreField::mergeTarget && field != StoreField::gapHover && field != StoreField::dragGroup &&
+            field != StoreField::selected)
+            return false;
+    return true;
+}
+
+std::set<std::string> TilePool::markedKeys() const {
+    const LauncherStore& store = env_.store;
+    std::set<std::string> keys(store.selected->begin(), store.selected->end());
+    keys.insert(store.dragGroup->begin(), store.dragGroup->end());
+    if (*store.mergeTarget) keys.insert(**store.mergeTarget);
+    if (*store.gapHover) keys.insert(**store.gapHover);
+    return keys;
+}
+
+void TilePool::refreshMarks(const StoreChanges& changes) {
+    std::set<std::string> now = markedKeys();
+    std::set<std::string> touched = now;
+    touched.insert(marked_.begin(), marked_.end());
+    for (const std::string& key : touched)
+        if (TileBase* t = tile(key)) t->refresh(t->state(), changes);
+    marked_ = std::move(now);
 }
 
 void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges& changes,
@@ -501,12 +613,8 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
         if (fresh || changedGroup || !moveCurve) {
             Animator::shared().cancel(tile, Channel::position);
             tile->setPos(pl.position);
-            if (moveCurve && (changedGroup || fresh)) {
-                // Appears in its new place instead of flying across pages.
-                Animator::shared().animate(tile, Channel::appear, moveCurve, [tile](double t) {
-                    tile->setScale(lerp(0.85, 1.0, std::min(1.0, t)));
-                });
-            }
+            // Appears in its new place instead of flying across pages.
+            if (moveCurve && (changedGroup || fresh)) tile->fadeIn(moveCurve);
         } else if (tile->pos() != pl.position) {
             const QPointF from = tile->pos(), to = pl.position;
             Animator::shared().animate(tile, Channel::position, moveCurve,
@@ -515,7 +623,14 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
         next.emplace(key, tile);
         nextGroups.emplace(key, pl.group);
     }
-    for (auto& [key, tile] : tiles_) delete tile;  // gone from the grid
+    // Gone from the grid: faded out along the change's curve, or at once.
+    for (auto& [key, tile] : tiles_) {
+        if (moveCurve)
+            tile->leave(moveCurve);
+        else
+            delete tile;
+    }
     tiles_ = std::move(next);
     groups_ = std::move(nextGroups);
+    marked_ = markedKeys();
 }

@@ -6,8 +6,10 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "views/Animator.h"
+#include "views/DropTargets.h"
 #include "views/ViewSupport.h"
 
 // What a tile is told on every pass.
@@ -17,6 +19,25 @@ struct TileState {
     bool highlighted = false;
 };
 
+class TileBase;
+
+// The cell behind a tile: it takes the drops meant for the tile (none in the
+// flat views and the search results).
+class DropTargetLayer : public DropTargetItem {
+public:
+    explicit DropTargetLayer(TileBase* tile);
+    QRectF boundingRect() const override;
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    // Accepts drops exactly while the tile's context does.
+    void sync();
+
+protected:
+    void handleDrop(DropPhase phase, const DropInfo& info) override;
+
+private:
+    TileBase* tile_;
+};
+
 class TileBase : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -24,18 +45,31 @@ public:
     const std::string& key() const { return key_; }
     const LaunchItem& item() const { return state_.item; }
     const TileContext& context() const { return state_.context; }
+    const TileState& state() const { return state_; }
+    ViewEnvironment& environment() const { return env_; }
     // Reads what the tile shows from the store and animates to it.
     virtual void refresh(const TileState& state, const StoreChanges& changes) = 0;
     // Makes and caches the pictures a paint at this pixel ratio will need.
     virtual void prepare(double /*devicePixelRatio*/) {}
     QRectF boundingRect() const override;
+    DropTargetLayer* dropTarget() const { return dropLayer_; }
+
+    // Fades in from nothing where it stands (a tile that came from another page).
+    void fadeIn(const std::optional<Animation>& curve);
+    // Fades out and then deletes itself; it takes no clicks or drops meanwhile.
+    void leave(const std::optional<Animation>& curve);
+    bool isLeaving() const { return leaving_; }
 
 protected:
     ViewEnvironment& env_;
     TileState state_;
     std::string key_;
+    DropTargetLayer* dropLayer_;
     double dragOpacity_ = 1;  // 0.2 while dragged
+    double fadeOpacity_ = 1;  // fading in or out across pages
+    bool leaving_ = false;
     std::map<Channel, double> targets_;  // where each animated quantity is or is going
+    void applyOpacity() { setOpacity(dragOpacity_ * fadeOpacity_); }
     void refreshDragOpacity(const StoreChanges& changes);
     // Moves a drawn quantity to target along the curve of field's change (or at once), redrawing.
     void animateTo(double& value, double target, Channel channel, const StoreChanges& changes, StoreField field);
@@ -59,11 +93,13 @@ public:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* e) override;
 
 private:
     void paintIcon(QPainter* p, const QRectF& rect);
+    bool dragStarted_ = false;  // since the last press: the release is not a click
     // Where the label, its shadow and the genre line are drawn, in tile coordinates.
     QRectF labelArea() const;
     QRectF genreRect() const;
@@ -85,6 +121,8 @@ class GapTile : public TileBase {
 public:
     GapTile(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
     void refresh(const TileState& state, const StoreChanges& changes) override;
+    // The whole cell takes clicks.
+    QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
     double outlineOpacity() const { return outline_; }
 
@@ -122,13 +160,21 @@ public:
     ~TilePool();
     void sync(const std::vector<Placement>& placements, const StoreChanges& changes,
               const std::optional<Animation>& moveCurve);
+    // A pass for changes that only mark tiles (merge target, hovered gap,
+    // dragged group, selection): only the tiles marked before or now are refreshed.
+    void refreshMarks(const StoreChanges& changes);
     void clear();
     TileBase* tile(const std::string& key) const;
     const std::map<std::string, TileBase*>& tiles() const { return tiles_; }
 
+    // The fields whose changes refreshMarks() covers.
+    static bool onlyMarksChanged(const StoreChanges& changes);
+
 private:
+    std::set<std::string> markedKeys() const;
     ViewEnvironment& env_;
     QGraphicsItem* parent_;
     std::map<std::string, TileBase*> tiles_;
     std::map<std::string, int> groups_;
+    std::set<std::string> marked_;  // the keys marked at the last pass
 };

@@ -1,6 +1,8 @@
 #include "views/ViewSupport.h"
 
 #include <QAction>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 
 void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
     auto* menu = new QMenu;
@@ -28,4 +30,18 @@ unsigned modifierBits(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) bits |= modifier::command;
     if (modifiers & Qt::ShiftModifier) bits |= modifier::shift;
     return bits;
+}
+
+bool releasedOnItself(const QGraphicsItem* item, const QGraphicsSceneMouseEvent* event) {
+    const QGraphicsScene* scene = item->scene();
+    if (!scene) return false;
+    const QGraphicsView* view = event->widget() ? qobject_cast<const QGraphicsView*>(event->widget()->parentWidget()) : nullptr;
+    const QTransform deviceTransform = view ? view->viewportTransform() : QTransform();
+    const auto under = scene->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, deviceTransform);
+    for (const QGraphicsItem* candidate : under) {
+        if (!candidate->isEnabled() || !candidate->isVisible() || !(candidate->acceptedMouseButtons() & event->button()))
+            continue;
+        return candidate == item;
+    }
+    return false;
 }

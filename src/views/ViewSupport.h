@@ -3,6 +3,7 @@
 // the store since the last drawing pass, colours, and the one open menu.
 #include <QColor>
 #include <QGraphicsObject>
+#include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <initializer_list>
@@ -40,10 +41,14 @@ struct StoreChanges {
     }
 };
 
+class DragController;
+
 struct ViewEnvironment {
     explicit ViewEnvironment(LauncherStore& s) : store(s), layout(s.metrics, QSizeF(1280, 800)) {}
     LauncherStore& store;
     Layouter layout;
+    // Runs the drags that tiles start; lives as long as the root view.
+    DragController* drags = nullptr;
     // The menu open now, if any: opening another closes it.
     QPointer<QMenu> openMenu;
 
@@ -55,6 +60,10 @@ struct ViewEnvironment {
 // Qt's modifiers as the tile commands expect them (Command is Control on
 // Linux and Qt's Control on the Mac).
 unsigned modifierBits(Qt::KeyboardModifiers modifiers);
+
+// Whether a release ends the click that item's press began: the pointer is
+// still over it, and no other item that takes clicks lies above it there.
+bool releasedOnItself(const QGraphicsItem* item, const QGraphicsSceneMouseEvent* event);
 
 // A graphics object whose geometry follows the layouter: relayout() tells
 // the scene that its rectangle may have changed.

@@ -27,7 +27,7 @@ TEST(Layouter, MainColumnAndGridOnA1440By900Screen) {
     EXPECT_DOUBLE_EQ(block.center().x(), 86);
     EXPECT_DOUBLE_EQ(block.center().y(), 70);
     EXPECT_DOUBLE_EQ(l.tileBlock(158).width(), 158 + 16);
-    EXPECT_EQ(l.iconRect(43), QRectF((172 - 89) / 2.0, block.top() + 8, 89, 89));
+    EXPECT_EQ(l.iconRect(), QRectF((172 - 89) / 2.0, block.top() + 8, 89, 89));
 
     // Top strip: 30 + 10 + 260 + 10 + sort button, centred, controls centred in the 110 points.
     const auto row = l.topStripRow(30);

@@ -75,7 +75,7 @@ TEST(HeadlessPicture, VeilDotsAndIconsAreWhereTheLayoutSays) {
     auto iconCentre = [&](int index) {
         const QRectF cell = layout.pageCell(index).translated(layout.gridArea().topLeft());
         // The icon's place does not depend on the label's width.
-        const QRectF icon = layout.iconRect(layout.labelWidth(60)).translated(cell.topLeft());
+        const QRectF icon = layout.iconRect().translated(cell.topLeft());
         return icon.center().toPoint();
     };
     expectNear(picture.pixelColor(iconCentre(0)), QColor(255, 0, 0), 2, "red icon in cell 0");

@@ -1,0 +1,48 @@
+#pragma once
+// Graphics items that take drops of plain text and hand Qt's drag events to
+// one of the store's drop handlers, with the location in the item's own
+// coordinates. Every drop target of the launcher is one of these.
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+
+#include "store/DropDelegates.h"
+#include "views/ViewSupport.h"
+
+// Only a drag that carries plain text (an item key) is accepted.
+bool carriesPlainText(const QMimeData* mime);
+
+enum class DropPhase { entered, updated, exited, performed };
+
+// Calls the drop handler's callback for one phase of a drag.
+template <class Delegate>
+void deliverDrop(Delegate&& delegate, DropPhase phase, const DropInfo& info) {
+    switch (phase) {
+    case DropPhase::entered: delegate.dropEntered(info); break;
+    case DropPhase::updated: delegate.dropUpdated(info); break;
+    case DropPhase::exited: delegate.dropExited(info); break;
+    case DropPhase::performed:
+        if (delegate.validateDrop(info)) delegate.performDrop(info);
+        break;
+    }
+}
+
+class DropTargetItem : public LayoutItem {
+public:
+    DropTargetItem(LauncherStore& store, QGraphicsItem* parent);
+    // Whether the item takes drops now (an item on its way out does not).
+    void setTakesDrops(bool takes) { setAcceptDrops(takes); }
+
+protected:
+    // Builds this target's drop handler and calls it for the phase.
+    virtual void handleDrop(DropPhase phase, const DropInfo& info) = 0;
+
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* e) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* e) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* e) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* e) override;
+
+private:
+    DropInfo infoOf(const QGraphicsSceneDragDropEvent* e, bool withPayload) const;
+    void handle(DropPhase phase, QGraphicsSceneDragDropEvent* e);
+    LauncherStore& store_;
+};
