@@ -9,11 +9,14 @@
 #include <QWindow>
 
 #include "views/Backdrop.h"
+#include "window/QtDockSystem.h"
 #include "window/QtInput.h"
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
     QScreen* main = QGuiApplication::primaryScreen();
     window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
+    dockSystem_ = std::make_unique<QtDockSystem>(*window_);
+    dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
     QPointer<LauncherWindowController> self = this;
     store_.onDismiss = [self] {
@@ -26,6 +29,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store) : store
 
 LauncherWindowController::~LauncherWindowController() {
     removeMonitors();
+    if (dockTimer_) dockTimer_->cancel();
     store_.onDismiss = nullptr;
 }
 
@@ -90,8 +94,28 @@ void LauncherWindowController::removeMonitors() {
     monitors_.clear();
 }
 
-void LauncherWindowController::startDockTimer() {}
-void LauncherWindowController::stopDockTimer() {}
+void LauncherWindowController::startDockTimer() {
+    stopDockTimer();
+    // Qt's timers keep firing while a drag is being tracked in a nested event loop.
+    QPointer<LauncherWindowController> self = this;
+    dockTimer_ = store_.scheduler().every(DockPassThrough::sampleInterval, [self] {
+        if (self) self->dockTick();
+    });
+}
+
+void LauncherWindowController::stopDockTimer() {
+    if (dockTimer_) dockTimer_->cancel();
+    dockTimer_ = nullptr;
+    dock_->restore();
+}
+
+void LauncherWindowController::dockTick() { dock_->dockTick(); }
+
+void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system) {
+    dock_->restore();
+    dockSystem_ = std::move(system);
+    dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
+}
 
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     // Events reach the panel's window first, then its widgets: look at each once, there.

@@ -1,13 +1,16 @@
 #pragma once
 // Shows, hides and toggles the launcher's panel on the screen under the
 // pointer, and routes key, scroll and mouse-down events to the store while
-// the launcher is shown.
+// the launcher is shown. While shown, a timer keeps the Dock reachable for an
+// application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/DockSystem.h"
+#include "window/DockPassThrough.h"
 #include "window/LauncherWindow.h"
 
 class QScreen;
@@ -24,13 +27,19 @@ public:
     void finishHide();
     void installMonitors();
     void removeMonitors();
-    // The Dock pass-through timer; not used on this system yet.
+    // The Dock pass-through timer: runs while the launcher is shown.
     void startDockTimer();
+    // Also ends a pass-through, without touching the drag.
     void stopDockTimer();
+    void dockTick();
 
     LauncherWindow* window() const { return window_.get(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }
-    bool passingThrough() const { return passingThrough_; }
+    bool passingThrough() const { return dock_->passingThrough(); }
+    bool dockTimerRunning() const { return dockTimer_ != nullptr; }
+    // Replaces how the pass-through sees the Dock, the pointer and the panel
+    // (tests give a fake); takes effect for the next tick.
+    void setDockSystem(std::unique_ptr<DockSystem> system);
     // How many times show() has run: lets a late report tell that a showing came after it.
     std::uint64_t showCount() const { return showCount_; }
 
@@ -48,6 +57,7 @@ private:
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
     TaskHandle appearing_;  // the posted visible = true of the last show()
-    bool passingThrough_ = false;
+    std::unique_ptr<DockSystem> dockSystem_;
+    std::unique_ptr<DockPassThrough> dock_;
     std::uint64_t showCount_ = 0;
 };

@@ -1,0 +1,116 @@
+#include "window/QtDockSystem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "model/Preferences.h"
+#include "platform/Defaults.h"
+
+#ifdef Q_OS_MACOS
+#include "platform/mac/CFPreferencesDefaults.h"
+#include "platform/mac/MacDock.h"
+#endif
+
+namespace {
+
+// Qt measures from the top-left of the virtual desktop; the pointer's system
+// starts at the primary screen's bottom-left.
+ScreenRect fromQt(const QRect& r, const QRect& primary) {
+    return flippedToBottomLeft(ScreenRect{double(r.x() - primary.x()), double(r.y() - primary.y()),
+                                          double(r.width()), double(r.height())},
+                               primary.height());
+}
+
+#ifndef Q_OS_MACOS
+// Changes one window flag of a shown panel without recreating its window
+// (QWidget::setWindowFlags would hide it).
+void setPanelFlag(QWidget& panel, Qt::WindowType flag, bool on) {
+    Qt::WindowFlags flags = panel.windowFlags();
+    flags.setFlag(flag, on);
+    if (flags == panel.windowFlags()) return;
+    panel.overrideWindowFlags(flags);
+    if (QWindow* window = panel.windowHandle()) window->setFlags(flags);
+}
+#endif
+
+}  // namespace
+
+QtDockSystem::QtDockSystem(QWidget& panel) : panel_(panel) {
+#ifdef Q_OS_MACOS
+    dockSettings_ = std::make_unique<CFPreferencesDefaults>(prefs::dockDomain);
+#endif
+}
+
+QtDockSystem::~QtDockSystem() = default;
+
+ScreenPoint QtDockSystem::pointer() const {
+#ifdef Q_OS_MACOS
+    return macdock::pointerLocation();
+#else
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect frame = primary ? primary->geometry() : QRect();
+    const QPoint p = QCursor::pos() - frame.topLeft();
+    return flippedToBottomLeft(ScreenPoint{double(p.x()), double(p.y())}, frame.height());
+#endif
+}
+
+bool QtDockSystem::leftButtonDown() const {
+#ifdef Q_OS_MACOS
+    return macdock::leftButtonDown();
+#else
+    return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+#endif
+}
+
+std::optional<std::vector<WindowInfo>> QtDockSystem::windowList() const {
+#ifdef Q_OS_MACOS
+    return macdock::onScreenWindows();
+#else
+    // No window server to ask about a Dock.
+    return std::nullopt;
+#endif
+}
+
+std::vector<ScreenRect> QtDockSystem::screens() const {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return {};
+    const QRect primaryFrame = primary->geometry();
+    std::vector<ScreenRect> out{fromQt(primaryFrame, primaryFrame)};
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) out.push_back(fromQt(screen->geometry(), primaryFrame));
+    return out;
+}
+
+bool QtDockSystem::hasDock() const {
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    // Desktops here have panels and task bars, not the Dock: no screen edge is
+    // the Dock's, so pass-through never starts and a drag is never handed over.
+    return false;
+#endif
+}
+
+const Defaults* QtDockSystem::dockSettings() const { return dockSettings_.get(); }
+
+void QtDockSystem::setIgnoresMouseEvents(bool ignores) {
+#ifdef Q_OS_MACOS
+    macdock::setIgnoresMouseEvents(reinterpret_cast<void*>(panel_.winId()), ignores);
+#else
+    setPanelFlag(panel_, Qt::WindowTransparentForInput, ignores);
+#endif
+}
+
+void QtDockSystem::setLevel(PanelLevel level) {
+#ifdef Q_OS_MACOS
+    macdock::setLevel(reinterpret_cast<void*>(panel_.winId()),
+                      level == PanelLevel::passThrough ? macdock::passThroughLevel() : macdock::launcherLevel());
+#else
+    // Staying on top is the launcher's level here; without it the panel sits
+    // among the ordinary windows, below the desktop's own panels.
+    setPanelFlag(panel_, Qt::WindowStaysOnTopHint, level == PanelLevel::normal);
+#endif
+}
