@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
@@ -437,4 +438,28 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
     EXPECT_TRUE(ui.store().visible);
     ui.click(ui.pageCell(17));
     EXPECT_FALSE(ui.store().visible) << "a click on the empty state still closes the launcher";
+}
+
+TEST(FolderOverlay, OnlyVerticalWheelMovementScrollsTheFolder) {
+    DragUi ui(appNames(20));
+    Names inside;
+    for (int i = 1; i < 20; ++i) inside.push_back(ui.path("App " + std::to_string(100 + i)));
+    AppFolder folder{Uuid::random(), "Many", inside};
+    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    ui.show();
+    ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
+    FolderOverlay* overlay = ui.root()->folderOverlay();
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(overlay->showsScrollIndicator());
+    const QPointF over = ui.centreOf(ui.key("App 101"));
+    auto wheel = [&](QPoint angle) {
+        QWheelEvent e(over, ui.window()->mapToGlobal(over), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ui.window()->viewport(), &e);
+        ui.settle();
+    };
+    wheel({-120, 0});
+    EXPECT_EQ(overlay->scrollOffset(), 0) << "a sideways swipe does not scroll the folder";
+    wheel({0, -120});
+    EXPECT_GT(overlay->scrollOffset(), 0);
 }
