@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ ninja-build pkg-config
   libplist-dev nlohmann-json3-dev libicu-dev
-  qt6-base-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-image-formats-plugins libxcb1-dev libxcb-keysyms1-dev
   fonts-noto-cjk fonts-material-design-icons-iconfont
-  xvfb xauth xdotool x11-utils x11-apps netpbm python3
+  xvfb xauth xdotool x11-utils x11-apps netpbm python3 dbus xfwm4 tint2
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
