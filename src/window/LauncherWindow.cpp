@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "window/DesktopHints.h"
+
 LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
     : root_(new LauncherRootView(store)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -34,6 +36,12 @@ void LauncherWindow::cover(const QRect& frame) {
 bool LauncherWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) emit resignedKey();
     return QGraphicsView::event(e);
+}
+
+void LauncherWindow::showEvent(QShowEvent* e) {
+    // Before the window is mapped: the window manager reads the hints then.
+    desktop_hints::applyLauncherHints(this);
+    QGraphicsView::showEvent(e);
 }
 
 void LauncherWindow::drawBackground(QPainter* p, const QRectF& rect) {
