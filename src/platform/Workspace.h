@@ -39,6 +39,8 @@ public:
     virtual void revealInFileManager(const std::string& path) = 0;
     // The icon of the file at path; a generic icon when there is none.
     virtual std::shared_ptr<const IconImage> iconForFile(const std::string& path) = 0;
+    // Opens a web address in the default browser; a workspace that cannot ignores it.
+    virtual void openURL(const std::string& url) { (void)url; }
 };
 
 // Linux: an application bundle is started by running
@@ -50,6 +52,8 @@ public:
     void openApplication(const std::string& path, Completion completion) override;
     void revealInFileManager(const std::string& path) override;
     std::shared_ptr<const IconImage> iconForFile(const std::string& path) override;
+    // Through the desktop's opener.
+    void openURL(const std::string& url) override;
 
     // Starts argv[0] (a path) detached (new session, no wait), in folder
     // workingDirectory when given. Returns an error text.

@@ -120,6 +120,8 @@ void LinuxWorkspace::revealInFileManager(const std::string& path) {
     spawnDetached({"/usr/bin/xdg-open", fs::path(path).parent_path().string()});
 }
 
+void LinuxWorkspace::openURL(const std::string& url) { spawnDetached({"/usr/bin/xdg-open", url}); }
+
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
     if (path.ends_with(".desktop")) {
         auto read = files::readWhole(path, desktop::maxEntryBytes);

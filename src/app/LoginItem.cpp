@@ -1,0 +1,90 @@
+#include "app/LoginItem.h"
+
+#include "model/DesktopEntry.h"
+#include "platform/Files.h"
+
+namespace fs = std::filesystem;
+
+AutostartLoginItem::AutostartLoginItem(fs::path configDir, std::string program)
+    : configDir_(std::move(configDir)), program_(std::move(program)) {}
+
+bool AutostartLoginItem::enabled() const {
+    // A session starts an entry that parses and is not marked hidden.
+    if (configDir_.empty()) return false;
+    auto read = files::readWhole(entryFile(), desktop::maxEntryBytes);
+    if (read.status != files::ReadStatus::ok) return false;
+    auto entry = desktop::parse(read.data);
+    return entry && !entry->boolean("Hidden");
+}
+
+std::string AutostartLoginItem::execArgument(const std::string& argument) {
+    // Exec quoting: reserved characters need double quotes, inside which
+    // " ` $ and \ take a backslash; a literal % is written %%.
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+    std::string quoted;
+    const bool quote = argument.empty() || argument.find_first_of(reserved) != std::string::npos;
+    if (quote) quoted += '"';
+    for (char c : argument) {
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    if (quote) quoted += '"';
+    // Then the string escapes of the file itself.
+    std::string escaped;
+    for (char c : quoted) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\r': escaped += "\\r"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string AutostartLoginItem::entryText(const std::string& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tilora\n"
+           "Comment=アプリケーションランチャー\n"
+           "Exec=" + execArgument(program) + " --background\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+namespace {
+bool validUtf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+        if (n > 3 || i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n + 1;
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<std::string> AutostartLoginItem::setEnabled(bool on) {
+    if (configDir_.empty()) return std::string("設定フォルダが分かりません");
+    const fs::path file = entryFile();
+    std::error_code ec;
+    if (!on) {
+        if (fs::is_directory(fs::symlink_status(file, ec))) return file.string() + ": フォルダです";
+        if (!fs::remove(file, ec) && ec) return file.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    if (program_.empty() || program_.front() != '/' || !validUtf8(program_))
+        return "起動するプログラムのパスが使えません: " + program_;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return file.parent_path().string() + ": " + ec.message();
+    // An entry that is not ours to read is kept beside rather than replaced.
+    auto read = files::readWhole(file, desktop::maxEntryBytes);
+    if (read.status != files::ReadStatus::missing && !(read.status == files::ReadStatus::ok && desktop::parse(read.data)))
+        files::keepAside(file);
+    return files::writeAtomically(file, entryText(program_));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Starting the program when the user logs in. On Linux an XDG autostart
+// entry, on macOS the system's login-item service.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+    // What is really registered now.
+    virtual bool enabled() const = 0;
+    // Registers or removes the item; an error text on failure.
+    virtual std::optional<std::string> setEnabled(bool on) = 0;
+};
+
+// $XDG_CONFIG_HOME/autostart/tilora.desktop, starting program with "--background".
+class AutostartLoginItem : public LoginItem {
+public:
+    AutostartLoginItem(std::filesystem::path configDir, std::string program);
+    bool enabled() const override;
+    std::optional<std::string> setEnabled(bool on) override;
+
+    std::filesystem::path entryFile() const { return configDir_ / "autostart" / "tilora.desktop"; }
+    // The entry's text for a program path.
+    static std::string entryText(const std::string& program);
+    // One argument quoted for an Exec line and escaped as a desktop-entry string.
+    static std::string execArgument(const std::string& argument);
+
+private:
+    std::filesystem::path configDir_;
+    std::string program_;
+};

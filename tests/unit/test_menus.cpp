@@ -1,0 +1,350 @@
+// The status menu's model and every command's effect on the store, the
+// settings, the login item and the web links; the main menu's key
+// equivalents; the autostart entry on disk.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/LoginItem.h"
+#include "app/Menus.h"
+#include "platform/Workspace.h"
+
+using namespace testing_support;
+using menus::Command;
+
+namespace {
+
+struct RecordingHost : menus::MenuHost {
+    int alertAnswer = 1;
+    std::vector<menus::Alert> alerts;
+    std::vector<std::string> errors, calls;
+    std::vector<bool> dockIcon;
+    bool fullyShown = false;
+    void showLauncher() override { calls.push_back("show"); }
+    void hideLauncher() override { calls.push_back("hide"); }
+    int runAlert(const menus::Alert& a) override {
+        alerts.push_back(a);
+        return alertAnswer;
+    }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void applyDockIcon(bool shown) override { dockIcon.push_back(shown); }
+    bool launcherFullyShown() const override { return fullyShown; }
+    void hideApplication() override { calls.push_back("hideApplication"); }
+    void quit() override { calls.push_back("quit"); }
+};
+
+struct FakeLoginItem : LoginItem {
+    bool on = false;
+    std::optional<std::string> failure;
+    bool enabled() const override { return on; }
+    std::optional<std::string> setEnabled(bool value) override {
+        if (failure) return failure;
+        on = value;
+        return std::nullopt;
+    }
+};
+
+struct UrlWorkspace : FakeWorkspace {
+    std::vector<std::string> urls;
+    void openURL(const std::string& url) override { urls.push_back(url); }
+};
+
+struct MenusTest : ::testing::Test, StoreFixture {
+    UrlWorkspace links;
+    RecordingHost host;
+    FakeLoginItem login;
+    MemoryDefaults dock;
+    bool dockAvailable = true;
+    std::unique_ptr<menus::MenuCommands> commands;
+
+    MenusTest() {
+        makeBundle(dir / "apps", "Alpha");
+        makeBundle(dir / "apps", "Beta");
+        roots = {ScanRoot{(dir / "apps").string(), 1}};
+    }
+    menus::MenuCommands& make(std::optional<std::string> version = "1.2", std::optional<std::string> build = "34") {
+        StoreFixture::make();
+        store->load();
+        store->reload();
+        commands = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
+            *store, defaults, links, login, host, [this]() -> const Defaults* { return dockAvailable ? &dock : nullptr; },
+            version, build});
+        return *commands;
+    }
+    menus::MenuItem find(const std::string& title) const {
+        for (const auto& i : commands->buildMenu(true).items)
+            if (i.title == title) return i;
+        ADD_FAILURE() << "no item " << title;
+        return {};
+    }
+    void choose(const std::string& title) { commands->perform(find(title)); }
+    std::string alphaPath() const { return (dir / "apps" / "Alpha.app").string(); }
+};
+
+std::vector<std::string> titles(const std::vector<menus::MenuItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.separator ? "-" : i.title);
+    return out;
+}
+
+TEST_F(MenusTest, StatusMenuTitlesOrderKeysAndSubmenus) {
+    auto& m = make();
+    const auto full = m.buildMenu(true).items;
+    const std::vector<std::string> expected = {
+        "Tilora を開く", "-", "アプリを読み込み直す", "隠したアプリを元に戻す", "並びを最初の状態に戻す…", "-",
+        "ホットコーナー", "お気に入りの★を表示", "Dock にアイコンを表示", "ログイン時に起動", "-", "ほかのアプリ",
+        "バージョン 1.2 (34)", "アップデートの確認・ほかのアプリはこちら", "-", "Tilora を終了"};
+    EXPECT_EQ(titles(full), expected);
+    // The Dock menu: the same without the closing separator and quit item.
+    EXPECT_EQ(titles(m.buildMenu(false).items), std::vector<std::string>(expected.begin(), expected.end() - 2));
+
+    EXPECT_EQ(full[0].key, (menus::KeyEquivalent{" ", false, true}));
+    EXPECT_EQ(full[0].action, Command::showLauncher);
+    EXPECT_EQ(full.back().key, (menus::KeyEquivalent{"q", true, false}));
+    EXPECT_EQ(full.back().action, Command::quit);
+    EXPECT_TRUE(full[6].hasSubmenu);
+    EXPECT_EQ(titles(full[6].submenu), (std::vector<std::string>{"使わない", "左上", "右上", "左下", "右下"}));
+    std::vector<std::string> raws;
+    for (const auto& c : full[6].submenu) raws.push_back(c.represented);
+    EXPECT_EQ(raws, (std::vector<std::string>{"off", "topLeft", "topRight", "bottomLeft", "bottomRight"}));
+    ASSERT_TRUE(full[11].hasSubmenu);
+    ASSERT_FALSE(full[11].submenu.empty());
+    EXPECT_EQ(full[11].submenu[0].title, "Orvale — 以前のアプリケーションランチャー");
+    EXPECT_FALSE(full[12].enabled);
+    EXPECT_EQ(full[12].action, Command::none);
+}
+
+TEST_F(MenusTest, VersionLineWritesMissingValuesAsQuestionMarks) {
+    EXPECT_EQ(menus::versionLine("1.2", "34"), "バージョン 1.2 (34)");
+    EXPECT_EQ(menus::versionLine(std::nullopt, "34"), "バージョン ? (34)");
+    EXPECT_EQ(menus::versionLine("0.1.0", std::nullopt), "バージョン 0.1.0 (?)");
+    auto& m = make(std::nullopt, std::nullopt);
+    EXPECT_EQ(m.buildMenu(true).items[12].title, "バージョン ? (?)");
+}
+
+TEST_F(MenusTest, UnhideIsAvailableOnlyWithHiddenAppsAndSavesTheLayout) {
+    make();
+    auto unhide = find("隠したアプリを元に戻す");
+    EXPECT_FALSE(unhide.enabled);
+    EXPECT_EQ(unhide.action, Command::none);
+
+    store->hidden = std::set<std::string>{alphaPath()};
+    fs::remove(*layoutFile);
+    unhide = find("隠したアプリを元に戻す");
+    EXPECT_TRUE(unhide.enabled);
+    commands->perform(unhide);
+    EXPECT_TRUE(store->hidden->empty());
+    EXPECT_TRUE(fs::exists(*layoutFile));
+    EXPECT_FALSE(find("隠したアプリを元に戻す").enabled);
+}
+
+TEST_F(MenusTest, ReloadPicksUpANewApplication) {
+    make();
+    makeBundle(dir / "apps", "Gamma");
+    EXPECT_FALSE(store->apps->contains((dir / "apps" / "Gamma.app").string()));
+    choose("アプリを読み込み直す");
+    EXPECT_TRUE(store->apps->contains((dir / "apps" / "Gamma.app").string()));
+}
+
+TEST_F(MenusTest, ResetAsksFirstAndOnlyTheFirstButtonResets) {
+    make();
+    store->favorites = std::vector<std::string>{itemkey::forApp(alphaPath())};
+    const auto arranged = std::vector<LaunchItem>{LaunchItem::app((dir / "apps" / "Beta.app").string())};
+    store->items = arranged;
+    host.alertAnswer = 1;  // キャンセル
+    choose("並びを最初の状態に戻す…");
+    ASSERT_EQ(host.alerts.size(), 1u);
+    EXPECT_EQ(host.alerts[0].message, "並びを最初の状態に戻しますか？");
+    EXPECT_EQ(host.alerts[0].informative, "作ったフォルダと並べ替えはなくなります。アプリそのものは消えません。");
+    EXPECT_EQ(host.alerts[0].buttons, (std::vector<std::string>{"戻す", "キャンセル"}));
+    EXPECT_EQ(store->items.get(), arranged);
+
+    host.alertAnswer = 0;  // 戻す
+    choose("並びを最初の状態に戻す…");
+    EXPECT_EQ(store->items->size(), 2u);
+    EXPECT_EQ(store->favorites.get(), std::vector<std::string>{itemkey::forApp(alphaPath())});
+}
+
+TEST_F(MenusTest, OverlapNoteFollowsTheDocksOwnCorners) {
+    dock.values = {{"wvous-tl-corner", DefaultsValue(std::int64_t{2})},
+                   {"wvous-tr-corner", DefaultsValue(std::int64_t{1})},
+                   {"wvous-br-corner", DefaultsValue(std::string("13"))}};
+    make();
+    const std::string note = "（macOS のホットコーナーと重なっています）";
+    EXPECT_EQ(titles(find("ホットコーナー").submenu),
+              (std::vector<std::string>{"使わない", "左上" + note, "右上", "左下", "右下" + note}));
+    // Without the Dock's settings no title has the note.
+    dockAvailable = false;
+    EXPECT_EQ(titles(find("ホットコーナー").submenu),
+              (std::vector<std::string>{"使わない", "左上", "右上", "左下", "右下"}));
+}
+
+TEST_F(MenusTest, ChoosingACornerWritesItThenTellsTheWatcher) {
+    defaults.values["hotCorner"] = std::string("topRight");
+    auto& m = make();
+    auto checkedCorners = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : find("ホットコーナー").submenu)
+            if (c.checked) out.push_back(c.represented);
+        return out;
+    };
+    // No watcher: no check marks, and choosing changes nothing.
+    EXPECT_TRUE(checkedCorners().empty());
+    m.perform(find("ホットコーナー").submenu[1]);
+    EXPECT_EQ(defaults.values["hotCorner"], DefaultsValue(std::string("topRight")));
+
+    std::vector<std::string> told;
+    m.hotCornerChosen = [&](std::string raw) {
+        // The setting is already written when the watcher hears of it.
+        EXPECT_EQ(defaults.values["hotCorner"], DefaultsValue(raw));
+        told.push_back(raw);
+    };
+    EXPECT_EQ(checkedCorners(), std::vector<std::string>{"topRight"});
+    m.perform(find("ホットコーナー").submenu[3]);
+    EXPECT_EQ(checkedCorners(), std::vector<std::string>{"bottomLeft"});
+    // The corner already chosen: written again, and the watcher restarts.
+    const int writes = defaults.writes;
+    m.perform(find("ホットコーナー").submenu[3]);
+    EXPECT_EQ(defaults.writes, writes + 1);
+    EXPECT_EQ(told, (std::vector<std::string>{"bottomLeft", "bottomLeft"}));
+    // Not a corner: nothing.
+    menus::MenuItem bogus = find("ホットコーナー").submenu[0];
+    bogus.represented = "middle";
+    m.perform(bogus);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(defaults.values["hotCorner"], DefaultsValue(std::string("bottomLeft")));
+}
+
+TEST_F(MenusTest, FavouriteBadgeTogglesTheStoreAndItsSetting) {
+    make();
+    EXPECT_TRUE(find("お気に入りの★を表示").checked);
+    choose("お気に入りの★を表示");
+    EXPECT_FALSE(*store->showFavoriteBadge);
+    EXPECT_EQ(defaults.values["showFavoriteBadge"], DefaultsValue(false));
+    EXPECT_FALSE(find("お気に入りの★を表示").checked);
+}
+
+TEST_F(MenusTest, DockIconWritesTheNewStateAndHidesTheAppWhenTurnedOnWhileHidden) {
+    defaults.values["showInDock"] = std::string("no");  // not a Boolean: shown
+    make();
+    EXPECT_TRUE(find("Dock にアイコンを表示").checked);
+    choose("Dock にアイコンを表示");
+    EXPECT_EQ(defaults.values["showInDock"], DefaultsValue(false));
+    EXPECT_FALSE(find("Dock にアイコンを表示").checked);
+    EXPECT_TRUE(host.calls.empty());
+
+    choose("Dock にアイコンを表示");  // on, launcher hidden
+    EXPECT_EQ(defaults.values["showInDock"], DefaultsValue(true));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"hideApplication"});
+    choose("Dock にアイコンを表示");
+    host.fullyShown = true;
+    choose("Dock にアイコンを表示");  // on, launcher shown: stays in front
+    EXPECT_EQ(host.calls, std::vector<std::string>{"hideApplication"});
+    EXPECT_EQ(host.dockIcon, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(MenusTest, LoginItemCheckMarkFollowsTheItemAndAFailureIsShown) {
+    make();
+    EXPECT_FALSE(find("ログイン時に起動").checked);
+    choose("ログイン時に起動");
+    EXPECT_TRUE(login.on);
+    EXPECT_TRUE(find("ログイン時に起動").checked);
+    login.failure = "autostart: Permission denied";
+    choose("ログイン時に起動");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"autostart: Permission denied"});
+    EXPECT_TRUE(find("ログイン時に起動").checked);
+}
+
+TEST_F(MenusTest, WebLinksCarryTheQueryAndShowAndQuitReachTheHost) {
+    make();
+    choose("アップデートの確認・ほかのアプリはこちら");
+    commands->perform(find("ほかのアプリ").submenu[0]);
+    menus::MenuItem empty = find("ほかのアプリ").submenu[0];
+    empty.represented.clear();
+    commands->perform(empty);
+    EXPECT_EQ(links.urls, (std::vector<std::string>{"https://tilora.example/?utm_source=tilora&utm_medium=app",
+                                                    "https://tilora.example/orvale/?utm_source=tilora&utm_medium=app"}));
+    choose("Tilora を開く");
+    choose("Tilora を終了");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"show", "quit"}));
+}
+
+TEST(MainMenu, KeyEquivalentsWithCtrl) {
+    struct Case {
+        std::string key;
+        bool command, option, shift;
+        Command expected;
+    } cases[] = {
+        {"w", true, false, false, Command::hideLauncher}, {"h", true, false, false, Command::hideApplication},
+        {"q", true, false, false, Command::quit},         {"z", true, false, false, Command::undo},
+        {"x", true, false, false, Command::cut},          {"c", true, false, false, Command::copy},
+        {"v", true, false, false, Command::paste},        {"a", true, false, false, Command::selectAll},
+        {"w", false, false, false, Command::none},        {"q", true, true, false, Command::none},
+        {"z", true, false, true, Command::none},          {"k", true, false, false, Command::none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(menus::mainMenuCommand(c.key, c.command, c.option, c.shift), c.expected) << c.key;
+    const auto bar = menus::mainMenu();
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_EQ(titles(bar[0].items), (std::vector<std::string>{"Tilora について", "-", "Tilora を隠す", "Tilora を終了"}));
+    EXPECT_EQ(bar[1].title, "編集");
+    EXPECT_EQ(titles(bar[1].items),
+              (std::vector<std::string>{"取り消す", "-", "カット", "コピー", "ペースト", "すべてを選択"}));
+    EXPECT_EQ(bar[2].title, "ウインドウ");
+    EXPECT_EQ(titles(bar[2].items), std::vector<std::string>{"閉じる"});
+}
+
+TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
+    TempDir dir;
+    // A path that needs quoting, escaping and a doubled percent sign.
+    const fs::path program = dir / "my apps/Ti\"lo$ra `100%` \\x";
+    writeFile(program, "#!/bin/sh\n");
+    fs::permissions(program, fs::perms::owner_all);
+    AutostartLoginItem item(dir / "config", program.string());
+    EXPECT_FALSE(item.enabled());
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.enabled());
+    EXPECT_EQ(item.entryFile(), dir / "config/autostart/tilora.desktop");
+    auto command = LinuxWorkspace::entryCommand(item.entryFile().string());
+    ASSERT_TRUE(std::holds_alternative<LinuxWorkspace::EntryCommand>(command)) << std::get<std::string>(command);
+    EXPECT_EQ(std::get<LinuxWorkspace::EntryCommand>(command).argv,
+              (std::vector<std::string>{program.string(), "--background"}));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "config/autostart"), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(item.setEnabled(false), std::nullopt);
+    EXPECT_FALSE(item.enabled());
+    EXPECT_FALSE(fs::exists(item.entryFile()));
+    EXPECT_EQ(item.setEnabled(false), std::nullopt);  // already gone
+}
+
+TEST(AutostartEntry, WhatIsOnDiskDecidesAndFailuresAreReported) {
+    TempDir dir;
+    AutostartLoginItem item(dir.path(), "/usr/bin/tilora");
+    // A hidden entry does not start; a damaged one is kept beside when replaced.
+    writeFile(item.entryFile(), "[Desktop Entry]\nType=Application\nExec=tilora\nHidden=true\n");
+    EXPECT_FALSE(item.enabled());
+    writeFile(item.entryFile(), std::string("garbage\0\xff", 9));
+    EXPECT_FALSE(item.enabled());
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(item.enabled());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "autostart"), fs::directory_iterator()), 2);
+
+    // The autostart folder is a file: both directions fail with a text.
+    TempDir other;
+    writeFile(other / "autostart", "not a folder");
+    AutostartLoginItem blocked(other.path(), "/usr/bin/tilora");
+    auto error = blocked.setEnabled(true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("autostart"), std::string::npos);
+    EXPECT_FALSE(blocked.enabled());
+    // The entry's place is a folder: removing fails.
+    TempDir third;
+    fs::create_directories(third / "autostart/tilora.desktop");
+    AutostartLoginItem folder(third.path(), "/usr/bin/tilora");
+    EXPECT_TRUE(folder.setEnabled(false).has_value());
+    EXPECT_TRUE(fs::is_directory(third / "autostart/tilora.desktop"));
+    // A relative program path is refused.
+    EXPECT_TRUE(AutostartLoginItem(dir.path(), "tilora").setEnabled(true).has_value());
+}
+
+}  // namespace
