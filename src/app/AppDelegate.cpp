@@ -4,10 +4,16 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "window/QtHotCorner.h"
+
 AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
-    : store_(std::make_unique<LauncherStore>(std::move(environment))), arguments_(std::move(arguments)) {}
+    : store_(std::make_unique<LauncherStore>(std::move(environment))),
+      defaults_(environment.defaults),
+      arguments_(std::move(arguments)) {}
 
 AppDelegate::~AppDelegate() {
+    // The hot corner's action reaches the controller too.
+    hotCorner_.reset();
     // The controller refers to the store: it goes first.
     controller_.reset();
 }
@@ -16,6 +22,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_->load();
     store_->reload();
     controller_ = std::make_unique<LauncherWindowController>(*store_);
+    QPointer<AppDelegate> delegate = this;
+    pointerScreens_ = std::make_unique<QtPointerScreens>();
+    hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
+        if (delegate && delegate->controller_) delegate->controller_->toggle();
+    });
 
     // Switching to another application hides the launcher. X11 reports the
     // application inactive a moment after its window lost the focus, so the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "store/LauncherStore.h"
+#include "window/HotCorner.h"
 #include "window/LauncherWindowController.h"
 
 class AppDelegate : public QObject {
@@ -24,10 +25,16 @@ public:
 
     LauncherStore& store() { return *store_; }
     LauncherWindowController* controller() const { return controller_.get(); }
+    // The hot-corner watcher, once launching has finished: the status menu sets
+    // its corner and calls start().
+    HotCornerWatcher* hotCorner() const { return hotCorner_.get(); }
 
 private:
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
+    Defaults& defaults_;
+    std::unique_ptr<PointerScreens> pointerScreens_;
+    std::unique_ptr<HotCornerWatcher> hotCorner_;  // the chosen screen corner toggles the launcher
     // The hot key, the hot corner and the status item join here.
     QStringList arguments_;
 };

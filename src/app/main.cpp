@@ -6,8 +6,18 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+
+#if defined(__linux__)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#endif
 
 #include "app/AppDelegate.h"
 #include "app/HeadlessPicture.h"
@@ -24,20 +34,170 @@
 #include "views/DarkAppearance.h"
 
 namespace {
-const char* argumentAfter(int argc, char** argv, const char* name) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    return nullptr;
+
+#ifndef TILORA_VERSION
+#define TILORA_VERSION "?"
+#endif
+
+const char* const usage =
+    "Usage: tilora [--background]\n"
+    "       tilora --render-png FILE [--screen-size WxH]\n"
+    "       tilora --help | --version\n"
+    "\n"
+    "A full-screen launcher of the installed applications. Summon it with Alt+Space,\n"
+    "the hot corner chosen in its tray menu, the tray icon, or by running tilora again.\n"
+    "\n"
+    "Options:\n"
+    "  --background          start hidden (as at login); summon it later\n"
+    "  --render-png FILE     draw the launcher into a PNG file without a screen, then exit\n"
+    "  --screen-size WxH     the screen size of that picture (default 1440x900)\n"
+    "  --help                show this text and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Only one Tilora runs per user: starting it again asks the running one to show\n"
+    "the launcher, and the second start exits at once.\n"
+    "\n"
+    "Files:\n"
+    "  layout     $XDG_DATA_HOME/Tilora/layout.json (default ~/.local/share)\n"
+    "  settings   $XDG_CONFIG_HOME/com.corvanta.Tilora.plist (default ~/.config)\n"
+    "  read once from the predecessor: $XDG_DATA_HOME/Orvale/layout.json,\n"
+    "             $XDG_CONFIG_HOME/com.corvanta.Orvale.plist\n";
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    const char* pictureFile = nullptr;
+    const char* screenSize = nullptr;
+    const char* platform = nullptr;  // Qt's own -platform
+    const char* display = nullptr;   // Qt's own -display
+    std::string error;
+};
+
+// Ours, and the toolkit's own options (which a session manager may pass back).
+Options parseOptions(int argc, char** argv) {
+    static const std::set<std::string> qtWithValue{"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                                   "-display", "-style", "-stylesheet", "-session", "-name",
+                                                   "-title", "-visual", "-geometry", "-qwindowgeometry",
+                                                   "-qwindowtitle", "-qwindowicon"};
+    static const std::set<std::string> qtFlags{"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    Options o;
+    for (int i = 1; i < argc && o.error.empty(); ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char*& into) {
+            if (i + 1 < argc) into = argv[++i];
+            else o.error = "option " + arg + " needs a value";
+        };
+        if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--version") o.version = true;
+        else if (arg == "--background") continue;
+        else if (arg == "--render-png") value(o.pictureFile);
+        else if (arg == "--screen-size") value(o.screenSize);
+        else if (arg == "-platform") value(o.platform);
+        else if (arg == "-display") value(o.display);
+        else if (qtWithValue.count(arg)) {
+            const char* ignored = nullptr;
+            value(ignored);
+        } else if (qtFlags.count(arg) || arg.rfind("-style=", 0) == 0 || arg.rfind("-qmljsdebugger=", 0) == 0)
+            continue;
+        else if (!arg.empty() && arg[0] == '-') o.error = "unknown option " + arg;
+        else o.error = "unexpected argument " + arg;
+    }
+    return o;
 }
+
+#if defined(__linux__)
+bool xServerReachable(const char* display) {
+    if (!display && !std::getenv("DISPLAY")) return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool ok = connection && xcb_connection_has_error(connection) == 0;
+    if (connection) xcb_disconnect(connection);
+    return ok;
+}
+
+bool waylandReachable(bool named) {
+    if (std::getenv("WAYLAND_SOCKET")) return true;
+    const char* env = std::getenv("WAYLAND_DISPLAY");
+    if (!env && !named) return false;
+    std::string path = env && *env ? env : "wayland-0";
+    if (path[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime) return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+#endif
+
+// Empty when the toolkit will find a screen; otherwise why not. Checked before
+// the application object exists, whose failure to connect would abort.
+std::string missingDisplay(const Options& options) {
+#if defined(__linux__)
+    std::string platforms = options.platform ? options.platform : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    if (platforms.empty()) platforms = "wayland;xcb";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = platforms.find(';', start);
+        std::string name = platforms.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        name = name.substr(0, name.find(':'));  // "xcb:option=value"
+        if (name == "xcb") {
+            if (xServerReachable(options.display)) return {};
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (waylandReachable(options.platform || std::getenv("QT_QPA_PLATFORM"))) return {};
+        } else if (!name.empty()) {
+            return {};  // offscreen, minimal, vnc, eglfs...: no display server to ask
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    const char* display = options.display ? options.display : std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("cannot connect to a display (DISPLAY=") + (display ? display : "unset") +
+           ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + "); start Tilora inside a desktop session";
+#else
+    (void)options;
+    return {};
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    openlog("Tilora", LOG_PID, LOG_USER);
-    SyslogLog log;
+    const Options options = parseOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "tilora: %s (see tilora --help)\n", options.error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("Tilora %s\n", TILORA_VERSION);
+        return 0;
+    }
 
     // A picture needs no screen.
-    const char* pictureFile = argumentAfter(argc, argv, "--render-png");
-    if (pictureFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* pictureFile = options.pictureFile;
+    if (pictureFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !options.platform)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (!pictureFile) {
+        const std::string missing = missingDisplay(options);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "tilora: %s\n", missing.c_str());
+            return 1;
+        }
+    }
+
+    openlog("Tilora", LOG_PID, LOG_USER);
+    SyslogLog log;
 
     const auto home = paths::homeDirectory();
     const auto configDir = paths::configDirectory();
@@ -108,7 +268,7 @@ int main(int argc, char** argv) {
                          app.arguments());
 
     if (pictureFile) {
-        const char* sizeText = argumentAfter(argc, argv, "--screen-size");
+        const char* sizeText = options.screenSize;
         const QSize size = parseScreenSize(QString::fromUtf8(sizeText ? sizeText : "1440x900"));
         delegate.store().load();
         delegate.store().reload();

@@ -46,7 +46,7 @@ QtDockSystem::QtDockSystem(QWidget& panel) : panel_(panel) {
 
 QtDockSystem::~QtDockSystem() = default;
 
-ScreenPoint QtDockSystem::pointer() const {
+ScreenPoint qtscreens::pointer() {
 #ifdef Q_OS_MACOS
     return macdock::pointerLocation();
 #else
@@ -56,6 +56,8 @@ ScreenPoint QtDockSystem::pointer() const {
     return flippedToBottomLeft(ScreenPoint{double(p.x()), double(p.y())}, frame.height());
 #endif
 }
+
+ScreenPoint QtDockSystem::pointer() const { return qtscreens::pointer(); }
 
 bool QtDockSystem::leftButtonDown() const {
 #ifdef Q_OS_MACOS
@@ -74,7 +76,7 @@ std::optional<std::vector<WindowInfo>> QtDockSystem::windowList() const {
 #endif
 }
 
-std::vector<ScreenRect> QtDockSystem::screens() const {
+std::vector<ScreenRect> qtscreens::screens() {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return {};
     const QRect primaryFrame = primary->geometry();
@@ -83,6 +85,8 @@ std::vector<ScreenRect> QtDockSystem::screens() const {
         if (screen != primary) out.push_back(fromQt(screen->geometry(), primaryFrame));
     return out;
 }
+
+std::vector<ScreenRect> QtDockSystem::screens() const { return qtscreens::screens(); }
 
 bool QtDockSystem::hasDock() const {
 #ifdef Q_OS_MACOS
