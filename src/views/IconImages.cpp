@@ -1,5 +1,7 @@
 #include "views/IconImages.h"
 
+#include "platform/linux/IconTheme.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QIcon>
@@ -107,6 +109,25 @@ QImage IconImages::loadIconFile(const std::string& file, const std::string& bund
     return image;
 }
 
+void IconImages::useDesktopIconTheme(bool again) {
+    static bool done = false;
+    if (done && !again) return;
+    done = true;
+    // The same folders and theme whatever the platform plugin (the headless
+    // picture's offscreen platform has none of its own): what the window shows.
+    const icon_theme::Environment env = icon_theme::Environment::current();
+    QStringList paths;
+    for (const auto& dir : icon_theme::searchPaths(env)) paths << QString::fromStdString(dir.string());
+    for (const QString& path : QIcon::themeSearchPaths())
+        if (!paths.contains(path)) paths << path;
+    QIcon::setThemeSearchPaths(paths);
+    static const QString platformTheme = QIcon::themeName();  // the desktop's, before we set any
+    const std::optional<std::string> desktop =
+        platformTheme.isEmpty() ? std::nullopt : std::optional(platformTheme.toStdString());
+    QIcon::setThemeName(QString::fromStdString(icon_theme::chooseTheme(env, desktop)));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+}
+
 QImage IconImages::themeIcon(const std::string& icon, int edge) {
     // An absolute path names an image file of the entry's choosing: any
     // folder, with the same limits on size as a bundle's icon.
@@ -114,7 +135,7 @@ QImage IconImages::themeIcon(const std::string& icon, int edge) {
     const QString name = QString::fromStdString(icon);
     // A name with a slash or an extension is not a theme name.
     if (icon.find('/') != std::string::npos) return {};
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    useDesktopIconTheme();
     const QIcon themed = QIcon::fromTheme(name);
     if (!themed.isNull()) {
         const QPixmap pm = themed.pixmap(QSize(edge, edge));

@@ -40,6 +40,9 @@ public:
     // the icon theme (hicolor when the desktop names none), else a file in
     // /usr/share/pixmaps. Null when there is none.
     static QImage themeIcon(const std::string& icon, int edge);
+    // Points Qt's icon themes at the desktop's theme and folders (once, or
+    // again when the environment changed).
+    static void useDesktopIconTheme(bool again = false);
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).

@@ -1,0 +1,36 @@
+#pragma once
+// Which icon theme to draw desktop entries' icons from, and where themes
+// live, as the freedesktop icon theme rules and the desktops' own settings say.
+// Plain reading of files; the drawing side hands the answer to its toolkit.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace icon_theme {
+
+struct Environment {
+    std::optional<std::filesystem::path> home;
+    std::optional<std::string> dataHome;    // $XDG_DATA_HOME
+    std::optional<std::string> dataDirs;    // $XDG_DATA_DIRS
+    std::optional<std::string> configHome;  // $XDG_CONFIG_HOME
+    std::optional<std::string> configDirs;  // $XDG_CONFIG_DIRS
+    std::optional<std::filesystem::path> systemConfig;  // /etc, for the system's own GTK settings
+    static Environment current();
+};
+
+// The folders that hold icon themes, in lookup order: ~/.icons,
+// $XDG_DATA_HOME/icons, each $XDG_DATA_DIRS folder's icons.
+std::vector<std::filesystem::path> searchPaths(const Environment& env);
+
+// The theme the user chose in the GTK settings (gtk-3.0 and gtk-4.0
+// settings.ini in the user's and the system's configuration folders, then
+// ~/.gtkrc-2.0), if any.
+std::optional<std::string> configuredTheme(const Environment& env);
+
+// The theme to use: the toolkit's own (desktopTheme, when it names one other
+// than hicolor), else the configured one if it is installed, else the first
+// installed of the standard desktop themes, else "hicolor".
+std::string chooseTheme(const Environment& env, const std::optional<std::string>& desktopTheme);
+
+}  // namespace icon_theme
