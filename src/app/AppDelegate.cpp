@@ -5,13 +5,22 @@
 #include <QScreen>
 
 #include "window/QtHotCorner.h"
+#include "model/Preferences.h"
+#include "platform/Paths.h"
+#ifdef Q_OS_MACOS
+#include "platform/mac/MacLoginItem.h"
+#endif
 
 AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
     : store_(std::make_unique<LauncherStore>(std::move(environment))),
       defaults_(environment.defaults),
+      workspace_(environment.workspace),
       arguments_(std::move(arguments)) {}
 
 AppDelegate::~AppDelegate() {
+    // The status menu's commands reach the controller and the watcher.
+    statusItem_.reset();
+    menuCommands_.reset();
     // The hot corner's action reaches the controller too.
     hotCorner_.reset();
     // The controller refers to the store: it goes first.
@@ -27,6 +36,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();
     });
+    setUpStatusItem();
 
     // Switching to another application hides the launcher. X11 reports the
     // application inactive a moment after its window lost the focus, so the
@@ -59,6 +69,45 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
 
     if (!launchedInBackground()) controller_->show();
+}
+
+void AppDelegate::setUpStatusItem() {
+    // On Linux the main menu is the launcher's key equivalents (Ctrl+W, Ctrl+H,
+    // Ctrl+Q and the edit keys), routed by the window controller.
+#ifdef Q_OS_MACOS
+    loginItem_ = std::make_unique<mac::MainAppLoginItem>();
+#else
+    loginItem_ = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
+                                                      QCoreApplication::applicationFilePath().toStdString());
+#endif
+    menuHost_ = std::make_unique<QtMenuHost>(*store_, [this] { return controller_.get(); });
+    const std::string build = TILORA_MENU_BUILD;
+    menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
+        *store_, defaults_, workspace_, *loginItem_, *menuHost_,
+        [this]() -> const Defaults* {
+            // The Dock's own settings; a damaged file counts as a domain that cannot be opened.
+            dockSettings_.reset();
+            auto config = paths::configDirectory();
+            if (!config) return nullptr;
+            auto dock = std::make_unique<PlistFileDefaults>(PlistFileDefaults::fileForDomain(*config, prefs::dockDomain),
+                                                            false, nullptr);
+            if (dock->openStatus() == PlistFileDefaults::OpenStatus::undecodable) return nullptr;
+            dockSettings_ = std::move(dock);
+            return dockSettings_.get();
+        },
+        std::string(TILORA_MENU_VERSION), build.empty() ? std::nullopt : std::optional<std::string>(build)});
+    QPointer<AppDelegate> delegate = this;
+    menuCommands_->hotCornerChosen = [delegate](std::string raw) {
+        if (!delegate || !delegate->hotCorner_) return;
+        if (auto corner = screen_corner::fromRawValue(raw)) {
+            delegate->hotCorner_->corner = *corner;
+            delegate->hotCorner_->start();
+        }
+    };
+#ifdef Q_OS_MACOS
+    menuHost_->applyDockIcon(menuCommands_->dockIconShown());
+#endif
+    statusItem_ = std::make_unique<StatusMenu>(*menuCommands_);
 }
 
 void AppDelegate::applicationShouldHandleReopen() {

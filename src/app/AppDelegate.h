@@ -8,6 +8,7 @@
 #include "store/LauncherStore.h"
 #include "window/HotCorner.h"
 #include "window/LauncherWindowController.h"
+#include "app/StatusMenu.h"
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     // The hot-corner watcher, once launching has finished: the status menu sets
     // its corner and calls start().
     HotCornerWatcher* hotCorner() const { return hotCorner_.get(); }
+    StatusMenu* statusItem() const { return statusItem_.get(); }
 
 private:
     std::unique_ptr<LauncherStore> store_;
@@ -35,6 +37,13 @@ private:
     Defaults& defaults_;
     std::unique_ptr<PointerScreens> pointerScreens_;
     std::unique_ptr<HotCornerWatcher> hotCorner_;  // the chosen screen corner toggles the launcher
-    // The hot key, the hot corner and the status item join here.
+    // The status item and the commands of its menu.
+    Workspace& workspace_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<Defaults> dockSettings_;  // read anew for every menu
+    std::unique_ptr<QtMenuHost> menuHost_;
+    std::unique_ptr<menus::MenuCommands> menuCommands_;
+    std::unique_ptr<StatusMenu> statusItem_;
+    void setUpStatusItem();
     QStringList arguments_;
 };

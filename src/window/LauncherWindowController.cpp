@@ -8,9 +8,56 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <QGraphicsProxyWidget>
+#include <QLineEdit>
+
+#include "app/Menus.h"
 #include "views/Backdrop.h"
+#include "views/TopBar.h"
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
+
+namespace {
+// The text field that has the keyboard focus in the panel's scene, if any.
+QLineEdit* focusedLineEdit(LauncherWindow& window) {
+    auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(window.scene() ? window.scene()->focusItem() : nullptr);
+    if (!proxy || !proxy->widget()) return nullptr;
+    QWidget* focus = proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
+    return qobject_cast<QLineEdit*>(focus);
+}
+
+// The main menu's key equivalents, Command read as Ctrl: the window menu and
+// hiding hide the launcher, quitting quits, and the edit commands go to the
+// focused text field, else to the search field. True when the key was one.
+bool performKeyEquivalent(LauncherWindowController& controller, const QKeyEvent& event) {
+    const auto mods = event.modifiers();
+    if (!(mods & Qt::ControlModifier) || event.key() < Qt::Key_A || event.key() > Qt::Key_Z) return false;
+    const std::string key(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
+    const auto command = menus::mainMenuCommand(key, true, mods & Qt::AltModifier, mods & Qt::ShiftModifier);
+    if (command == menus::Command::none || command == menus::Command::about) return false;
+    switch (command) {
+    case menus::Command::hideLauncher:
+    case menus::Command::hideApplication: controller.hide(); return true;
+    case menus::Command::quit: QCoreApplication::quit(); return true;
+    default: break;
+    }
+    QLineEdit* field = focusedLineEdit(*controller.window());
+    if (!field) {
+        auto* search = controller.window()->rootView()->searchField();
+        field = search ? search->lineEdit() : nullptr;
+    }
+    if (!field) return true;
+    switch (command) {
+    case menus::Command::undo: field->undo(); break;
+    case menus::Command::cut: field->cut(); break;
+    case menus::Command::copy: field->copy(); break;
+    case menus::Command::paste: field->paste(); break;
+    case menus::Command::selectAll: field->selectAll(); break;
+    default: break;
+    }
+    return true;
+}
+}  // namespace
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
     QScreen* main = QGuiApplication::primaryScreen();
@@ -122,6 +169,7 @@ bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (monitors_.empty() || watched != static_cast<QObject*>(window_->windowHandle())) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (performKeyEquivalent(*this, *static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);
         return false;
     case QEvent::Wheel:

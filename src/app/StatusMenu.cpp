@@ -1,0 +1,168 @@
+#include "app/StatusMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+#include "store/LauncherStore.h"
+#include "views/Symbols.h"
+#include "window/LauncherWindowController.h"
+
+#ifdef Q_OS_MACOS
+#include "platform/mac/MacLoginItem.h"
+#endif
+
+namespace statusmenu {
+
+QKeySequence keySequence(const menus::KeyEquivalent& key) {
+    if (key.key.empty()) return {};
+    Qt::KeyboardModifiers mods;
+    if (key.command) mods |= Qt::ControlModifier;
+    if (key.option) mods |= Qt::AltModifier;
+    const char c = key.key.front();
+    const Qt::Key k = c == ' ' ? Qt::Key_Space
+                      : (c >= 'a' && c <= 'z') ? static_cast<Qt::Key>(Qt::Key_A + (c - 'a'))
+                                               : static_cast<Qt::Key>(QChar(c).toUpper().unicode());
+    return QKeySequence(QKeyCombination(mods, k));
+}
+
+void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const menus::MenuItem&)>& perform) {
+    for (const auto& item : model.items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        const QString title = QString::fromStdString(item.title);
+        if (item.hasSubmenu) {
+            QMenu* sub = menu.addMenu(title);
+            fill(*sub, menus::Menu{item.title, item.submenu}, perform);
+            continue;
+        }
+        QAction* action = menu.addAction(title);
+        action->setShortcut(keySequence(item.key));
+        // The menu only shows the keys; the launcher and the hot key act on them.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        action->setEnabled(item.enabled && item.action != menus::Command::none);
+        if (!item.represented.empty()) action->setData(QString::fromStdString(item.represented));
+        QObject::connect(action, &QAction::triggered, action, [perform, item] { perform(item); });
+    }
+}
+
+}  // namespace statusmenu
+
+namespace {
+// The grid symbol, white; four squares in a grid when the icon font is missing.
+QIcon gridIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (symbols::available()) {
+            symbols::draw(p, QRectF(0, 0, size, size), "square.grid.3x3.fill", size, Qt::white);
+        } else {
+            const double cell = size / 3.0;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    p.fillRect(QRectF(c * cell + cell * 0.12, r * cell + cell * 0.12, cell * 0.76, cell * 0.76), Qt::white);
+        }
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+}  // namespace
+
+StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
+    : QObject(parent), commands_(commands), menu_(std::make_unique<QMenu>()) {
+    rebuild();
+    connect(menu_.get(), &QMenu::aboutToShow, this, &StatusMenu::rebuild);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    tray_ = new QSystemTrayIcon(gridIcon(), this);
+    tray_->setToolTip(QStringLiteral("Tilora"));
+    tray_->setContextMenu(menu_.get());
+    // A plain click opens the menu too, as the menu-bar icon does.
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
+    });
+    tray_->show();
+}
+
+StatusMenu::~StatusMenu() {
+    if (tray_) tray_->setContextMenu(nullptr);
+}
+
+void StatusMenu::rebuild() {
+    menu_->clear();
+    statusmenu::fill(*menu_, commands_.buildMenu(true), [this](const menus::MenuItem& item) { commands_.perform(item); });
+}
+
+QtMenuHost::QtMenuHost(LauncherStore& store, std::function<LauncherWindowController*()> controller)
+    : store_(store), controller_(std::move(controller)) {}
+
+void QtMenuHost::showLauncher() {
+    if (auto* c = controller_()) c->show();
+}
+
+void QtMenuHost::hideLauncher() {
+    if (auto* c = controller_()) c->hide();
+}
+
+int QtMenuHost::runAlert(const menus::Alert& alert) {
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Tilora"));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informative));
+    std::vector<QPushButton*> buttons;
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i)
+        buttons.push_back(box.addButton(QString::fromStdString(alert.buttons[i]),
+                                        i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    if (!buttons.empty()) box.setDefaultButton(buttons.front());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
+
+void QtMenuHost::showError(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tilora"), QString::fromStdString(text), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtMenuHost::applyDockIcon(bool shown) {
+#ifdef Q_OS_MACOS
+    mac::setActivationPolicyRegular(shown);
+#else
+    // Linux desktops have no Dock: the hidden launcher keeps no window in the
+    // task bar either way (the tray icon stands for it); the setting is kept
+    // for the systems that have one.
+    (void)shown;
+#endif
+}
+
+bool QtMenuHost::launcherFullyShown() const {
+    auto* c = controller_();
+    return c && c->window()->isVisible() && *store_.visible;
+}
+
+void QtMenuHost::hideApplication() {
+#ifdef Q_OS_MACOS
+    mac::hideApplication();
+#else
+    // The launcher's panel is the application's only window.
+    hideLauncher();
+#endif
+}
+
+void QtMenuHost::quit() { QCoreApplication::quit(); }

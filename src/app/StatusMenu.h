@@ -1,0 +1,61 @@
+#pragma once
+// The status menu on a tray icon, and the toolkit side of the menu commands:
+// menus drawn from the menu model, alerts, the Dock-icon state.
+#include <QObject>
+#include <QKeySequence>
+#include <functional>
+#include <memory>
+
+#include "app/Menus.h"
+
+class QMenu;
+class QSystemTrayIcon;
+class LauncherStore;
+class LauncherWindowController;
+
+namespace statusmenu {
+// Fills menu with the model's items, submenus included; choosing an item
+// calls perform with a copy of it.
+void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const menus::MenuItem&)>& perform);
+// Command as Ctrl (Command on macOS), option as Alt.
+QKeySequence keySequence(const menus::KeyEquivalent& key);
+}  // namespace statusmenu
+
+// The tray icon with the grid symbol; its menu is rebuilt from the model
+// every time it is about to open. Without a tray on the desktop there is no
+// icon, and nothing else changes.
+class StatusMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusMenu(menus::MenuCommands& commands, QObject* parent = nullptr);
+    ~StatusMenu() override;
+
+    QMenu* menu() const { return menu_.get(); }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    // Replaces the menu's items with a fresh build.
+    void rebuild();
+
+private:
+    menus::MenuCommands& commands_;
+    std::unique_ptr<QMenu> menu_;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+// What the commands ask of the application: the launcher, modal alerts,
+// the Dock icon and quitting.
+class QtMenuHost : public menus::MenuHost {
+public:
+    QtMenuHost(LauncherStore& store, std::function<LauncherWindowController*()> controller);
+    void showLauncher() override;
+    void hideLauncher() override;
+    int runAlert(const menus::Alert& alert) override;
+    void showError(const std::string& text) override;
+    void applyDockIcon(bool shown) override;
+    bool launcherFullyShown() const override;
+    void hideApplication() override;
+    void quit() override;
+
+private:
+    LauncherStore& store_;
+    std::function<LauncherWindowController*()> controller_;
+};

@@ -1,0 +1,138 @@
+// The status menu's QMenu drawn from the menu model with the current states,
+// rebuilt when it opens; the main menu's key equivalents on the real window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "LauncherUi.h"
+#include "app/LoginItem.h"
+#include "app/StatusMenu.h"
+#include "views/TopBar.h"
+
+using namespace ui_test;
+
+namespace {
+
+struct NoHost : menus::MenuHost {
+    std::vector<std::string> calls;
+    void showLauncher() override { calls.push_back("show"); }
+    void hideLauncher() override { calls.push_back("hide"); }
+    int runAlert(const menus::Alert&) override { return 1; }
+    void showError(const std::string& text) override { calls.push_back("error " + text); }
+    void applyDockIcon(bool) override {}
+    bool launcherFullyShown() const override { return false; }
+    void hideApplication() override {}
+    void quit() override { calls.push_back("quit"); }
+};
+
+struct SwitchLoginItem : LoginItem {
+    bool on = true;
+    bool enabled() const override { return on; }
+    std::optional<std::string> setEnabled(bool value) override {
+        on = value;
+        return std::nullopt;
+    }
+};
+
+std::vector<std::string> texts(const QMenu& menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+}
+
+QAction* actionNamed(const QMenu& menu, const std::string& title) {
+    for (QAction* a : menu.actions())
+        if (a->text().toStdString() == title) return a;
+    ADD_FAILURE() << "no action " << title;
+    return nullptr;
+}
+
+TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
+    LauncherUi ui({"Alpha", "Beta"});
+    NoHost host;
+    SwitchLoginItem login;
+    MemoryDefaults dock;
+    dock.values["wvous-br-corner"] = DefaultsValue(std::int64_t{4});
+    ui.f.defaults.values["hotCorner"] = std::string("topLeft");
+    menus::MenuCommands commands({ui.store(), ui.f.defaults, ui.f.workspace, login, host,
+                                  [&]() -> const Defaults* { return &dock; }, std::string("0.1.0"), std::nullopt});
+    std::vector<std::string> told;
+    commands.hotCornerChosen = [&](std::string raw) { told.push_back(raw); };
+    StatusMenu status(commands);
+    // No tray here is no error: only the icon is missing.
+    EXPECT_EQ(status.trayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+
+    QMenu& menu = *status.menu();
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Tilora を開く", "-", "アプリを読み込み直す", "隠したアプリを元に戻す",
+                                                     "並びを最初の状態に戻す…", "-", "ホットコーナー", "お気に入りの★を表示",
+                                                     "Dock にアイコンを表示", "ログイン時に起動", "-", "ほかのアプリ",
+                                                     "バージョン 0.1.0 (?)", "アップデートの確認・ほかのアプリはこちら",
+                                                     "-", "Tilora を終了"}));
+    EXPECT_EQ(menu.actions()[0]->shortcut(), QKeySequence(Qt::AltModifier | Qt::Key_Space));
+    EXPECT_EQ(menu.actions().back()->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+    EXPECT_FALSE(actionNamed(menu, "隠したアプリを元に戻す")->isEnabled());
+    EXPECT_FALSE(actionNamed(menu, "バージョン 0.1.0 (?)")->isEnabled());
+    EXPECT_TRUE(actionNamed(menu, "お気に入りの★を表示")->isChecked());
+    EXPECT_TRUE(actionNamed(menu, "ログイン時に起動")->isChecked());
+    QMenu* corners = actionNamed(menu, "ホットコーナー")->menu();
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(texts(*corners), (std::vector<std::string>{"使わない", "左上", "右上", "左下",
+                                                         "右下（macOS のホットコーナーと重なっています）"}));
+    EXPECT_TRUE(corners->actions()[1]->isChecked());
+    EXPECT_FALSE(corners->actions()[0]->isChecked());
+
+    // Choosing from the menu acts on the store, the settings and the watcher.
+    actionNamed(menu, "お気に入りの★を表示")->trigger();
+    EXPECT_FALSE(*ui.store().showFavoriteBadge);
+    corners->actions()[2]->trigger();
+    EXPECT_EQ(told, std::vector<std::string>{"topRight"});
+    actionNamed(menu, "ログイン時に起動")->trigger();
+    EXPECT_FALSE(login.on);
+    actionNamed(menu, "Tilora を終了")->trigger();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"quit"});
+
+    // Opening the menu again shows the states as they are now.
+    ui.store().hidden = std::set<std::string>{ui.path("Alpha")};
+    emit menu.aboutToShow();
+    EXPECT_TRUE(actionNamed(menu, "隠したアプリを元に戻す")->isEnabled());
+    EXPECT_FALSE(actionNamed(menu, "お気に入りの★を表示")->isChecked());
+    EXPECT_FALSE(actionNamed(menu, "ログイン時に起動")->isChecked());
+    corners = actionNamed(menu, "ホットコーナー")->menu();
+    ASSERT_NE(corners, nullptr);
+    EXPECT_TRUE(corners->actions()[2]->isChecked());
+    EXPECT_FALSE(corners->actions()[1]->isChecked());
+    actionNamed(menu, "隠したアプリを元に戻す")->trigger();
+    EXPECT_TRUE(ui.store().hidden->empty());
+    emit menu.aboutToShow();
+    EXPECT_EQ(texts(menu).size(), 16u);
+}
+
+TEST(MainMenuKeys, EditKeysGoToTheSearchFieldAndCtrlWHides) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    ui.type("alp");
+    EXPECT_EQ(*ui.store().query, "alp");
+    ui.key(Qt::Key_A, Qt::ControlModifier);
+    ui.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(*ui.store().query, "");
+    // With no field focused, the edit keys still reach the search field.
+    ui.window()->scene()->clearFocus();
+    ui.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(*ui.store().query, "alp");
+    ui.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(*ui.store().query, "");
+    ui.key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(ui.store().visible);
+    ui.settle(0.2);
+    EXPECT_FALSE(ui.panelShown());
+
+    ui.show();
+    ui.key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(ui.store().visible);
+}
+
+}  // namespace
