@@ -13,6 +13,7 @@
 
 AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
     : store_(std::make_unique<LauncherStore>(std::move(environment))),
+      log_(environment.log),
       defaults_(environment.defaults),
       workspace_(environment.workspace),
       arguments_(std::move(arguments)) {}
@@ -23,6 +24,8 @@ AppDelegate::~AppDelegate() {
     menuCommands_.reset();
     // The hot corner's action reaches the controller too.
     hotCorner_.reset();
+    // Releases the shortcut before the controller its action reaches goes.
+    hotKey_.reset();
     // The controller refers to the store: it goes first.
     controller_.reset();
 }
@@ -32,6 +35,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_->reload();
     controller_ = std::make_unique<LauncherWindowController>(*store_);
     QPointer<AppDelegate> delegate = this;
+    hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
+        if (delegate && delegate->controller_) delegate->controller_->toggle();
+    }, store_->scheduler(), log_);
     pointerScreens_ = std::make_unique<QtPointerScreens>();
     hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();

@@ -7,6 +7,7 @@
 
 #include "store/LauncherStore.h"
 #include "window/HotCorner.h"
+#include "window/HotKey.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
 
@@ -34,6 +35,8 @@ public:
 private:
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
+    SystemLog& log_;
+    std::unique_ptr<HotKey> hotKey_;  // Option+Space (Alt+Space here) toggles the launcher
     Defaults& defaults_;
     std::unique_ptr<PointerScreens> pointerScreens_;
     std::unique_ptr<HotCornerWatcher> hotCorner_;  // the chosen screen corner toggles the launcher

@@ -1,0 +1,160 @@
+#ifndef __APPLE__
+#include "window/PortalHotKey.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+
+// One entry of BindShortcuts' a(sa{sv}).
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+using PortalShortcuts = QList<PortalShortcut>;
+}  // namespace
+
+Q_DECLARE_METATYPE(PortalShortcut)
+Q_DECLARE_METATYPE(PortalShortcuts)
+
+namespace {
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut) {
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut) {
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QString uniqueToken() {
+    static int counter = 0;
+    return QStringLiteral("tilora%1").arg(++counter);
+}
+}  // namespace
+
+const char* const PortalHotKeyService::shortcutId = "toggle-launcher";
+
+PortalHotKeyService::PortalHotKeyService(QDBusConnection bus) : bus_(std::move(bus)) {
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<PortalShortcuts>();
+}
+
+PortalHotKeyService::~PortalHotKeyService() {
+    if (!bus_.isConnected()) return;
+    bus_.disconnect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+                    SLOT(activated(QDBusMessage)));
+    if (!requestPath_.isEmpty())
+        bus_.disconnect(portalService, requestPath_, requestInterface, QStringLiteral("Response"), this, requestSlot_);
+    // Closing the session releases its shortcuts.
+    if (!session_.isEmpty())
+        bus_.send(QDBusMessage::createMethodCall(portalService, session_, sessionInterface, QStringLiteral("Close")));
+}
+
+QString PortalHotKeyService::triggerFor(std::uint32_t keyCode, std::uint32_t modifiers) {
+    if (keyCode != HotKey::spaceKey) return {};
+    QString trigger;
+    // Command is read as Ctrl, as everywhere else in the program.
+    if (modifiers & (HotKey::commandModifier | HotKey::controlModifier)) trigger += QStringLiteral("CTRL+");
+    if (modifiers & HotKey::shiftModifier) trigger += QStringLiteral("SHIFT+");
+    if (modifiers & HotKey::optionModifier) trigger += QStringLiteral("ALT+");
+    return trigger + QStringLiteral("space");
+}
+
+int PortalHotKeyService::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
+                                        std::function<void(int)> failedLater) {
+    if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(portalService).value())
+        return noPortal;
+    trigger_ = triggerFor(keyCode, modifiers);
+    if (trigger_.isEmpty()) return callFailed;
+    pressed_ = std::move(pressed);
+    failedLater_ = std::move(failedLater);
+    bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
+                 SLOT(activated(QDBusMessage)));
+    QVariantMap options;
+    options.insert(QStringLiteral("session_handle_token"), uniqueToken());
+    request(QStringLiteral("CreateSession"), {}, options, SLOT(sessionCreated(uint, QVariantMap)));
+    return 0;
+}
+
+void PortalHotKeyService::request(const QString& method, QList<QVariant> arguments, QVariantMap options,
+                                  const char* answered) {
+    // The Request object's path is known before the call, so its Response
+    // cannot come before we listen: /org/freedesktop/portal/desktop/request/SENDER/TOKEN.
+    const QString token = uniqueToken();
+    QString sender = bus_.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    if (!requestPath_.isEmpty())
+        bus_.disconnect(portalService, requestPath_, requestInterface, QStringLiteral("Response"), this, requestSlot_);
+    requestPath_ = portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    requestSlot_ = answered;
+    bus_.connect(portalService, requestPath_, requestInterface, QStringLiteral("Response"), this, answered);
+
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
+    arguments.append(options);
+    call.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        QDBusPendingReply<QDBusObjectPath> reply = *w;
+        if (reply.isError()) return fail(callFailed);
+        // An older portal may choose another path: follow it.
+        const QString path = reply.value().path();
+        if (!path.isEmpty() && path != requestPath_) {
+            bus_.disconnect(portalService, requestPath_, requestInterface, QStringLiteral("Response"), this,
+                            requestSlot_);
+            requestPath_ = path;
+            bus_.connect(portalService, requestPath_, requestInterface, QStringLiteral("Response"), this, requestSlot_);
+        }
+    });
+}
+
+void PortalHotKeyService::sessionCreated(uint response, const QVariantMap& results) {
+    if (response != 0) return fail(refusedBase - static_cast<int>(response));
+    // A string by the portal's documentation; some portals send an object path.
+    const QVariant handle = results.value(QStringLiteral("session_handle"));
+    session_ = handle.metaType() == QMetaType::fromType<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
+    if (session_.isEmpty()) return fail(callFailed);
+
+    QVariantMap properties;
+    properties.insert(QStringLiteral("description"), QStringLiteral("Tilora を表示・非表示"));
+    properties.insert(QStringLiteral("preferred_trigger"), trigger_);
+    const PortalShortcuts shortcuts{{QString::fromLatin1(shortcutId), properties}};
+    request(QStringLiteral("BindShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()}, {},
+            SLOT(shortcutsBound(uint, QVariantMap)));
+}
+
+void PortalHotKeyService::shortcutsBound(uint response, const QVariantMap&) {
+    if (response != 0) fail(refusedBase - static_cast<int>(response));
+}
+
+void PortalHotKeyService::activated(const QDBusMessage& signal) {
+    // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
+    const QList<QVariant> arguments = signal.arguments();
+    if (failed_ || session_.isEmpty() || arguments.size() < 2) return;
+    if (arguments[0].value<QDBusObjectPath>().path() != session_ || arguments[1].toString() != QLatin1String(shortcutId))
+        return;
+    if (pressed_) pressed_();
+}
+
+void PortalHotKeyService::fail(int status) {
+    if (failed_) return;
+    failed_ = true;
+    if (failedLater_) failedLater_(status);
+}
+#endif
