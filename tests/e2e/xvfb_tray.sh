@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The status menu on a real panel: under xfwm4 with tint2's system tray the
+# tray icon is there, a click opens its menu, and the menu's reload, unhide
+# and login-item commands act on the layout file and the autostart folder.
+# usage: xvfb_tray.sh PATH_TO_TILORA
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+home="$work/home"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+program="$work/tilora"
+cp "$1" "$program"
+mkdir -p "$home/Applications" "$work/empty"
+mkdir -m 700 "$work/runtime"
+python3 - "$home" <<'PY'
+import json, os, sys
+home = sys.argv[1]
+for name in ("Alpha", "Beta"):
+    os.makedirs(f"{home}/Applications/{name}.app/Contents/MacOS", exist_ok=True)
+    with open(f"{home}/Applications/{name}.app/Contents/Info.plist", "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>'
+                '<key>CFBundleExecutable</key><string>run</string></dict></plist>')
+beta = f"{home}/Applications/Beta.app"
+os.makedirs(f"{home}/.local/share/Tilora", exist_ok=True)
+with open(f"{home}/.local/share/Tilora/layout.json", "w") as f:
+    json.dump({"items": [{"app": {"_0": f"{home}/Applications/Alpha.app"}}, {"app": {"_0": beta}}],
+               "hidden": [beta], "favorites": []}, f)
+PY
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+
+export DISPLAY=":$(head -n 1 "$work/display")" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
+  XDG_DATA_DIRS="$work/empty" QT_QPA_PLATFORM=xcb PROGRAM="$program" WORK="$work"
+unset XDG_DATA_HOME XDG_CONFIG_HOME TILORA_DEBUG
+dbus-run-session -- bash -euo pipefail -c '
+fail() { echo "FAIL: $*"; tail -n 20 "$WORK/stderr" 2>/dev/null || true; exit 1; }
+xfwm4 --compositor=off >"$WORK/xfwm4.log" 2>&1 &
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+tint2 >"$WORK/tint2.log" 2>&1 &
+for _ in $(seq 100); do xprop -root _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1 || true
+  xdotool search --class tint2 >/dev/null 2>&1 && break; sleep 0.05; done
+sleep 1
+
+"$PROGRAM" --background 2>"$WORK/stderr" &
+pid=$!
+trap "kill $pid 2>/dev/null || true" EXIT
+layout="$HOME/.local/share/Tilora/layout.json"
+tray=""
+for _ in $(seq 200); do
+  for w in $(xdotool search --onlyvisible --class tilora 2>/dev/null); do
+    size=$(xdotool getwindowgeometry "$w" | sed -n "s/.*Geometry: //p")
+    w_=${size%x*}; h_=${size#*x}
+    if [ "$w_" -le 64 ] && [ "$h_" -le 64 ]; then tray=$w; break; fi
+  done
+  [ -n "$tray" ] && break; sleep 0.05
+done
+[ -n "$tray" ] || fail "no tray icon in the panel"
+echo "PASS the tray icon is in the panel"
+
+# Opens the menu with a click on the icon and chooses the n-th enabled item.
+choose() {
+  before=$(xdotool search --onlyvisible --class tilora | wc -l)
+  xdotool mousemove --window "$tray" 5 5 click 1
+  for _ in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --class tilora | wc -l)" -gt "$before" ] && break; sleep 0.05
+  done
+  [ "$(xdotool search --onlyvisible --class tilora | wc -l)" -gt "$before" ] || fail "the menu did not open"
+  sleep 0.3
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.5
+}
+
+# Enabled items: open, reload, unhide (Beta is hidden), reset, hot corner, badge, Dock icon, login item.
+mkdir -p "$HOME/Applications/Gamma.app/Contents"
+printf "%s" "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>run</string></dict></plist>" \
+  >"$HOME/Applications/Gamma.app/Contents/Info.plist"
+choose 2
+for _ in $(seq 60); do grep -q "Gamma.app" "$layout" && break; sleep 0.05; done
+grep -q "Gamma.app" "$layout" || fail "reload did not take the new application in"
+echo "PASS the menu opens on a click; reload takes a new application in"
+
+choose 3
+for _ in $(seq 60); do python3 -c "import json,sys; sys.exit(0 if json.load(open(\"$layout\"))[\"hidden\"]==[] else 1)" && break; sleep 0.05; done
+python3 -c "import json,sys; sys.exit(0 if json.load(open(\"$layout\"))[\"hidden\"]==[] else 1)" || fail "unhide left hidden applications"
+echo "PASS unhide empties the hidden applications"
+
+# Nothing hidden now: the unhide item is disabled and skipped.
+entry="$HOME/.config/autostart/tilora.desktop"
+choose 7
+for _ in $(seq 60); do [ -f "$entry" ] && break; sleep 0.05; done
+grep -q "^Exec=$PROGRAM --background$" "$entry" || fail "no autostart entry: $(cat "$entry" 2>/dev/null)"
+choose 7
+for _ in $(seq 60); do [ -f "$entry" ] || break; sleep 0.05; done
+[ -f "$entry" ] && fail "the autostart entry was not removed"
+echo "PASS the login item writes and removes the autostart entry"
+kill -0 $pid || fail "the program ended"
+'
