@@ -86,7 +86,9 @@ int X11HotKeyService::registerHotKey(std::uint32_t keyCode, std::uint32_t modifi
         for (xcb_keycode_t key : keys_)
             for (std::uint16_t lock : locks) {
                 const auto mask = static_cast<std::uint16_t>(modifiers_ | lock);
-                cookies.push_back(xcb_grab_key_checked(connection_, 1, root, mask, key, XCB_GRAB_MODE_ASYNC,
+                // Not owner events: the release comes to the root window too,
+                // even while our own window has the focus.
+                cookies.push_back(xcb_grab_key_checked(connection_, 0, root, mask, key, XCB_GRAB_MODE_ASYNC,
                                                        XCB_GRAB_MODE_ASYNC));
                 grabs_.push_back({root, key, mask});
             }

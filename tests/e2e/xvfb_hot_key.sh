@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The global hot key under Xvfb without a window manager: Alt+Space shows the
+# launcher started in the background and hides it again, each time; when
+# another X client already holds Alt+Space, Tilora logs one line and keeps
+# running.
+# usage: xvfb_hot_key.sh PATH_TO_TILORA
+set -euo pipefail
+program="$1"
+work=$(mktemp -d)
+xvfb_pid="" pid="" holder_pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; cat "$work/stderr" 2>/dev/null || true; exit 1; }
+
+home="$work/home"
+mkdir -p "$home/.local/share/applications" "$work/empty"
+mkdir -m 700 "$work/runtime"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+start_tilora() {
+  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$home" \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+    "$program" "$@" 2>"$work/stderr" &
+  pid=$!
+}
+visible() { xdotool search --onlyvisible --name '^Tilora$' >/dev/null 2>&1; }
+wait_visible() {  # $1: yes or no
+  for _ in $(seq 60); do
+    if visible; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+line='Tilora: ショートカットを登録できませんでした ('
+
+start_tilora --background
+sleep 0.5
+visible && fail "a start in the background showed the launcher"
+# The grab is made once start-up is through: a press before it reaches nobody.
+shown=no
+for _ in $(seq 20); do
+  xdotool key alt+space
+  if wait_visible yes; then shown=yes; break; fi
+done
+[ "$shown" = yes ] || fail "Alt+Space did not show the hidden launcher"
+echo "PASS Alt+Space showed the launcher started in the background"
+
+sleep 0.3  # the appearing animation
+xdotool key alt+space
+wait_visible no || fail "Alt+Space did not hide the shown launcher"
+echo "PASS Alt+Space hid the shown launcher"
+
+# Again: the release of the first press must not swallow the next one.
+xdotool key alt+space
+wait_visible yes || fail "a second Alt+Space did not show the launcher again"
+sleep 0.3
+xdotool key alt+space
+wait_visible no || fail "a second Alt+Space did not hide the launcher again"
+echo "PASS Alt+Space toggled the launcher a second time"
+
+grep -qF "$line" "$work/stderr" && fail "the registration was reported as failed"
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+
+# Another client holds Alt+Space before Tilora starts.
+python3 - "$work/held" <<'PY' &
+import ctypes as C, sys, time
+x11 = C.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = C.c_void_p
+x11.XOpenDisplay.argtypes = [C.c_char_p]
+x11.XDefaultRootWindow.restype = C.c_ulong
+x11.XDefaultRootWindow.argtypes = [C.c_void_p]
+x11.XStringToKeysym.restype = C.c_ulong
+x11.XStringToKeysym.argtypes = [C.c_char_p]
+x11.XKeysymToKeycode.restype = C.c_ubyte
+x11.XKeysymToKeycode.argtypes = [C.c_void_p, C.c_ulong]
+x11.XGrabKey.argtypes = [C.c_void_p, C.c_int, C.c_uint, C.c_ulong, C.c_int, C.c_int, C.c_int]
+x11.XSync.argtypes = [C.c_void_p, C.c_int]
+dpy = x11.XOpenDisplay(None)
+if not dpy:
+    sys.exit("cannot open the display")
+root = x11.XDefaultRootWindow(dpy)
+space = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(b"space"))
+mod1 = 1 << 3
+x11.XGrabKey(dpy, space, mod1, root, 1, 1, 1)
+x11.XSync(dpy, 0)  # an error here would end this process
+open(sys.argv[1], "w").write("held\n")
+while True:
+    time.sleep(1)
+PY
+holder_pid=$!
+for _ in $(seq 100); do [ -s "$work/held" ] && break; sleep 0.05; done
+[ -s "$work/held" ] || fail "the other client could not grab Alt+Space"
+
+start_tilora
+timeout 20 xdotool search --sync --onlyvisible --name '^Tilora$' >/dev/null || fail "the launcher did not show"
+sleep 1
+count=$(grep -cF "$line" "$work/stderr" || true)
+[ "$count" = 1 ] || fail "expected one line about the shortcut, found $count"
+grep -qE "^Tilora: ショートカットを登録できませんでした \(10\)$" "$work/stderr" ||
+  fail "the line does not carry BadAccess (10): $(grep -F "$line" "$work/stderr")"
+kill -0 "$pid" 2>/dev/null || fail "Tilora ended after the refused grab"
+xdotool key alt+space
+sleep 0.5
+visible || fail "Alt+Space held by another client still reached the launcher"
+kill -0 "$pid" 2>/dev/null || fail "Tilora ended"
+echo "PASS a grab held by another client: one line with BadAccess (10), Tilora keeps running"
