@@ -69,6 +69,42 @@ xdotool key alt+space
 wait_visible no || fail "a second Alt+Space did not hide the launcher again"
 echo "PASS Alt+Space toggled the launcher a second time"
 
+# With Caps Lock or Num Lock on the combination is Tilora's too: another
+# client's grab of each is refused with BadAccess (10).
+python3 - <<'PY' || fail "Tilora does not hold Alt+Space with the lock keys on"
+import ctypes as C, sys
+x11 = C.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = C.c_void_p
+x11.XOpenDisplay.argtypes = [C.c_char_p]
+x11.XDefaultRootWindow.restype = C.c_ulong
+x11.XDefaultRootWindow.argtypes = [C.c_void_p]
+x11.XStringToKeysym.restype = C.c_ulong
+x11.XStringToKeysym.argtypes = [C.c_char_p]
+x11.XKeysymToKeycode.restype = C.c_ubyte
+x11.XKeysymToKeycode.argtypes = [C.c_void_p, C.c_ulong]
+x11.XGrabKey.argtypes = [C.c_void_p, C.c_int, C.c_uint, C.c_ulong, C.c_int, C.c_int, C.c_int]
+x11.XUngrabKey.argtypes = [C.c_void_p, C.c_int, C.c_uint, C.c_ulong]
+x11.XSync.argtypes = [C.c_void_p, C.c_int]
+class ErrorEvent(C.Structure):
+    _fields_ = [("type", C.c_int), ("display", C.c_void_p), ("resourceid", C.c_ulong), ("serial", C.c_ulong),
+                ("error_code", C.c_ubyte), ("request_code", C.c_ubyte), ("minor_code", C.c_ubyte)]
+errors = []
+Handler = C.CFUNCTYPE(C.c_int, C.c_void_p, C.POINTER(ErrorEvent))
+handler = Handler(lambda d, e: errors.append(e.contents.error_code) or 0)
+x11.XSetErrorHandler(handler)
+dpy = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(dpy)
+space = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(b"space"))
+mod1, lock, mod2 = 1 << 3, 1 << 1, 1 << 4  # Alt, Caps Lock, Num Lock (Mod2 on Xvfb)
+for mask in (mod1, mod1 | lock, mod1 | mod2, mod1 | lock | mod2):
+    errors.clear()
+    x11.XGrabKey(dpy, space, mask, root, 0, 1, 1)
+    x11.XSync(dpy, 0)
+    if errors != [10]:
+        x11.XUngrabKey(dpy, space, mask, root)
+        sys.exit("mask %#x: errors %s" % (mask, errors))
+PY
+echo "PASS Tilora holds Alt+Space also with Caps Lock and Num Lock on"
 grep -qF "$line" "$work/stderr" && fail "the registration was reported as failed"
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
 
