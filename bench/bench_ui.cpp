@@ -472,12 +472,9 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
     row("clear the frame / blit the backdrop image / the veil fill, full screen", fmt("%.2f / %.2f / %.2f ms", clear / 1e3, blit / 1e3, veil / 1e3));
 }
 
-
-void sectionFlip(int runs, bool framesOnly) {
-    const QSize size(2560, 1440);
-    Home home(1000);
-    Launcher l(home);
-    LauncherStore& store = *l.store;
+// The launcher's window over a screen of size, prepared as a showing does,
+// visible and at rest (not shown on the platform).
+std::unique_ptr<LauncherWindow> launcherAtRest(LauncherStore& store, QSize size) {
     auto window = std::make_unique<LauncherWindow>(store, QRect(QPoint(0, 0), size));
     LauncherRootView* root = window->rootView();
     root->setBackdrop(fakeScreen(size));
@@ -486,6 +483,16 @@ void sectionFlip(int runs, bool framesOnly) {
     store.visible = true;
     root->syncNow();
     Animator::shared().finishAll();
+    return window;
+}
+
+void sectionFlip(int runs, bool framesOnly) {
+    const QSize size(2560, 1440);
+    Home home(1000);
+    Launcher l(home);
+    LauncherStore& store = *l.store;
+    auto window = launcherAtRest(store, size);
+    LauncherRootView* root = window->rootView();
     QImage image = frameImage(size);
     paintFrame(window.get(), image);
     runLoopFor(100);  // the views' queued pass of the set-up runs before the first flip
@@ -681,15 +688,9 @@ void sectionDrag(int runs) {
     Home home(1000);
     Launcher l(home);
     LauncherStore& store = *l.store;
-    auto window = std::make_unique<LauncherWindow>(store, QRect(QPoint(0, 0), size));
+    auto window = launcherAtRest(store, size);
     LauncherRootView* root = window->rootView();
-    root->setBackdrop(fakeScreen(size));
-    store.prepareForShow(size.width(), size.height());
-    window->cover(QRect(QPoint(0, 0), size));
     window->show();
-    store.visible = true;
-    root->syncNow();
-    Animator::shared().finishAll();
     QWidget* viewport = window->viewport();
     FrameTimer frames(viewport);
     pumpUntil([&] { return frames.painted > 0; });

@@ -15,6 +15,13 @@ namespace ui_test {
 
 using namespace testing_support;
 
+// "App 100", "App 101", … : n bundle names that sort in their order.
+inline std::vector<std::string> appNames(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back("App " + std::to_string(100 + i));
+    return out;
+}
+
 struct LauncherUi {
     StoreFixture f;
     std::unique_ptr<LauncherWindowController> controller;

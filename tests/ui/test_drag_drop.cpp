@@ -19,12 +19,6 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-Names appNames(int n) {
-    Names out;
-    for (int i = 0; i < n; ++i) out.push_back("App " + std::to_string(100 + i));
-    return out;
-}
-
 // Qt's drag events as the platform delivers them to the launcher's window:
 // an enter followed by a move, then moves, then a drop or a leave.
 class DragDriver {

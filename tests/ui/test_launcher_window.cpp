@@ -8,14 +8,6 @@
 using namespace ui_test;
 using Names = std::vector<std::string>;
 
-namespace {
-Names appNames(int n) {
-    Names out;
-    for (int i = 0; i < n; ++i) out.push_back("App " + std::to_string(100 + i));
-    return out;
-}
-}  // namespace
-
 TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     LauncherUi ui({"Alpha", "Beta"});
     EXPECT_FALSE(ui.panelShown());
