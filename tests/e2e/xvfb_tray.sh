@@ -104,5 +104,14 @@ choose 7
 for _ in $(seq 60); do [ -f "$entry" ] || break; sleep 0.05; done
 [ -f "$entry" ] && fail "the autostart entry was not removed"
 echo "PASS the login item writes and removes the autostart entry"
+
+# Open: the launcher shows from the menu, and the menu closing does not count as leaving it.
+choose 1
+timeout 10 xdotool search --sync --onlyvisible --name "^Tilora$" >/dev/null || fail "open did not show the launcher"
+sleep 1
+launcher=$(xdotool search --onlyvisible --name "^Tilora$" | head -n 1)
+[ -n "$launcher" ] || fail "the launcher hid again after the menu closed"
+[ "$(xdotool getwindowfocus)" = "$launcher" ] || fail "the launcher opened from the menu has no keyboard focus"
+echo "PASS open shows the launcher, which stays with the keyboard after the menu closes"
 kill -0 $pid || fail "the program ended"
 '
