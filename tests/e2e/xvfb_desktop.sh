@@ -5,6 +5,7 @@
 # bar and the window switcher and to be on every workspace; and after a
 # second start, while another application had the focus, it takes the keyboard:
 # typed text reaches its search field and Return launches what it found.
+# The window manager holds Alt+Space: the refused hot key is logged once.
 # usage: xvfb_desktop.sh PATH_TO_TILORA
 set -euo pipefail
 
@@ -69,6 +70,11 @@ for s in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE
 done
 xprop -id "$win" _NET_WM_DESKTOP | grep -q 4294967295 || fail "not on every workspace"
 echo "PASS out of the task bar and the window switcher, above the others, on every workspace"
+
+# xfwm4 keeps Alt+Space for its window menu: the hot key is refused, logged once, and nothing else changes.
+lines=$(grep -c "^Tilora: ショートカットを登録できませんでした (" "$WORK/stderr" || true)
+[ "$lines" = 1 ] || fail "expected one line about the refused shortcut, got $lines"
+echo "PASS the shortcut the window manager holds is logged once: $(grep "^Tilora: ショートカット" "$WORK/stderr")"
 
 # Hidden; another application takes the focus; a second start brings the launcher back with the keyboard.
 xdotool key Escape
