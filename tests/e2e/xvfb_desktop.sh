@@ -8,6 +8,7 @@
 # The window manager holds Alt+Space: the refused hot key is logged once.
 # usage: xvfb_desktop.sh PATH_TO_TILORA
 set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
 
 fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
@@ -29,14 +30,11 @@ python3 "$fixtures/make_home.py" "$home" >/dev/null
 mkdir -p "$work/empty"
 mkdir -m 700 "$work/runtime"
 
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+start_xvfb 1440x900
 
 # The desktop and every step run inside one private D-Bus session (the window
 # manager's settings live there).
-export DISPLAY=":$(head -n 1 "$work/display")" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
   XDG_DATA_DIRS="$work/empty" QT_QPA_PLATFORM=xcb PROGRAM="$program" WORK="$work"
 unset XDG_DATA_HOME XDG_CONFIG_HOME TILORA_DEBUG
 dbus-run-session -- bash -euo pipefail -c '

@@ -7,6 +7,7 @@
 # (sampling 20 times a second), reported against the aim of 0.5 % of one core.
 # usage: xvfb_hot_corner.sh PATH_TO_TILORA
 set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
 
 fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
@@ -87,11 +88,7 @@ python3 "$fixtures/make_home.py" "$home" >/dev/null
 mkdir -p "$work/empty"
 mkdir -m 700 "$work/runtime"
 
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1440x900
 xdotool mousemove 700 400
 
 # 1. The corner off: the corner does nothing, and the hidden program is idle.

@@ -5,6 +5,7 @@
 # running.
 # usage: xvfb_hot_key.sh PATH_TO_TILORA
 set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
 program="$1"
 work=$(mktemp -d)
 xvfb_pid="" pid="" holder_pid=""
@@ -22,11 +23,7 @@ home="$work/home"
 mkdir -p "$home/.local/share/applications" "$work/empty"
 mkdir -m 700 "$work/runtime"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1280x800
 
 start_tilora() {
   env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$home" \

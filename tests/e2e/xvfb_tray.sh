@@ -4,6 +4,7 @@
 # and login-item commands act on the layout file and the autostart folder.
 # usage: xvfb_tray.sh PATH_TO_TILORA
 set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 home="$work/home"
@@ -34,12 +35,9 @@ with open(f"{home}/.local/share/Tilora/layout.json", "w") as f:
                "hidden": [beta], "favorites": []}, f)
 PY
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+start_xvfb 1280x800
 
-export DISPLAY=":$(head -n 1 "$work/display")" HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
   XDG_DATA_DIRS="$work/empty" QT_QPA_PLATFORM=xcb PROGRAM="$program" WORK="$work"
 unset XDG_DATA_HOME XDG_CONFIG_HOME TILORA_DEBUG
 dbus-run-session -- bash -euo pipefail -c '
