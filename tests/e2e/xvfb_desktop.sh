@@ -3,7 +3,8 @@
 # task bar (tint2) on a private Xvfb screen. The shown launcher covers the
 # whole screen, panel included, with no frame; it asks to stay out of the task
 # bar and the window switcher and to be on every workspace; and after a
-# second start, while another application had the focus, it takes the keyboard:
+# second start, while another application had the focus and the window manager
+# prevents focus stealing, it takes the keyboard:
 # typed text reaches its search field and Return launches what it found.
 # The window manager holds Alt+Space: the refused hot key is logged once.
 # usage: xvfb_desktop.sh PATH_TO_TILORA
@@ -47,6 +48,10 @@ fail() {
 }
 xfwm4 --compositor=off >"$WORK/xfwm4.log" 2>&1 &
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+# The window manager keeps other applications from taking the focus on their own.
+xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -n -t bool -s true 2>/dev/null ||
+  xfconf-query -c xfwm4 -p /general/prevent_focus_stealing -s true
+[ "$(xfconf-query -c xfwm4 -p /general/prevent_focus_stealing)" = true ] || fail "focus stealing prevention is not on"
 tint2 >"$WORK/tint2.log" 2>&1 &
 sleep 1.5
 
