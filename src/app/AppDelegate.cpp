@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "window/DesktopHints.h"
 #include "window/QtHotCorner.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
@@ -116,8 +117,11 @@ void AppDelegate::setUpStatusItem() {
     statusItem_ = std::make_unique<StatusMenu>(*menuCommands_);
 }
 
-void AppDelegate::applicationShouldHandleReopen() {
-    if (controller_) controller_->show();
+void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToken) {
+    if (!controller_) return;
+    controller_->show();
+    // The start that asked carries the desktop's permission to take the focus.
+    if (!activationToken.isEmpty()) desktop_hints::activateWith(controller_->window(), activationToken);
 }
 
 bool AppDelegate::launchedInBackground() const {

@@ -22,7 +22,8 @@ public:
     // started in the background.
     void applicationDidFinishLaunching();
     // The user opened the running application again (a second start).
-    void applicationShouldHandleReopen();
+    // A second start asked to show the launcher, with its activation token (or none).
+    void applicationShouldHandleReopen(const QByteArray& activationToken = {});
     bool launchedInBackground() const;
 
     LauncherStore& store() { return *store_; }

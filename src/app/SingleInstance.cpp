@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -15,15 +16,26 @@
 
 namespace {
 
-// The whole protocol: the client sends `request`, the server answers `reply`.
+// The whole protocol: the client sends `request`, or `activate` followed by
+// its activation token and a line end; the server answers `reply`.
 const QByteArray request = "show\n";
+const QByteArray activate = "activate ";
 const QByteArray reply = "ok\n";
+constexpr qsizetype maxTokenSize = 200;
 // A server reads no more than this from one connection, and drops a client that
 // has not sent a full request within idleMs.
-constexpr qint64 readCap = 64;
+constexpr qint64 readCap = 256;
 constexpr int idleMs = 1000;
 // Long enough for a live server's kernel to accept; a dead socket refuses at once.
 constexpr int probeMs = 200;
+
+// Whether more bytes could still make a request of what has come so far (no line end yet).
+bool couldBecomeRequest(const QByteArray& received) {
+    if (request.startsWith(received) || activate.startsWith(received)) return true;
+    if (!received.startsWith(activate)) return false;
+    const QByteArray token = received.mid(activate.size());
+    return token.size() <= maxTokenSize && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
 
 QString userId() {
 #ifdef Q_OS_UNIX
@@ -66,12 +78,17 @@ QString SingleInstance::defaultName() {
     return base;
 }
 
-bool SingleInstance::askRunningToShow(int timeoutMs) {
+bool SingleInstance::isValidActivationToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > maxTokenSize) return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+bool SingleInstance::askRunningToShow(int timeoutMs, const QByteArray& activationToken) {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) return false;
-    socket.write(request);
+    socket.write(isValidActivationToken(activationToken) ? activate + activationToken + '\n' : request);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
     QByteArray answer;
     while (answer.size() < reply.size()) {
@@ -129,16 +146,24 @@ void SingleInstance::accept() {
         };
         QTimer::singleShot(idleMs, socket, drop);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, drop] {
-            // Only the exact request counts; anything else ends the connection unanswered.
+            // Only an exact request counts; anything else ends the connection unanswered.
             auto received = socket->property("received").toByteArray();
             received += socket->read(readCap - received.size());
             socket->setProperty("received", received);
             const qsizetype end = received.indexOf('\n');
             if (end < 0) {
-                if (received.size() >= request.size() || !request.startsWith(received)) drop();
+                if (!couldBecomeRequest(received)) drop();
                 return;
             }
-            if (received.left(end + 1) != request) {
+            const QByteArray line = received.left(end + 1);
+            QByteArray token;
+            if (line.startsWith(activate)) {
+                token = line.mid(activate.size(), line.size() - activate.size() - 1);
+                if (!isValidActivationToken(token)) {
+                    drop();
+                    return;
+                }
+            } else if (line != request) {
                 drop();
                 return;
             }
@@ -146,7 +171,7 @@ void SingleInstance::accept() {
             socket->write(reply);
             socket->flush();
             socket->disconnectFromServer();
-            emit showRequested();
+            emit showRequested(token);
         });
     }
 }

@@ -20,7 +20,13 @@ public:
 
     // Asks a running instance to show itself. True only when one replied within
     // timeoutMs (this process should then exit 0). Blocks; needs no event loop.
-    bool askRunningToShow(int timeoutMs = 1000);
+    // activationToken: the desktop's startup-notification identity of this
+    // start (DESKTOP_STARTUP_ID, XDG_ACTIVATION_TOKEN), handed over so that the
+    // running instance may take the focus with it; ignored when not a valid token.
+    bool askRunningToShow(int timeoutMs = 1000, const QByteArray& activationToken = {});
+
+    // A token that can be handed over: 1 to 200 visible ASCII characters.
+    static bool isValidActivationToken(const QByteArray& token);
 
     // Becomes the running instance: listens, readable and writable by the user only.
     // A socket file left by a crashed run (nobody accepts on it) is removed and taken
@@ -30,7 +36,8 @@ public:
     QString error() const { return error_; }
 
 signals:
-    void showRequested();
+    // activationToken: empty, or the second start's startup-notification identity.
+    void showRequested(const QByteArray& activationToken);
 
 private:
     void accept();

@@ -227,6 +227,11 @@ int main(int argc, char** argv) {
         appSupport);
     predecessor.reset();
 
+    // What the desktop gave this start to take the focus with, handed to a
+    // running instance. Read before the toolkit starts: it takes the variable away.
+    QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
+    if (token.isEmpty()) token = qgetenv("XDG_ACTIVATION_TOKEN");
+
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tilora"));
     app.setQuitOnLastWindowClosed(false);
@@ -235,10 +240,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleInstance> instance;
     if (!pictureFile) {
         instance = std::make_unique<SingleInstance>();
-        if (instance->askRunningToShow()) return 0;
+        if (instance->askRunningToShow(1000, token)) return 0;
         if (!instance->listen()) {
             // Another start won the race: it shows itself when asked.
-            if (instance->askRunningToShow()) return 0;
+            if (instance->askRunningToShow(1000, token)) return 0;
             log.log("Tilora: 起動中の確認ができません: " + instance->error().toStdString());
         }
     }
@@ -281,7 +286,7 @@ int main(int argc, char** argv) {
     }
 
     QObject::connect(instance.get(), &SingleInstance::showRequested, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+                     [&delegate](const QByteArray& token) { delegate.applicationShouldHandleReopen(token); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

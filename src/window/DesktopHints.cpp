@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,6 +38,68 @@ void applyLauncherHints(QWidget* window) {
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
+    xcb_flush(c);
+}
+
+unsigned startupTime(const QByteArray& token) {
+    const qsizetype at = token.lastIndexOf("_TIME");
+    if (at < 0) return 0;
+    unsigned long long time = 0;
+    qsizetype i = at + 5;
+    if (i >= token.size()) return 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        time = time * 10 + static_cast<unsigned>(token[i] - '0');
+        if (time > 0xFFFFFFFFull) return 0;
+    }
+    return static_cast<unsigned>(time);
+}
+
+void activateWith(QWidget* window, const QByteArray& token) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        // Wayland: the toolkit activates with the token in the environment.
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+        if (window->windowHandle()) window->windowHandle()->requestActivate();
+        return;
+    }
+    xcb_connection_t* c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem) return;
+    const xcb_window_t root = screens.data->root;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_STARTUP_ID"), atom(c, "UTF8_STRING"), 8,
+                        static_cast<uint32_t>(token.size()), token.constData());
+
+    // Activation as the application itself, with the time of the start's user action.
+    xcb_client_message_event_t activate{};
+    activate.response_type = XCB_CLIENT_MESSAGE;
+    activate.format = 32;
+    activate.window = id;
+    activate.type = atom(c, "_NET_ACTIVE_WINDOW");
+    activate.data.data32[0] = 1;
+    activate.data.data32[1] = startupTime(token);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&activate));
+
+    // The start is complete: the desktop may stop showing it as starting.
+    QByteArray message = "remove: ID=\"";
+    for (char ch : token) {
+        if (ch == '"' || ch == '\\') message += '\\';
+        message += ch;
+    }
+    message += '"';
+    message += '\0';
+    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN"), more = atom(c, "_NET_STARTUP_INFO");
+    for (qsizetype at = 0; at < message.size(); at += 20) {
+        xcb_client_message_event_t part{};
+        part.response_type = XCB_CLIENT_MESSAGE;
+        part.format = 8;
+        part.window = id;
+        part.type = at == 0 ? begin : more;
+        memcpy(part.data.data8, message.constData() + at, static_cast<size_t>(std::min<qsizetype>(20, message.size() - at)));
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&part));
+    }
     xcb_flush(c);
 }
 

@@ -88,16 +88,19 @@ for _ in $(seq 100); do other=$(xdotool search --onlyvisible --name "^xmessage$"
 [ -n "$other" ] || fail "the other application did not show"
 xdotool windowactivate --sync "$other"
 [ "$(xdotool getwindowfocus)" = "$other" ] || fail "the other application did not take the focus"
-"$PROGRAM" 2>>"$WORK/stderr" || fail "the second start failed"
+# Started as a desktop starts programs: with a startup-notification identity, which the running one takes over.
+DESKTOP_STARTUP_ID="e2e-test/tilora/1-0-host_TIME0" "$PROGRAM" 2>>"$WORK/stderr" || fail "the second start failed"
 timeout 10 xdotool search --sync --onlyvisible --name "^Tilora$" >/dev/null || fail "the launcher did not come back"
 sleep 0.6
 win=$(xdotool search --onlyvisible --name "^Tilora$" | head -n 1)
 [ "$(xdotool getwindowfocus)" = "$win" ] || fail "the launcher is shown without the keyboard focus (focus: $(xdotool getwindowfocus), launcher: $win)"
+xprop -id "$win" _NET_STARTUP_ID | grep -qF "\"e2e-test/tilora/1-0-host_TIME0\"" ||
+  fail "the identity of the second start was not taken over: $(xprop -id "$win" _NET_STARTUP_ID)"
 xdotool type --delay 30 Safari
 sleep 0.3
 xdotool key Return
 for _ in $(seq 100); do [ -e "$HOME/launched/Safari.app" ] && break; sleep 0.05; done
 [ -e "$HOME/launched/Safari.app" ] || fail "typed text after a second start did not reach the launcher"
-echo "PASS after a second start the launcher had the keyboard: typed Safari and Return launched it"
+echo "PASS a second start handed over its startup identity and the launcher had the keyboard: typed Safari and Return launched it"
 '
 echo "e2e Xvfb desktop: all cases passed"

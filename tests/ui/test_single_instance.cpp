@@ -19,6 +19,7 @@
 
 #include "TestSupport.h"
 #include "app/SingleInstance.h"
+#include "window/DesktopHints.h"
 
 using namespace testing_support;
 
@@ -198,4 +199,55 @@ TEST(SingleInstance, OnlyTheExactRequestShows) {
     EXPECT_EQ(rawExchange(f.name, "show\ntrailing"), QByteArray("ok\n"));
     EXPECT_TRUE(askFromAnotherProcess(f.name));
     EXPECT_EQ(shown, 2);
+}
+
+// A second start hands over its startup-notification identity; only a
+// well-formed one is taken, and a start without one still shows the launcher.
+TEST(SingleInstance, ActivationTokenIsHandedOverWhenWellFormed) {
+    Fixture f;
+    SingleInstance running(f.name);
+    std::vector<QByteArray> shown;
+    QObject::connect(&running, &SingleInstance::showRequested, [&](const QByteArray& token) { shown.push_back(token); });
+    ASSERT_TRUE(running.listen());
+
+    const QByteArray token = "xfce4-panel/|usr|bin|tilora/1234-0-host_TIME56789";
+    EXPECT_TRUE(offMainThread<bool>([&] { return SingleInstance(f.name).askRunningToShow(1000, token); }));
+    // A token that cannot be handed over is left out; the launcher is still asked to show.
+    EXPECT_TRUE(offMainThread<bool>([&] { return SingleInstance(f.name).askRunningToShow(1000, "two words"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<QByteArray>{token, QByteArray()}));
+
+    struct Case {
+        const char* what;
+        QByteArray payload;
+    };
+    const Case refused[] = {
+        {"no token", "activate \n"},
+        {"a space in the token", "activate a b\n"},
+        {"a control character", "activate a\tb\n"},
+        {"a token too long", "activate " + QByteArray(201, 'x') + "\n"},
+        {"a flood of token", "activate " + QByteArray(64 * 1024, 'x')},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(rawExchange(f.name, c.payload), QByteArray()) << c.what;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(rawExchange(f.name, "activate " + QByteArray(200, 'x') + "\n"), QByteArray("ok\n"));
+}
+
+TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
+    struct Case {
+        QByteArray token;
+        unsigned time;
+    };
+    const Case cases[] = {
+        {"launcher/tilora/42-0-host_TIME1234567", 1234567},
+        {"a_TIME1_TIME99", 99},
+        {"no time here", 0},
+        {"ends with _TIME", 0},
+        {"overflow_TIME99999999999", 0},
+        {"_TIME4294967295", 4294967295u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop_hints::startupTime(c.token), c.time) << c.token.toStdString();
 }
