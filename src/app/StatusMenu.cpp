@@ -85,6 +85,17 @@ StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     : QObject(parent), commands_(commands), menu_(std::make_unique<QMenu>()) {
     rebuild();
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusMenu::rebuild);
+#ifdef Q_OS_MACOS
+    // The Dock icon's menu: the status menu without the quit item, which the Dock adds itself.
+    const auto perform = [this](const menus::MenuItem& item) { commands_.perform(item); };
+    dockMenu_ = std::make_unique<QMenu>();
+    connect(dockMenu_.get(), &QMenu::aboutToShow, this, [this, perform] {
+        dockMenu_->clear();
+        statusmenu::fill(*dockMenu_, commands_.buildMenu(false), perform);
+    });
+    statusmenu::fill(*dockMenu_, commands_.buildMenu(false), perform);
+    dockMenu_->setAsDockMenu();
+#endif
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(gridIcon(), this);
     tray_->setToolTip(QStringLiteral("Tilora"));

@@ -39,6 +39,9 @@ private:
     menus::MenuCommands& commands_;
     std::unique_ptr<QMenu> menu_;
     QSystemTrayIcon* tray_ = nullptr;
+#ifdef Q_OS_MACOS
+    std::unique_ptr<QMenu> dockMenu_;  // the Dock icon's menu, from the same model
+#endif
 };
 
 // What the commands ask of the application: the launcher, modal alerts,
