@@ -29,8 +29,6 @@ void deliverDrop(Delegate&& delegate, DropPhase phase, const DropInfo& info) {
 class DropTargetItem : public LayoutItem {
 public:
     DropTargetItem(LauncherStore& store, QGraphicsItem* parent);
-    // Whether the item takes drops now (an item on its way out does not).
-    void setTakesDrops(bool takes) { setAcceptDrops(takes); }
 
 protected:
     // Builds this target's drop handler and calls it for the phase.

@@ -1,5 +1,6 @@
 #include "views/TileView.h"
 
+#include <QApplication>
 #include <QCache>
 #include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
@@ -10,8 +11,6 @@
 #include <QWidget>
 #include <cmath>
 #include <optional>
-
-#include <QApplication>
 
 #include "views/Animator.h"
 #include "views/DragSource.h"
@@ -208,7 +207,7 @@ QRectF DropTargetLayer::boundingRect() const { return tile_->environment().layou
 
 void DropTargetLayer::sync() {
     const auto kind = tile_->context().kind;
-    setTakesDrops(!tile_->isLeaving() && kind != TileContext::Kind::flat && kind != TileContext::Kind::search);
+    setAcceptDrops(!tile_->isLeaving() && kind != TileContext::Kind::flat && kind != TileContext::Kind::search);
 }
 
 void DropTargetLayer::handleDrop(DropPhase phase, const DropInfo& info) {

@@ -13,3 +13,22 @@ start_xvfb() {
   fi
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
+
+# fixture_home PROGRAM: copies the program into $work, so that every start of
+# the test runs the same build ($program), makes the fixture home in $home,
+# an empty folder for the shared data ($work/empty) and a private runtime folder.
+fixture_home() {
+  program="$work/tilora"
+  cp "$1" "$program"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../fixtures/make_home.py" "$home" >/dev/null
+  mkdir -p "$work/empty"
+  mkdir -m 700 "$work/runtime"
+}
+
+# The usual clean-up: the program ($pid, if any), Xvfb, then the test's folder.
+stop_program_and_xvfb() {
+  [ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true
+  [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}

@@ -11,7 +11,6 @@
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
 
-fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
 home="$work/home"
 xvfb_pid="" session_pid=""
@@ -25,11 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-program="$work/tilora"
-cp "$1" "$program"
-python3 "$fixtures/make_home.py" "$home" >/dev/null
-mkdir -p "$work/empty"
-mkdir -m 700 "$work/runtime"
+fixture_home "$1"
 
 start_xvfb 1440x900
 

@@ -9,19 +9,12 @@
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
 
-fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
 home="$work/home"
 layout="$home/.local/share/Tilora/layout.json"
 xvfb_pid="" pid=""
 
-cleanup() {
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap stop_program_and_xvfb EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -85,11 +78,7 @@ drag() {  # FROM_X FROM_Y TO_X TO_Y HOLD
   sleep 0.5
 }
 
-program="$work/tilora"
-cp "$1" "$program"
-python3 "$fixtures/make_home.py" "$home" >/dev/null
-mkdir -p "$work/empty"
-mkdir -m 700 "$work/runtime"
+fixture_home "$1"
 
 start_xvfb 1440x900
 

@@ -9,19 +9,12 @@
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
 
-fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
 home="$work/home"
 settings="$home/.config/com.corvanta.Tilora.plist"
 xvfb_pid="" pid=""
 
-cleanup() {
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap stop_program_and_xvfb EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -82,11 +75,7 @@ measure() {
     'BEGIN { printf "%.1f %.2f\n", d / hz / 10 * 1000, (n1 - n0) / 1e9 / 10 * 1000 }'
 }
 
-program="$work/tilora"
-cp "$1" "$program"
-python3 "$fixtures/make_home.py" "$home" >/dev/null
-mkdir -p "$work/empty"
-mkdir -m 700 "$work/runtime"
+fixture_home "$1"
 
 start_xvfb 1440x900
 xdotool mousemove 700 400
