@@ -20,6 +20,7 @@ AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
       arguments_(std::move(arguments)) {}
 
 AppDelegate::~AppDelegate() {
+    mainMenuBar_.reset();
     // The status menu's commands reach the controller and the watcher.
     statusItem_.reset();
     menuCommands_.reset();
@@ -32,6 +33,8 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    menuHost_ = std::make_unique<QtMenuHost>(*store_, [this] { return controller_.get(); });
+    buildMainMenu();
     store_->load();
     store_->reload();
     controller_ = std::make_unique<LauncherWindowController>(*store_);
@@ -78,16 +81,26 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!launchedInBackground()) controller_->show();
 }
 
+void AppDelegate::buildMainMenu() {
+#ifdef Q_OS_MACOS
+    const std::string build = TILORA_MENU_BUILD;
+    mainMenuBar_ = mainMenuBar(*menuHost_, [this] { return controller_.get(); },
+                               menus::versionLine(std::string(TILORA_MENU_VERSION),
+                                                  build.empty() ? std::nullopt : std::optional<std::string>(build)));
+#else
+    // Linux desktops show no application menu bar: the main menu is the
+    // launcher's key equivalents (Ctrl+W, Ctrl+H, Ctrl+Q and the edit keys),
+    // routed by the window controller.
+#endif
+}
+
 void AppDelegate::setUpStatusItem() {
-    // On Linux the main menu is the launcher's key equivalents (Ctrl+W, Ctrl+H,
-    // Ctrl+Q and the edit keys), routed by the window controller.
 #ifdef Q_OS_MACOS
     loginItem_ = std::make_unique<mac::MainAppLoginItem>();
 #else
     loginItem_ = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
                                                       QCoreApplication::applicationFilePath().toStdString());
 #endif
-    menuHost_ = std::make_unique<QtMenuHost>(*store_, [this] { return controller_.get(); });
     const std::string build = TILORA_MENU_BUILD;
     menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
         *store_, defaults_, workspace_, *loginItem_, *menuHost_,

@@ -2,6 +2,7 @@
 // The application's delegate: owns the store and the window controller and
 // wires them together when launching has finished.
 #include <QObject>
+#include <QMenuBar>
 #include <QStringList>
 #include <memory>
 
@@ -48,6 +49,8 @@ private:
     std::unique_ptr<QtMenuHost> menuHost_;
     std::unique_ptr<menus::MenuCommands> menuCommands_;
     std::unique_ptr<StatusMenu> statusItem_;
+    std::unique_ptr<QMenuBar> mainMenuBar_;  // macOS only
+    void buildMainMenu();
     void setUpStatusItem();
     QStringList arguments_;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -114,6 +115,42 @@ StatusMenu::~StatusMenu() {
 void StatusMenu::rebuild() {
     menu_->clear();
     statusmenu::fill(*menu_, commands_.buildMenu(true), [this](const menus::MenuItem& item) { commands_.perform(item); });
+}
+
+std::unique_ptr<QMenuBar> mainMenuBar(menus::MenuHost& host, std::function<LauncherWindowController*()> controller,
+                                      std::string versionLine) {
+    auto bar = std::make_unique<QMenuBar>();
+    auto perform = [&host, controller = std::move(controller),
+                    versionLine = std::move(versionLine)](const menus::MenuItem& item) {
+        switch (item.action) {
+        case menus::Command::about:
+            QMessageBox::about(nullptr, QStringLiteral("Tilora"),
+                               QStringLiteral("Tilora\n") + QString::fromStdString(versionLine));
+            return;
+        case menus::Command::hideApplication: host.hideApplication(); return;
+        case menus::Command::quit: host.quit(); return;
+        default:
+            if (auto* c = controller()) c->performMainMenuCommand(item.action);
+            return;
+        }
+    };
+    for (const auto& model : menus::mainMenu()) {
+        // The application menu has no title of its own: the system names it after the application.
+        QMenu* menu = bar->addMenu(model.title.empty() ? QStringLiteral("Tilora") : QString::fromStdString(model.title));
+        statusmenu::fill(*menu, model, perform);
+        // fill() adds one action per item, separators included.
+        const auto actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(model.items.size()); ++i) {
+            actions[i]->setShortcutContext(Qt::ApplicationShortcut);
+            if (!model.title.empty() || model.items[i].separator) continue;
+            // The application menu's items move into the system's application menu.
+            const auto command = model.items[i].action;
+            actions[i]->setMenuRole(command == menus::Command::about  ? QAction::AboutRole
+                                    : command == menus::Command::quit ? QAction::QuitRole
+                                                                      : QAction::ApplicationSpecificRole);
+        }
+    }
+    return bar;
 }
 
 QtMenuHost::QtMenuHost(LauncherStore& store, std::function<LauncherWindowController*()> controller)

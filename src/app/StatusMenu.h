@@ -9,6 +9,7 @@
 #include "app/Menus.h"
 
 class QMenu;
+class QMenuBar;
 class QSystemTrayIcon;
 class LauncherStore;
 class LauncherWindowController;
@@ -43,6 +44,13 @@ private:
     std::unique_ptr<QMenu> dockMenu_;  // the Dock icon's menu, from the same model
 #endif
 };
+
+// The main menu as a menu bar (the application, edit and window menus; on
+// macOS the system shows it while the application is active). Hiding and
+// quitting go to the host, the about item shows the version line, the window
+// menu and the edit commands go to the launcher's controller.
+std::unique_ptr<QMenuBar> mainMenuBar(menus::MenuHost& host, std::function<LauncherWindowController*()> controller,
+                                      std::string versionLine);
 
 // What the commands ask of the application: the launcher, modal alerts,
 // the Dock icon and quitting.

@@ -26,24 +26,31 @@ QLineEdit* focusedLineEdit(LauncherWindow& window) {
     return qobject_cast<QLineEdit*>(focus);
 }
 
-// The main menu's key equivalents, Command read as Ctrl: the window menu and
-// hiding hide the launcher, quitting quits, and the edit commands go to the
-// focused text field, else to the search field. True when the key was one.
+// The main menu's key equivalents, Command read as Ctrl. True when the key was one.
 bool performKeyEquivalent(LauncherWindowController& controller, const QKeyEvent& event) {
     const auto mods = event.modifiers();
     if (!(mods & Qt::ControlModifier) || event.key() < Qt::Key_A || event.key() > Qt::Key_Z) return false;
     const std::string key(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
     const auto command = menus::mainMenuCommand(key, true, mods & Qt::AltModifier, mods & Qt::ShiftModifier);
-    if (command == menus::Command::none || command == menus::Command::about) return false;
+    return controller.performMainMenuCommand(command);
+}
+}  // namespace
+
+bool LauncherWindowController::performMainMenuCommand(menus::Command command) {
     switch (command) {
     case menus::Command::hideLauncher:
-    case menus::Command::hideApplication: controller.hide(); return true;
+    case menus::Command::hideApplication: hide(); return true;
     case menus::Command::quit: QCoreApplication::quit(); return true;
-    default: break;
+    case menus::Command::undo:
+    case menus::Command::cut:
+    case menus::Command::copy:
+    case menus::Command::paste:
+    case menus::Command::selectAll: break;
+    default: return false;
     }
-    QLineEdit* field = focusedLineEdit(*controller.window());
+    QLineEdit* field = focusedLineEdit(*window_);
     if (!field) {
-        auto* search = controller.window()->rootView()->searchField();
+        auto* search = window_->rootView()->searchField();
         field = search ? search->lineEdit() : nullptr;
     }
     if (!field) return true;
@@ -57,7 +64,6 @@ bool performKeyEquivalent(LauncherWindowController& controller, const QKeyEvent&
     }
     return true;
 }
-}  // namespace
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
     QScreen* main = QGuiApplication::primaryScreen();

@@ -14,6 +14,9 @@
 #include "window/LauncherWindow.h"
 
 class QScreen;
+namespace menus {
+enum class Command;
+}
 
 class LauncherWindowController : public QObject {
     Q_OBJECT
@@ -32,6 +35,11 @@ public:
     // Also ends a pass-through, without touching the drag.
     void stopDockTimer();
     void dockTick();
+
+    // A main-menu command that concerns the launcher: the window menu and
+    // hiding hide it, quitting quits, and the edit commands go to the focused
+    // text field, else to the search field. False for any other command.
+    bool performMainMenuCommand(menus::Command command);
 
     LauncherWindow* window() const { return window_.get(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -132,6 +133,37 @@ TEST(MainMenuKeys, EditKeysGoToTheSearchFieldAndCtrlWHides) {
 
     ui.show();
     ui.key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(ui.store().visible);
+}
+
+TEST(MainMenuBar, HasTheThreeMenusAndRoutesTheirCommands) {
+    LauncherUi ui({"Alpha", "Beta"});
+    NoHost host;
+    auto bar = mainMenuBar(host, [&] { return ui.controller.get(); }, "バージョン 0.1.0 (?)");
+    const auto menus = bar->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[1]->text().toStdString(), "編集");
+    EXPECT_EQ(menus[2]->text().toStdString(), "ウインドウ");
+    const QMenu& app = *menus[0]->menu();
+    const QMenu& edit = *menus[1]->menu();
+    EXPECT_EQ(texts(app), (std::vector<std::string>{"Tilora について", "-", "Tilora を隠す", "Tilora を終了"}));
+    EXPECT_EQ(texts(edit), (std::vector<std::string>{"取り消す", "-", "カット", "コピー", "ペースト", "すべてを選択"}));
+    EXPECT_EQ(actionNamed(app, "Tilora について")->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(actionNamed(app, "Tilora を終了")->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(actionNamed(app, "Tilora を隠す")->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_H));
+    EXPECT_EQ(actionNamed(edit, "ペースト")->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_V));
+
+    // The edit commands reach the search field, as the keys do.
+    ui.show();
+    ui.type("alp");
+    actionNamed(edit, "すべてを選択")->trigger();
+    actionNamed(edit, "カット")->trigger();
+    EXPECT_EQ(*ui.store().query, "");
+    actionNamed(edit, "ペースト")->trigger();
+    EXPECT_EQ(*ui.store().query, "alp");
+    actionNamed(app, "Tilora を終了")->trigger();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"quit"});
+    actionNamed(*menus[2]->menu(), "閉じる")->trigger();
     EXPECT_FALSE(ui.store().visible);
 }
 
