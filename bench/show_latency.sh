@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Summoning to first frame: how long a person waits for the launcher, under a
+# private Xvfb of 1920x1080 with 500 generated desktop entries with icons,
+# against two floors run in the same loop: F, a bare X client that maps a
+# full-screen window and draws one frame, and Q, a Qt Widgets program with one
+# full-screen label. Runs interleaved, one at a time, N times:
+#   F; Q; Tilora cold start (fresh home); hot key (Alt+Space); second start;
+# each Tilora showing is hidden again with Escape. Then once, on the running
+# instance: every page shown (Right arrow), its resident memory, and its CPU
+# time while hidden and idle. Prints medians and p90s, the ratios with their
+# targets, and every run whose floor was off by more than 3x its median.
+# Builds nothing.
+#
+# usage: bench/show_latency.sh [-n N] [--idle-seconds S] [--pause-ms MS] [--raw FILE] BUILD_DIR
+#        bench/show_latency.sh [OPTIONS] --tilora PATH --probe PATH --floor-xcb PATH --floor-qt PATH
+# BUILD_DIR holds bin/tilora, bin/tilora_show_probe, bin/tilora_floor_xcb and bin/tilora_floor_qt.
+# Exit status 1 when a figure is missing from any run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+runs=20 idle=10 pause_ms=1000 raw="" count=500 size=1920x1080
+tilora="" probe="" floor_xcb="" floor_qt=""
+while (($#)); do
+  case "$1" in
+    -n) runs="$2"; shift 2 ;;
+    --idle-seconds) idle="$2"; shift 2 ;;
+    --pause-ms) pause_ms="$2"; shift 2 ;;
+    --raw) raw="$2"; shift 2 ;;
+    --tilora) tilora="$2"; shift 2 ;;
+    --probe) probe="$2"; shift 2 ;;
+    --floor-xcb) floor_xcb="$2"; shift 2 ;;
+    --floor-qt) floor_qt="$2"; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "show_latency.sh: unknown option $1" >&2; exit 2 ;;
+    *)
+      tilora="${tilora:-$1/bin/tilora}" probe="${probe:-$1/bin/tilora_show_probe}"
+      floor_xcb="${floor_xcb:-$1/bin/tilora_floor_xcb}" floor_qt="${floor_qt:-$1/bin/tilora_floor_qt}"
+      shift ;;
+  esac
+done
+for f in "$tilora" "$probe" "$floor_xcb" "$floor_qt"; do
+  [ -n "$f" ] && [ -x "$f" ] || { echo "show_latency.sh: missing program '$f' (see --help)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid="" pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The same build for every run, whatever happens to the build folder meanwhile.
+mkdir -p "$work/bin"
+cp "$tilora" "$work/bin/tilora"
+cp "$probe" "$work/bin/probe"
+cp "$floor_xcb" "$work/bin/floor_xcb"
+cp "$floor_qt" "$work/bin/floor_qt"
+python3 "$here/../tests/fixtures/make_desktop_entries.py" "$work/share" "$count"
+mkdir -p "$work/empty"
+mkdir -m 700 "$work/runtime"
+
+# A black root (-br): the launcher's backdrop, a blur of the screen darkened, is
+# then black too, and so is a translucent window's empty pixel without a compositor.
+Xvfb -displayfd 3 -screen 0 "${size}x24" -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.err"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# Tilora sees only the generated entries and a home of its own. The locale is
+# the programs' alone (through the probe): it need not be installed for them.
+home="$work/home"
+export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+  XDG_DATA_DIRS="$work/share" XDG_CONFIG_DIRS="$work/empty" XDG_RUNTIME_DIR="$work/runtime" \
+  QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN SESSION_MANAGER
+run_probe() { env LC_ALL=ja_JP.UTF-8 "$work/bin/probe" "$@"; }
+
+results="$work/results"
+log="$work/log"
+: >"$results"
+pause() { sleep "$(awk -v ms="$pause_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"; }
+# measure PATH RUN PROBE-ARGS...: one probe run, its line kept under the path's name.
+measure() {
+  local path="$1" run="$2" line
+  shift 2
+  line=$(run_probe "$@" 2>>"$log") || true
+  echo "$path $run ${line:-failed}" >>"$results"
+  last="$line"
+}
+hide() {
+  run_probe hide escape >>"$log" 2>&1 || echo "hide $1: no unmap after Escape" >>"$results"
+}
+stop_tilora() {
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null || true
+  pid=""
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for run in $(seq "$runs"); do
+  measure F "$run" --area full --child kill spawn "$work/bin/floor_xcb"
+  pause
+  measure Q "$run" --area full --child kill spawn "$work/bin/floor_qt"
+  pause
+
+  stop_tilora
+  rm -rf "$home" "$work/runtime"/*
+  mkdir -p "$home"
+  measure cold "$run" --area grid --child leave spawn "$work/bin/tilora"
+  pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$last")
+  pause
+  hide cold
+  pause
+
+  measure hotkey "$run" --area grid key alt+space
+  pause
+  hide hotkey
+  pause
+
+  measure second "$run" --area grid --child wait spawn "$work/bin/tilora"
+  pause
+  hide second
+  pause
+  echo "run $run of $runs done" >&2
+done
+
+# The running instance: every page shown once, then hidden and idle.
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo none; }
+cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat" 2>/dev/null; }
+pages="none" rss_paged="none" rss_hidden="none" idle_ms="none"
+if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+  run_probe --area grid key alt+space >>"$log" 2>&1 || true
+  pause
+  paged=$(run_probe --area grid --quiet-ms 500 --timeout-ms 300000 pages right 2>>"$log") || true
+  pages=$(sed -n 's/^pages=//p' <<<"$paged")
+  pages=${pages:-none}
+  rss_paged=$(rss_kb)
+  hide pages
+  sleep 2  # the fade, and whatever the hide sets off
+  rss_hidden=$(rss_kb)
+  before=$(cpu_ticks)
+  sleep "$idle"
+  after=$(cpu_ticks)
+  idle_ms=$(awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (b - a) * 1000 / hz }')
+fi
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+[ -z "$raw" ] || cp "$results" "$raw"
+
+status=0
+if python3 - "$results" "$runs" "$pages" "$rss_paged" "$rss_hidden" "$idle" "$idle_ms" "$load_before" "$load_after" \
+  "$tilora" <<'PY'
+import statistics, sys
+
+path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora = sys.argv[1:]
+rows = {}
+other = []
+for line in open(path, encoding="utf-8"):
+    words = line.split()
+    if len(words) < 3 or "=" not in words[2]:
+        other.append(line.strip())
+        continue
+    fields = dict(w.split("=", 1) for w in words[2:] if "=" in w)
+    rows.setdefault(words[0], {})[int(words[1])] = fields
+
+def values(p, key):
+    out = []
+    for run, f in sorted(rows.get(p, {}).items()):
+        try:
+            out.append(float(f[key]))
+        except (KeyError, ValueError):
+            pass
+    return out
+
+def p90(v):
+    s = sorted(v)
+    return s[max(0, -(-9 * len(s) // 10) - 1)]  # nearest rank
+
+def fmt(v):
+    return f"{v:7.1f}" if v is not None else "   none"
+
+paths = [("F", "F: X client floor"), ("Q", "Q: Qt Widgets floor"), ("hotkey", "Tilora hot key"),
+         ("second", "Tilora second start"), ("cold", "Tilora cold start")]
+missing = []
+print(f"Summoning to first frame: {runs} runs, Xvfb 1920x1080, 500 desktop entries ({tilora})")
+print(f"1-minute load average {load_before.split()[0]} before, {load_after.split()[0]} after")
+print("ms from the trigger; median and p90 of each")
+print(f"{'path':22} {'mapped':>7} {'p90':>7}  {'first frame':>11} {'p90':>7}  {'settled':>7} {'p90':>7}")
+medians = {}
+for key, name in paths:
+    cells = []
+    for figure in ("mapped_ms", "first_ms", "settled_ms"):
+        v = values(key, figure)
+        if len(v) < int(runs):
+            missing.append(f"{name}: {figure} in {int(runs) - len(v)} of {runs} runs")
+        m = statistics.median(v) if v else None
+        medians[(key, figure)] = m
+        cells.append((m, p90(v) if v else None))
+    print(f"{name:22} {fmt(cells[0][0])} {fmt(cells[0][1])}  {fmt(cells[1][0]):>11} {fmt(cells[1][1])}  "
+          f"{fmt(cells[2][0])} {fmt(cells[2][1])}")
+
+print("first frame showing the grid, as a ratio of the same runs' floor (medians):")
+for key, floor, name, target in (("hotkey", "F", "hot key / F", 3), ("second", "F", "second start / F", 4),
+                                 ("cold", "Q", "cold start / Q", 1.5)):
+    a, b = medians[(key, "first_ms")], medians[(floor, "first_ms")]
+    if a is None or b is None or b <= 0:
+        print(f"  {name:18} none")
+        continue
+    r = a / b
+    print(f"  {name:18} {r:6.2f}   target <= {target:g}: {'met' if r <= target else 'not met'}")
+
+f_first = {run: float(f["first_ms"]) for run, f in rows.get("F", {}).items() if f.get("first_ms", "none") != "none"}
+if f_first:
+    m = statistics.median(f_first.values())
+    off = [f"run {run} ({v:.1f} ms)" for run, v in sorted(f_first.items()) if v > 3 * m or v < m / 3]
+    print(f"floor F off by more than 3x its median ({m:.1f} ms): {', '.join(off) if off else 'none'}")
+
+for key, name in (("second", "second start"), ("cold", "cold start")):
+    for run, f in sorted(rows.get(key, {}).items()):
+        # A second start exits 0 once it has handed over; a cold start keeps running.
+        if "exit" in f and (key == "cold" or f["exit"] != "0"):
+            missing.append(f"{name} run {run}: the process ended with {f['exit']}")
+rss = values("second", "maxrss_kb")
+if rss:
+    print(f"second-start process, maximum resident size: median {statistics.median(rss) / 1024:.1f} MB")
+else:
+    missing.append("second-start maximum resident size")
+def mb(kb):
+    return f"{int(kb) / 1024:.1f} MB" if kb.isdigit() else "none"
+print(f"running instance, every page shown ({pages} pages): VmRSS {mb(rss_paged)}; hidden again: {mb(rss_hidden)}")
+print(f"hidden and idle over {idle_s} s: CPU time {idle_ms} ms")
+for value, what in ((pages, "pages"), (rss_paged, "resident memory"), (idle_ms, "idle CPU time")):
+    if value == "none":
+        missing.append(what)
+for line in other:
+    missing.append(line)
+print("missing: " + ("; ".join(missing) if missing else "none"))
+sys.exit(1 if missing else 0)
+PY
+then :; else
+  status=$?
+  echo "--- the end of the programs' log:" >&2
+  tail -n 30 "$log" >&2
+fi
+exit "$status"
