@@ -401,6 +401,7 @@ private:
     void observe(std::uint64_t start, bool quietFromTrigger = false) {
         frames_.clear();
         receipts_.clear();
+        captureMs_.clear();
         changeSeen_ = quietFromTrigger;
         lastChange_ = trigger_;
         lastHash_ = start;
@@ -431,6 +432,7 @@ private:
             const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(ev);
             xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
             const Signature s = capture();
+            captureMs_.push_back(nowMs() - receipt);
             if (const char* folder = std::getenv("SHOW_PROBE_SAVE")) save(folder, frames_.size());
             frames_.push_back({serverToClient(notify->timestamp) - trigger_, s.hash, s.changed});
             receipts_.push_back(receipt - trigger_);
@@ -522,8 +524,8 @@ private:
 
         if (std::getenv("SHOW_PROBE_TRACE"))
             for (std::size_t i = 0; i < frames_.size(); ++i)
-                std::fprintf(stderr, "frame %zu: %.1f ms (read at %.1f), %llu pixels changed, hash %016llx\n", i,
-                             frames_[i].ms, receipts_[i], static_cast<unsigned long long>(frames_[i].changed),
+                std::fprintf(stderr, "frame %zu: %.1f ms (read at %.1f, screenshot and hash %.1f ms), %llu pixels changed, hash %016llx\n",
+                             i, frames_[i].ms, receipts_[i], captureMs_[i], static_cast<unsigned long long>(frames_[i].changed),
                              static_cast<unsigned long long>(frames_[i].hash));
         const showing::Reading r = showing::readFrames(frames_);
         std::optional<double> first, settled;
@@ -563,6 +565,7 @@ private:
     double trigger_ = 0;
     std::vector<showing::Frame> frames_;
     std::vector<double> receipts_;
+    std::vector<double> captureMs_;
     std::optional<double> mapped_;
     xcb_window_t window_ = 0;
     std::uint64_t lastHash_ = 0;
