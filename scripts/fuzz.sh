@@ -5,31 +5,33 @@
 #
 #   scripts/fuzz.sh [seconds-per-target] [targets-at-once]
 #
-# FUZZ_TARGETS="layout settings" limits the run to those targets.
+# FUZZ_TARGETS="layout settings" limits the run to those targets;
+# FUZZ_BUILD=<folder> builds and logs there instead of build-fuzz/.
 # Exits non-zero when any target found a crash, a leak, a time-out or ran out of memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-60}
 jobs=${2:-1}
+build=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
 
-packages=(clang libclang-rt-14-dev cmake ninja-build libicu-dev nlohmann-json3-dev)
+packages=(clang libclang-rt-14-dev cmake ninja-build libicu-dev nlohmann-json3-dev libmecab-dev mecab-ipadic-utf8)
 source scripts/packages.sh
 ensure_packages "${packages[@]}"
 
-cmake -S . -B build-fuzz -G Ninja -DTILORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DTILORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tilora-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-logs=$root/build-fuzz/logs
+logs=$build/logs
 mkdir -p "$logs"
 
-# Runs one target; its log goes to build-fuzz/logs/<name>.log.
+# Runs one target; its log goes to $build/logs/<name>.log.
 run_target() {
   local name=$1 max_len=$2 dict=$3
   local corpus=$scratch/corpus-$name crashes=$root/fuzz/crashes/$name
@@ -38,7 +40,7 @@ run_target() {
   local args=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
               -print_final_stats=1 -artifact_prefix="$crashes/")
   [ "$dict" != "-" ] && args+=(-dict="$dict")
-  "build-fuzz/bin/fuzz_$name" "${args[@]}" "$corpus" >"$logs/$name.log" 2>&1 || true
+  "$build/bin/fuzz_$name" "${args[@]}" "$corpus" >"$logs/$name.log" 2>&1 || true
 }
 
 # One line a target: executions, speed, coverage, findings.
@@ -60,7 +62,7 @@ report() {
   fi
 }
 
-mapfile -t targets < build-fuzz/fuzz-targets.txt
+mapfile -t targets < "$build/fuzz-targets.txt"
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   wanted=" $FUZZ_TARGETS "
   selected=()
@@ -85,6 +87,6 @@ for t in "${targets[@]}"; do
   read -r name _ <<<"$t"
   report "$name" || status=1
 done
-echo "Logs: build-fuzz/logs/"
+echo "Logs: $build/logs/"
 ((status)) && echo "Crashing inputs are in fuzz/crashes/<target>/"
 exit $status

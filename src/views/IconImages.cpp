@@ -14,6 +14,7 @@
 
 #include "model/IconCache.h"
 #include "platform/Files.h"
+#include "views/DesktopXSettings.h"
 #include "views/Symbols.h"
 
 namespace fs = std::filesystem;
@@ -124,8 +125,15 @@ void IconImages::useDesktopIconTheme(bool again) {
     static const QString platformTheme = QIcon::themeName();  // the desktop's, before we set any
     const std::optional<std::string> desktop =
         platformTheme.isEmpty() ? std::nullopt : std::optional(platformTheme.toStdString());
-    QIcon::setThemeName(QString::fromStdString(icon_theme::chooseTheme(env, desktop)));
-    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    // Without a platform theme that knows the desktop's (a bare X session, the
+    // generic theme's "hicolor"), the X settings manager may name it.
+    std::optional<std::string> xsettings;
+    if (!desktop || *desktop == "hicolor") xsettings = desktop_xsettings::iconThemeName();
+    const std::string chosen = icon_theme::chooseTheme(env, desktop, xsettings);
+    QIcon::setThemeName(QString::fromStdString(chosen));
+    // Qt looks in the fallback theme (and the themes it inherits) after the
+    // chosen theme's own chain and hicolor.
+    QIcon::setFallbackThemeName(QString::fromStdString(icon_theme::fallbackTheme(env, chosen)));
 }
 
 QImage IconImages::themeIcon(const std::string& icon, int edge) {

@@ -37,11 +37,14 @@ public:
     static QImage loadIconFile(const std::string& file, const std::string& bundlePath);
 
     // A desktop entry's icon: an image file by absolute path, else a name in
-    // the icon theme (hicolor when the desktop names none), else a file in
+    // the desktop's icon theme (see useDesktopIconTheme), else a file in
     // /usr/share/pixmaps. Null when there is none.
     static QImage themeIcon(const std::string& icon, int edge);
-    // Points Qt's icon themes at the desktop's theme and folders (once, or
-    // again when the environment changed).
+    // Points Qt's icon themes at the desktop's folders and theme: Qt's
+    // platform theme's, else the one the X settings manager or GTK's settings
+    // name, else a standard desktop theme; names missing there are looked for
+    // in the themes it inherits, hicolor, then another standard theme. Once,
+    // or again when the environment changed.
     static void useDesktopIconTheme(bool again = false);
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();

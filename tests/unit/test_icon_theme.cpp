@@ -47,9 +47,26 @@ TEST(IconTheme, TheDesktopsThemeThenTheConfiguredOneThenAStandardOneThenHicolor)
     t.install("Mine", "home/.local/share/icons");
     EXPECT_EQ(icon_theme::chooseTheme(t.env, std::nullopt), "Mine");
 
+    // The X settings manager's theme comes before GTK's settings, when installed.
+    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::nullopt, std::string("FromX")), "Mine") << "not installed";
+    t.install("FromX");
+    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::nullopt, std::string("FromX")), "FromX");
+    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::string("hicolor"), std::string("FromX")), "FromX");
+    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::nullopt, std::string("../share/icons/FromX")), "Mine")
+        << "a path is not a theme name";
+
     // The toolkit's own theme wins; its "hicolor" means it knows none.
-    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::string("Desk")), "Desk");
+    EXPECT_EQ(icon_theme::chooseTheme(t.env, std::string("Desk"), std::string("FromX")), "Desk");
     EXPECT_EQ(icon_theme::chooseTheme(t.env, std::string("hicolor")), "Mine");
+}
+
+TEST(IconTheme, TheFallbackIsAnotherInstalledStandardTheme) {
+    Tree t;
+    EXPECT_EQ(icon_theme::fallbackTheme(t.env, "Mine"), "hicolor") << "none installed";
+    t.install("breeze");
+    t.install("Tango");
+    EXPECT_EQ(icon_theme::fallbackTheme(t.env, "Mine"), "breeze");
+    EXPECT_EQ(icon_theme::fallbackTheme(t.env, "breeze"), "Tango") << "not the chosen theme itself";
 }
 
 TEST(IconTheme, SettingsFilesAreReadSafely) {

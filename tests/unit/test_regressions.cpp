@@ -16,6 +16,7 @@
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "platform/SystemLog.h"
+#include "platform/linux/XSettings.h"
 
 using namespace testing_support;
 
@@ -71,6 +72,13 @@ void readDesktopEntry(const fs::path& file) {
     if (auto argv = desktop::commandLine(*entry, file.string(), context)) EXPECT_FALSE(argv->front().empty());
 }
 
+void readXSettings(const fs::path& file) {
+    const auto settings = xsettings::parse(readFile(file));
+    if (!settings) return;
+    EXPECT_LE(settings->values.size(), xsettings::maxSettings);
+    for (const auto& [name, value] : settings->values) EXPECT_TRUE(xsettings::validName(name)) << name;
+}
+
 TEST(ParserRegressions, EveryHostileFileReturnsQuicklyWithAWellFormedResult) {
     const struct {
         const char* folder;
@@ -80,6 +88,7 @@ TEST(ParserRegressions, EveryHostileFileReturnsQuicklyWithAWellFormedResult) {
         {"plist", readPlist},
         {"settings", readSettings},
         {"desktop_entry", readDesktopEntry},
+        {"xsettings", readXSettings},
     };
     const fs::path root = fs::path(TILORA_SOURCE_DIR) / "tests" / "regressions";
     for (const auto& reader : readers) {

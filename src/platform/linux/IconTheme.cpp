@@ -55,6 +55,10 @@ std::optional<std::string> settingIn(const fs::path& file, const std::string& ke
     return found;
 }
 
+// The desktops' own themes, in the order they are preferred when nothing names one.
+constexpr const char* standardThemes[] = {"Adwaita", "breeze", "Papirus", "elementary", "gnome", "oxygen", "Tango",
+                                          "HighContrast"};
+
 bool installed(const std::vector<fs::path>& paths, const std::string& theme) {
     std::error_code ec;
     for (const fs::path& dir : paths)
@@ -102,13 +106,21 @@ std::optional<std::string> configuredTheme(const Environment& e) {
     return std::nullopt;
 }
 
-std::string chooseTheme(const Environment& e, const std::optional<std::string>& desktopTheme) {
+std::string chooseTheme(const Environment& e, const std::optional<std::string>& desktopTheme,
+                        const std::optional<std::string>& xsettingsTheme) {
     if (desktopTheme && plausibleName(*desktopTheme) && *desktopTheme != "hicolor") return *desktopTheme;
     const std::vector<fs::path> paths = searchPaths(e);
+    if (xsettingsTheme && plausibleName(*xsettingsTheme) && installed(paths, *xsettingsTheme)) return *xsettingsTheme;
     if (auto configured = configuredTheme(e); configured && installed(paths, *configured)) return *configured;
-    for (const char* standard : {"Adwaita", "breeze", "Papirus", "elementary", "gnome", "oxygen", "Tango",
-                                 "HighContrast"})
+    for (const char* standard : standardThemes)
         if (installed(paths, standard)) return standard;
+    return "hicolor";
+}
+
+std::string fallbackTheme(const Environment& e, const std::string& chosen) {
+    const std::vector<fs::path> paths = searchPaths(e);
+    for (const char* standard : standardThemes)
+        if (standard != chosen && installed(paths, standard)) return standard;
     return "hicolor";
 }
 

@@ -29,8 +29,15 @@ std::vector<std::filesystem::path> searchPaths(const Environment& env);
 std::optional<std::string> configuredTheme(const Environment& env);
 
 // The theme to use: the toolkit's own (desktopTheme, when it names one other
-// than hicolor), else the configured one if it is installed, else the first
-// installed of the standard desktop themes, else "hicolor".
-std::string chooseTheme(const Environment& env, const std::optional<std::string>& desktopTheme);
+// than hicolor), else the one the X settings manager names (xsettingsTheme)
+// if it is installed, else the configured one if it is installed, else the
+// first installed of the standard desktop themes, else "hicolor".
+std::string chooseTheme(const Environment& env, const std::optional<std::string>& desktopTheme,
+                        const std::optional<std::string>& xsettingsTheme = std::nullopt);
+
+// Where a name missing from the chosen theme, the themes it inherits and
+// hicolor is looked for last: the first installed standard desktop theme
+// other than chosen, else "hicolor".
+std::string fallbackTheme(const Environment& env, const std::string& chosen);
 
 }  // namespace icon_theme
