@@ -154,10 +154,10 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 status=0
 if python3 - "$results" "$runs" "$pages" "$rss_paged" "$rss_hidden" "$idle" "$idle_ms" "$load_before" "$load_after" \
-  "$tilora" <<'PY'
+  "$tilora" "$(getconf CLK_TCK)" <<'PY'
 import statistics, sys
 
-path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora = sys.argv[1:]
+path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora, hz = sys.argv[1:]
 rows = {}
 other = []
 for line in open(path, encoding="utf-8"):
@@ -233,7 +233,7 @@ else:
 def mb(kb):
     return f"{int(kb) / 1024:.1f} MB" if kb.isdigit() else "none"
 print(f"running instance, every page shown ({pages} pages): VmRSS {mb(rss_paged)}; hidden again: {mb(rss_hidden)}")
-print(f"hidden and idle over {idle_s} s: CPU time {idle_ms} ms")
+print(f"hidden and idle over {idle_s} s: CPU time {idle_ms} ms (counted in ticks of {1000 / int(hz):g} ms)")
 for value, what in ((pages, "pages"), (rss_paged, "resident memory"), (idle_ms, "idle CPU time")):
     if value == "none":
         missing.append(what)
