@@ -11,7 +11,7 @@
 # targets, and every run whose floor was off by more than 3x its median.
 # Builds nothing.
 #
-# usage: bench/show_latency.sh [-n N] [--idle-seconds S] [--pause-ms MS] [--raw FILE] BUILD_DIR
+# usage: bench/show_latency.sh [-n N] [--entries N] [--idle-seconds S] [--pause-ms MS] [--raw FILE] BUILD_DIR
 #        bench/show_latency.sh [OPTIONS] --tilora PATH --probe PATH --floor-xcb PATH --floor-qt PATH
 # BUILD_DIR holds bin/tilora, bin/tilora_show_probe, bin/tilora_floor_xcb and bin/tilora_floor_qt.
 # Exit status 1 when a figure is missing from any run.
@@ -23,6 +23,7 @@ tilora="" probe="" floor_xcb="" floor_qt=""
 while (($#)); do
   case "$1" in
     -n) runs="$2"; shift 2 ;;
+    --entries) count="$2"; shift 2 ;;
     --idle-seconds) idle="$2"; shift 2 ;;
     --pause-ms) pause_ms="$2"; shift 2 ;;
     --raw) raw="$2"; shift 2 ;;
@@ -154,10 +155,10 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 status=0
 if python3 - "$results" "$runs" "$pages" "$rss_paged" "$rss_hidden" "$idle" "$idle_ms" "$load_before" "$load_after" \
-  "$tilora" "$(getconf CLK_TCK)" <<'PY'
+  "$tilora" "$(getconf CLK_TCK)" "$count" <<'PY'
 import statistics, sys
 
-path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora, hz = sys.argv[1:]
+path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora, hz, entries = sys.argv[1:]
 rows = {}
 other = []
 for line in open(path, encoding="utf-8"):
@@ -187,7 +188,7 @@ def fmt(v):
 paths = [("F", "F: X client floor"), ("Q", "Q: Qt Widgets floor"), ("hotkey", "Tilora hot key"),
          ("second", "Tilora second start"), ("cold", "Tilora cold start")]
 missing = []
-print(f"Summoning to first frame: {runs} runs, Xvfb 1920x1080, 500 desktop entries ({tilora})")
+print(f"Summoning to first frame: {runs} runs, Xvfb 1920x1080, {entries} desktop entries ({tilora})")
 print(f"1-minute load average {load_before.split()[0]} before, {load_after.split()[0]} after")
 print("ms from the trigger; median and p90 of each")
 print(f"{'path':22} {'mapped':>7} {'p90':>7}  {'first frame':>11} {'p90':>7}  {'settled':>7} {'p90':>7}")
