@@ -298,6 +298,7 @@ private:
             }
         }
         xcb_destroy_window(c_, own);
+        calibrationRoundTrip_ = best;
     }
 
     double serverToClient(xcb_timestamp_t t) const {
@@ -522,11 +523,13 @@ private:
         if (!serverClock)
             for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].ms = receipts_[i];
 
-        if (std::getenv("SHOW_PROBE_TRACE"))
+        if (std::getenv("SHOW_PROBE_TRACE")) {
+            std::fprintf(stderr, "server clock pinned within %.2f ms\n", calibrationRoundTrip_ / 2);
             for (std::size_t i = 0; i < frames_.size(); ++i)
                 std::fprintf(stderr, "frame %zu: %.1f ms (read at %.1f, screenshot and hash %.1f ms), %llu pixels changed, hash %016llx\n",
                              i, frames_[i].ms, receipts_[i], captureMs_[i], static_cast<unsigned long long>(frames_[i].changed),
                              static_cast<unsigned long long>(frames_[i].hash));
+        }
         const showing::Reading r = showing::readFrames(frames_);
         std::optional<double> first, settled;
         double settledShare = 0, firstShare = 0;
@@ -561,6 +564,7 @@ private:
     xcb_key_symbols_t* keys_ = nullptr;
     xcb_timestamp_t serverBase_ = 0;
     double clientBase_ = 0;
+    double calibrationRoundTrip_ = 0;
 
     double trigger_ = 0;
     std::vector<showing::Frame> frames_;
