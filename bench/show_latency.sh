@@ -148,7 +148,9 @@ if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
   before=$(cpu_ticks)
   sleep "$idle"
   after=$(cpu_ticks)
-  idle_ms=$(awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (b - a) * 1000 / hz }')
+  if [ -n "$before" ] && [ -n "$after" ]; then
+    idle_ms=$(awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.0f", (b - a) * 1000 / hz }')
+  fi
 fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 [ -z "$raw" ] || cp "$results" "$raw"
