@@ -156,95 +156,9 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 [ -z "$raw" ] || cp "$results" "$raw"
 
 status=0
-if python3 - "$results" "$runs" "$pages" "$rss_paged" "$rss_hidden" "$idle" "$idle_ms" "$load_before" "$load_after" \
-  "$tilora" "$(getconf CLK_TCK)" "$count" <<'PY'
-import statistics, sys
-
-path, runs, pages, rss_paged, rss_hidden, idle_s, idle_ms, load_before, load_after, tilora, hz, entries = sys.argv[1:]
-rows = {}
-other = []
-for line in open(path, encoding="utf-8"):
-    words = line.split()
-    if len(words) < 3 or "=" not in words[2]:
-        other.append(line.strip())
-        continue
-    fields = dict(w.split("=", 1) for w in words[2:] if "=" in w)
-    rows.setdefault(words[0], {})[int(words[1])] = fields
-
-def values(p, key):
-    out = []
-    for run, f in sorted(rows.get(p, {}).items()):
-        try:
-            out.append(float(f[key]))
-        except (KeyError, ValueError):
-            pass
-    return out
-
-def p90(v):
-    s = sorted(v)
-    return s[max(0, -(-9 * len(s) // 10) - 1)]  # nearest rank
-
-def fmt(v):
-    return f"{v:7.1f}" if v is not None else "   none"
-
-paths = [("F", "F: X client floor"), ("Q", "Q: Qt Widgets floor"), ("hotkey", "Tilora hot key"),
-         ("second", "Tilora second start"), ("cold", "Tilora cold start")]
-missing = []
-print(f"Summoning to first frame: {runs} runs, Xvfb 1920x1080, {entries} desktop entries ({tilora})")
-print(f"1-minute load average {load_before.split()[0]} before, {load_after.split()[0]} after")
-print("ms from the trigger; median and p90 of each")
-print(f"{'path':22} {'mapped':>7} {'p90':>7}  {'first frame':>11} {'p90':>7}  {'settled':>7} {'p90':>7}")
-medians = {}
-for key, name in paths:
-    cells = []
-    for figure in ("mapped_ms", "first_ms", "settled_ms"):
-        v = values(key, figure)
-        if len(v) < int(runs):
-            missing.append(f"{name}: {figure} in {int(runs) - len(v)} of {runs} runs")
-        m = statistics.median(v) if v else None
-        medians[(key, figure)] = m
-        cells.append((m, p90(v) if v else None))
-    print(f"{name:22} {fmt(cells[0][0])} {fmt(cells[0][1])}  {fmt(cells[1][0]):>11} {fmt(cells[1][1])}  "
-          f"{fmt(cells[2][0])} {fmt(cells[2][1])}")
-
-print("first frame showing the grid, as a ratio of the same runs' floor (medians):")
-for key, floor, name, target in (("hotkey", "F", "hot key / F", 3), ("second", "F", "second start / F", 4),
-                                 ("cold", "Q", "cold start / Q", 1.5)):
-    a, b = medians[(key, "first_ms")], medians[(floor, "first_ms")]
-    if a is None or b is None or b <= 0:
-        print(f"  {name:18} none")
-        continue
-    r = a / b
-    print(f"  {name:18} {r:6.2f}   target <= {target:g}: {'met' if r <= target else 'not met'}")
-
-f_first = {run: float(f["first_ms"]) for run, f in rows.get("F", {}).items() if f.get("first_ms", "none") != "none"}
-if f_first:
-    m = statistics.median(f_first.values())
-    off = [f"run {run} ({v:.1f} ms)" for run, v in sorted(f_first.items()) if v > 3 * m or v < m / 3]
-    print(f"floor F off by more than 3x its median ({m:.1f} ms): {', '.join(off) if off else 'none'}")
-
-for key, name in (("second", "second start"), ("cold", "cold start")):
-    for run, f in sorted(rows.get(key, {}).items()):
-        # A second start exits 0 once it has handed over; a cold start keeps running.
-        if "exit" in f and (key == "cold" or f["exit"] != "0"):
-            missing.append(f"{name} run {run}: the process ended with {f['exit']}")
-rss = values("second", "maxrss_kb")
-if rss:
-    print(f"second-start process, maximum resident size: median {statistics.median(rss) / 1024:.1f} MB")
-else:
-    missing.append("second-start maximum resident size")
-def mb(kb):
-    return f"{int(kb) / 1024:.1f} MB" if kb.isdigit() else "none"
-print(f"running instance, every page shown ({pages} pages): VmRSS {mb(rss_paged)}; hidden again: {mb(rss_hidden)}")
-print(f"hidden and idle over {idle_s} s: CPU time {idle_ms} ms (counted in ticks of {1000 / int(hz):g} ms)")
-for value, what in ((pages, "pages"), (rss_paged, "resident memory"), (idle_ms, "idle CPU time")):
-    if value == "none":
-        missing.append(what)
-for line in other:
-    missing.append(line)
-print("missing: " + ("; ".join(missing) if missing else "none"))
-sys.exit(1 if missing else 0)
-PY
+if python3 "$here/showing/show_summary.py" "$results" --runs "$runs" --entries "$count" --tilora "$tilora" \
+  --load-before "${load_before%% *}" --load-after "${load_after%% *}" --pages "$pages" --rss-paged "$rss_paged" \
+  --rss-hidden "$rss_hidden" --idle-seconds "$idle" --idle-ms "$idle_ms" --hz "$(getconf CLK_TCK)"
 then :; else
   status=$?
   echo "--- the end of the programs' log:" >&2
