@@ -239,9 +239,11 @@ void scanEntrySubfolder(const std::string& base, const std::string& relative, in
             auto entry = desktop::parse(*data);
             if (!entry || desktop::exclusionReason(*entry, scan.context)) continue;
             const std::string id = desktop::desktopFileId(rel);
-            result.push_back(AppInfo::make(base + "/" + rel, *entry->localized("Name", scan.context.locale),
-                                           id.substr(0, id.size() - 8), created,
-                                           desktop::genreLabel(entry->list("Categories"))));
+            AppInfo info = AppInfo::make(base + "/" + rel, *entry->localized("Name", scan.context.locale),
+                                         id.substr(0, id.size() - 8), created,
+                                         desktop::genreLabel(entry->list("Categories")));
+            info.setSearchTerms(desktop::searchTerms(*entry, scan.context.locale));
+            result.push_back(std::move(info));
         } else if (depth < maxEntryDepth && isFolder(folderFd, e)) {
             scanEntrySubfolder(base, rel, depth + 1, scan, result, unlisted);
         }

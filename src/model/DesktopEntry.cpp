@@ -85,7 +85,7 @@ std::optional<std::string> Entry::string(std::string_view key) const {
     return unescape(*v);
 }
 
-std::optional<std::string> Entry::localized(std::string_view key, std::string_view locale) const {
+std::string Entry::localizedKey(std::string_view key, std::string_view locale) const {
     // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the plain key.
     std::string_view lang = locale, country, modifier;
     if (auto at = lang.find('@'); at != std::string_view::npos) {
@@ -104,12 +104,21 @@ std::optional<std::string> Entry::localized(std::string_view key, std::string_vi
         if (!modifier.empty()) candidates.push_back(std::string(lang) + "@" + std::string(modifier));
         candidates.push_back(std::string(lang));
     }
-    std::string localizedKey;
+    std::string localized;
     for (const std::string& c : candidates) {
-        localizedKey.assign(key).append("[").append(c).append("]");
-        if (auto v = string(localizedKey)) return v;
+        localized.assign(key).append("[").append(c).append("]");
+        // A value that is not UTF-8 reads as absent, so the next candidate is taken.
+        if (auto v = raw(localized); v && text::isValidUtf8(*v)) return localized;
     }
-    return string(key);
+    return std::string(key);
+}
+
+std::optional<std::string> Entry::localized(std::string_view key, std::string_view locale) const {
+    return string(localizedKey(key, locale));
+}
+
+std::vector<std::string> Entry::localizedList(std::string_view key, std::string_view locale) const {
+    return list(localizedKey(key, locale));
 }
 
 bool Entry::boolean(std::string_view key) const {
@@ -339,6 +348,15 @@ std::optional<std::string> genreLabelForEntryAt(const std::string& path) {
     auto entry = parse(read.data);
     if (!entry) return std::nullopt;
     return genreLabel(entry->list("Categories"));
+}
+
+std::vector<std::string> searchTerms(const Entry& entry, std::string_view locale) {
+    std::vector<std::string> terms;
+    if (auto generic = entry.localized("GenericName", locale)) terms.push_back(std::move(*generic));
+    for (std::string& keyword : entry.localizedList("Keywords", locale)) terms.push_back(std::move(keyword));
+    // The name as written before translation: an English name still finds a translated entry.
+    if (auto name = entry.string("Name")) terms.push_back(std::move(*name));
+    return terms;
 }
 
 std::string desktopFileId(std::string_view relativePath) {

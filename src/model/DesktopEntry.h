@@ -33,7 +33,17 @@ struct Entry {
     bool boolean(std::string_view key) const;  // "true" only
     // A list of strings separated by ';' (an escaped "\;" stays in its item).
     std::vector<std::string> list(std::string_view key) const;
+    // A localestring list: the list of the best key for locale, as localized() picks it.
+    std::vector<std::string> localizedList(std::string_view key, std::string_view locale) const;
+
+private:
+    // The key localized() reads for locale: the best localized key present, else key itself.
+    std::string localizedKey(std::string_view key, std::string_view locale) const;
 };
+
+// What an entry says about itself besides its shown name: its generic name
+// and keywords in the user's language, and its untranslated name. For search.
+std::vector<std::string> searchTerms(const Entry& entry, std::string_view locale);
 
 // The [Desktop Entry] group of a file; nothing when the file holds a NUL, has
 // no such group as its first group, or a line of that group is neither a

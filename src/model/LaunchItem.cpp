@@ -1,5 +1,6 @@
 #include "model/LaunchItem.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/Text.h"
@@ -36,6 +37,29 @@ AppInfo AppInfo::make(std::string path, std::string name, std::string fileName, 
     a.foldedName = text::foldForSearch(a.name);
     a.foldedFileName = a.fileName == a.name ? a.foldedName : text::foldForSearch(a.fileName);
     return a;
+}
+
+void AppInfo::setSearchTerms(const std::vector<std::string>& terms) {
+    foldedKeywords.clear();
+    std::vector<std::string> kept;
+    for (const std::string& term : terms) {
+        std::string folded = text::foldForSearch(term);
+        // One term a line: a line break inside a term would split it.
+        std::replace(folded.begin(), folded.end(), '\n', ' ');
+        // The names are searched in the first tiers already.
+        if (folded.empty() || folded == foldedName || folded == foldedFileName) continue;
+        if (std::find(kept.begin(), kept.end(), folded) != kept.end()) continue;
+        if (!foldedKeywords.empty()) foldedKeywords += '\n';
+        foldedKeywords += folded;
+        kept.push_back(std::move(folded));
+    }
+    keywordBytes = byteBits(foldedKeywords);
+}
+
+std::uint64_t AppInfo::byteBits(std::string_view text) {
+    std::uint64_t bits = 0;
+    for (char c : text) bits |= std::uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+    return bits;
 }
 
 std::string_view storedString(SortOrder order) {

@@ -2,6 +2,7 @@
 // The value types every part of the launcher exchanges: grid entries,
 // folders, scanned applications, orders, tile contexts and item keys.
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,9 +67,21 @@ struct AppInfo {
     std::string categoryKey;    // collation key of category (empty when absent)
     std::string foldedName;     // search folding of name
     std::string foldedFileName; // search folding of fileName
+    // Derived for search only, never stored: the name's reading in Latin
+    // letters (empty when the name has no kana or kanji), and what the
+    // application says about itself (generic name, keywords), one term a line.
+    std::string foldedReading;
+    std::string foldedKeywords;
+    std::uint64_t keywordBytes = 0;  // bit b: a byte ≡ b (mod 64) is in foldedKeywords
+    bool readingBuilt = false;       // foldedReading is complete for this name
 
     static AppInfo make(std::string path, std::string name, std::string fileName,
                         std::optional<Date> created, std::optional<std::string> category);
+    // Folds the terms into foldedKeywords, leaving out empty ones, repeats and the names.
+    void setSearchTerms(const std::vector<std::string>& terms);
+    // The bits of keywordBytes that text needs: a query whose bits the
+    // keywords lack cannot occur in them.
+    static std::uint64_t byteBits(std::string_view text);
 
     bool operator==(const AppInfo& o) const {
         return path == o.path && name == o.name && fileName == o.fileName && created == o.created &&

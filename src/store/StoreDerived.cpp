@@ -2,6 +2,7 @@
 // shown, the favourites, the sorted lists, the pages and the search results.
 #include <algorithm>
 
+#include "model/Readings.h"
 #include "platform/Text.h"
 #include "store/LauncherStore.h"
 
@@ -148,17 +149,38 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
     std::string_view q = trimmed(query.get());
     if (q.empty()) return {};
     const std::string needle = text::foldForSearch(q);
+    // A query in kana or kanji already meets the names as written.
+    const std::string romaji = readings::hasKanaOrKanji(q) ? std::string() : readings::foldRomaji(needle);
+    // Keywords are one term a line, so a line break in the query meets none.
+    const bool searchKeywords = needle.find('\n') == std::string::npos;
+    const std::uint64_t needleBits = AppInfo::byteBits(needle);
+    // Tiers, each prefix before containment: names and file names, then
+    // readings, then what the application says about itself. The new tiers
+    // scan their text once: the first occurrence tells prefix from containment.
     std::vector<std::pair<int, const AppInfo*>> scored;
     for (const auto& [path, info] : apps.get()) {
         if (hidden->contains(path)) continue;
-        int score;
+        int score = -1;
         if (info.foldedName.starts_with(needle) || info.foldedFileName.starts_with(needle))
             score = 0;
         else if (info.foldedName.find(needle) != std::string::npos ||
                  info.foldedFileName.find(needle) != std::string::npos)
             score = 1;
-        else
-            continue;
+        if (score < 0 && !romaji.empty() && !info.foldedReading.empty()) {
+            if (auto at = info.foldedReading.find(romaji); at != std::string::npos) score = at == 0 ? 2 : 3;
+        }
+        if (score < 0 && searchKeywords && (info.keywordBytes & needleBits) == needleBits &&
+            !info.foldedKeywords.empty()) {
+            const std::string& terms = info.foldedKeywords;
+            for (auto at = terms.find(needle); at != std::string::npos; at = terms.find(needle, at + 1)) {
+                if (at == 0 || terms[at - 1] == '\n') {
+                    score = 4;
+                    break;
+                }
+                score = 5;
+            }
+        }
+        if (score < 0) continue;
         scored.emplace_back(score, &info);
     }
     std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {

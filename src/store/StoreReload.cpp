@@ -1,6 +1,7 @@
 // Reload: scan, reconcile the arrangement with the scan, clamp the page, save.
 #include <algorithm>
 
+#include "model/Readings.h"
 #include "store/LauncherStore.h"
 #include "platform/Text.h"
 
@@ -14,6 +15,7 @@ void sortByName(std::vector<const AppInfo*>& records) {
 void LauncherStore::reload() {
     std::vector<std::string> unlisted;
     scanned = scanApplications(env_.scanRoots, &unlisted);
+    readings::build(scanned, apps.get());
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.
     auto unknown = [&unlisted](const std::string& path) {

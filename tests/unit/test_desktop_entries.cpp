@@ -104,6 +104,28 @@ TEST(DesktopEntry, NameInTheUsersLanguage) {
     EXPECT_EQ(desktop::Context::fromEnvironment().locale, "ja_JP");
 }
 
+TEST(DesktopEntry, SearchTermsInTheUsersLanguageAndTheUntranslatedName) {
+    auto e = desktop::parse(entry("Name=Text Editor\nName[ja]=テキストエディタ\nExec=x\n"
+                                  "GenericName=Editor\nGenericName[ja]=エディター\n"
+                                  "Keywords=text;plain\\;rich;\nKeywords[ja]=テキスト;編集;\n"
+                                  "Keywords[de]=\xff;\n"));
+    ASSERT_TRUE(e);
+    struct Case {
+        const char* locale;
+        Strings terms;
+    };
+    const Case cases[] = {
+        {"ja_JP", {"エディター", "テキスト", "編集", "Text Editor"}},
+        {"fr", {"Editor", "text", "plain;rich", "Text Editor"}},
+        {"de", {"Editor", "text", "plain;rich", "Text Editor"}},  // not UTF-8: as if absent
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::searchTerms(*e, c.locale), c.terms) << c.locale;
+
+    auto bare = desktop::parse(entry("Name=x\nExec=x\n"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(desktop::searchTerms(*bare, "ja_JP"), Strings{"x"});
+}
+
 TEST(DesktopEntry, CommandLines) {
     struct Case {
         const char* exec;

@@ -1,0 +1,33 @@
+#pragma once
+// Readings of application names in Latin letters, so that a name in kana or
+// kanji is found by typing its romaji. Kana become romaji through ICU's
+// transliterators; kanji are first read into kana by MeCab with the IPA
+// dictionary, which is opened only while a batch is read and closed after.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/LaunchItem.h"
+
+namespace readings {
+
+// The folders where a UTF-8 IPA dictionary is looked for, in this order.
+std::vector<std::string> defaultDictionaries();
+
+// Fills foldedReading of every record whose reading is not built yet. A
+// record of previous with the same path and name lends its reading, so an
+// unchanged application is read once. Where no dictionary opens, names with
+// kanji keep the reading of their kana alone and are tried again next time.
+void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous = {},
+           const std::vector<std::string>& dictionaries = defaultDictionaries());
+
+// The folding that makes long vowels written ā, aa, a- or ou, a doubled n
+// and separators (space, hyphen, apostrophe, middle dot) compare equal.
+// Applied to readings and to queries, after text::foldForSearch.
+std::string foldRomaji(std::string_view folded);
+
+// Whether s holds kana or kanji: such a query is not matched against readings.
+bool hasKanaOrKanji(std::string_view s);
+
+}  // namespace readings
