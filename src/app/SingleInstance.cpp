@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/InstanceHandoff.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -16,12 +18,10 @@
 
 namespace {
 
-// The whole protocol: the client sends `request`, or `activate` followed by
-// its activation token and a line end; the server answers `reply`.
-const QByteArray request = "show\n";
-const QByteArray activate = "activate ";
-const QByteArray reply = "ok\n";
-constexpr qsizetype maxTokenSize = 200;
+const QByteArray request(handoff::request.data(), qsizetype(handoff::request.size()));
+const QByteArray activate(handoff::activate.data(), qsizetype(handoff::activate.size()));
+const QByteArray reply(handoff::reply.data(), qsizetype(handoff::reply.size()));
+constexpr qsizetype maxTokenSize = qsizetype(handoff::maxTokenSize);
 // A server reads no more than this from one connection, and drops a client that
 // has not sent a full request within idleMs.
 constexpr qint64 readCap = 256;
@@ -37,18 +37,10 @@ bool couldBecomeRequest(const QByteArray& received) {
     return token.size() <= maxTokenSize && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
-QString userId() {
-#ifdef Q_OS_UNIX
-    return QString::number(::getuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
-}
-
 // Where the socket file lives: a relative name goes to the temporary folder, as
 // QLocalServer puts it.
 QString socketPath(const QString& name) {
-    return QDir::isAbsolutePath(name) ? name : QDir::temp().filePath(name);
+    return QString::fromStdString(handoff::socketPath(name.toStdString()));
 }
 
 // The lock that makes "is the socket dead? then replace it" one step among racing starts.
@@ -67,36 +59,16 @@ bool someoneListens(const QString& name) {
 
 SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {}
 
-QString SingleInstance::defaultName() {
-    const QString base = QStringLiteral("tilora-") + userId();
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        const QString path = QDir(runtime).filePath(base);
-        // A socket path must fit the system's sockaddr_un (104 bytes on some systems).
-        if (path.toLocal8Bit().size() < 100) return path;
-    }
-    return base;
-}
+QString SingleInstance::defaultName() { return QString::fromStdString(handoff::defaultSocketName()); }
 
 bool SingleInstance::isValidActivationToken(const QByteArray& token) {
-    if (token.isEmpty() || token.size() > maxTokenSize) return false;
-    return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+    return handoff::isValidActivationToken(std::string_view(token.constData(), std::size_t(token.size())));
 }
 
 bool SingleInstance::askRunningToShow(int timeoutMs, const QByteArray& activationToken) {
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) return false;
-    socket.write(isValidActivationToken(activationToken) ? activate + activationToken + '\n' : request);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
-    QByteArray answer;
-    while (answer.size() < reply.size()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) break;
-        answer += socket.read(reply.size() - answer.size());
-    }
-    socket.abort();
-    return answer == reply;
+    return handoff::askRunningToShow(socketPath(name_).toStdString(),
+                                     std::string_view(activationToken.constData(), std::size_t(activationToken.size())),
+                                     timeoutMs);
 }
 
 bool SingleInstance::listen() {

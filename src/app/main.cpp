@@ -1,6 +1,7 @@
-// Process entry: migrate the predecessor's data, read the settings, then
+// Process entry: a second start asks the running launcher to show itself and
+// exits; otherwise migrate the predecessor's data, read the settings, then
 // either render a picture of the launcher (--render-png) or run as the one
-// launcher of this user: a second start asks the running one to show itself.
+// launcher of this user.
 #include <syslog.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/HeadlessPicture.h"
+#include "app/InstanceHandoff.h"
 #include "app/SingleInstance.h"
 #include "model/IconCache.h"
 #include "model/Migration.h"
@@ -184,6 +186,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // What the desktop gave this start to take the focus with, handed to a
+    // running instance. Read before the toolkit starts: it takes the variable away.
+    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    if (!startupId || !*startupId) startupId = std::getenv("XDG_ACTIVATION_TOKEN");
+    const std::string token = startupId ? startupId : "";
+
+    // A second start only asks the running launcher to show itself: before any
+    // toolkit object, setting or display connection, so that it is quick and
+    // works without a display.
+    if (!options.pictureFile &&
+        handoff::askRunningToShow(handoff::socketPath(handoff::defaultSocketName()), token, 1000))
+        return 0;
+
     // A picture needs no screen.
     const char* pictureFile = options.pictureFile;
     if (pictureFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !options.platform)
@@ -227,11 +242,6 @@ int main(int argc, char** argv) {
         appSupport);
     predecessor.reset();
 
-    // What the desktop gave this start to take the focus with, handed to a
-    // running instance. Read before the toolkit starts: it takes the variable away.
-    QByteArray token = qgetenv("DESKTOP_STARTUP_ID");
-    if (token.isEmpty()) token = qgetenv("XDG_ACTIVATION_TOKEN");
-
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tilora"));
     app.setQuitOnLastWindowClosed(false);
@@ -240,10 +250,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<SingleInstance> instance;
     if (!pictureFile) {
         instance = std::make_unique<SingleInstance>();
-        if (instance->askRunningToShow(1000, token)) return 0;
         if (!instance->listen()) {
             // Another start won the race: it shows itself when asked.
-            if (instance->askRunningToShow(1000, token)) return 0;
+            if (instance->askRunningToShow(1000, QByteArray::fromStdString(token))) return 0;
             log.log("Tilora: 起動中の確認ができません: " + instance->error().toStdString());
         }
     }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <unistd.h>
 
@@ -47,16 +48,33 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
     return roots;
 }
 
-std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::vector<std::string>* unlisted) {
+std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::vector<std::string>* unlisted,
+                                      ScanCache* cache) {
     std::unordered_set<std::string> taken;
     std::vector<AppInfo> result;
-    EntryScan entries{desktop::Context::fromEnvironment(), {}, {}};
+    EntryScan entries{desktop::Context::fromEnvironment(), {}, {}, cache};
+    if (cache) {
+        // Entries are judged and named in the desktop's context: another one judges them all anew.
+        std::string context;
+        for (const auto& d : entries.context.currentDesktops) context += d + ':';
+        context += '\n' + entries.context.locale + '\n';
+        for (const auto& p : entries.context.path) context += p + ':';
+        if (context != cache->context) {
+            cache->files.clear();
+            cache->context = std::move(context);
+        }
+        ++cache->scans;
+        cache->reads = 0;
+        cache->readPaths.clear();
+    }
     for (const auto& root : roots) {
         if (root.kind == ScanRoot::Kind::bundles)
-            scanFolder(root.path, root.depth, taken, result, unlisted);
+            scanFolder(root.path, root.depth, taken, result, unlisted, cache);
         else
             scanEntryFolder(root.path, entries, result, unlisted);
     }
+    // Files the scan no longer met are forgotten.
+    if (cache) std::erase_if(cache->files, [&](const auto& item) { return item.second.scan != cache->scans; });
     return result;
 }
 
@@ -134,8 +152,17 @@ bool isFolder(int folderFd, const FolderEntry& entry) {
 
 }  // namespace
 
+namespace {
+// The stamp of a bundle's Info.plist, where the reader looks for it.
+std::optional<files::FileStamp> infoPlistStamp(int folderFd, const std::string& bundleName) {
+    for (const char* rel : {"/Contents/Info.plist", "/Info.plist"})
+        if (auto stamp = files::stampAt(folderFd, bundleName + rel)) return stamp;
+    return std::nullopt;
+}
+}  // namespace
+
 void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
-                std::vector<AppInfo>& result, std::vector<std::string>* unlisted) {
+                std::vector<AppInfo>& result, std::vector<std::string>* unlisted, ScanCache* cache) {
     // realpath costs a readlink per path component. An entry that is not a
     // link resolves to the resolved folder plus its name, so the folder is
     // resolved once and only links (or entries of unknown type) on their own.
@@ -161,12 +188,31 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
             }
             if (resolved.empty()) resolved = resolveSymlinks(full);
             if (!taken.insert(resolved).second) continue;
+            // The bundle folder's stamp covers its name and creation; the
+            // Info.plist's covers the genre.
+            std::optional<files::FileStamp> stamp, info;
+            if (cache) {
+                stamp = files::stampAt(folderFd, name);
+                info = infoPlistStamp(folderFd, name);
+                auto it = cache->files.find(full);
+                if (stamp && it != cache->files.end() && it->second.stamp == *stamp && it->second.info == info &&
+                    it->second.record) {
+                    it->second.scan = cache->scans;
+                    result.push_back(*it->second.record);
+                    continue;
+                }
+            }
             std::string fileName = name.substr(0, name.size() - 4);
             // The display name is the entry's own name, without the extension.
             result.push_back(AppInfo::make(full, fileName, fileName, creationDate(folderFd, name),
                                            genreLabelForBundleAt(folderFd, name)));
+            if (cache) {
+                ++cache->reads;
+                cache->readPaths.push_back(full);
+                if (stamp) cache->files[full] = ScanCache::Made{*stamp, info, result.back(), {}, cache->scans};
+            }
         } else if (depth >= 2 && isFolder(folderFd, entry)) {
-            scanFolder(full, depth - 1, taken, result, unlisted);
+            scanFolder(full, depth - 1, taken, result, unlisted, cache);
         }
     }
     close(folderFd);
@@ -179,8 +225,11 @@ constexpr int maxEntryDepth = 8;
 // A desktop entry's bytes and birth time with one statx on the open file:
 // every show scans them all, so the system calls are counted. Only regular
 // files, never a named pipe (opened without blocking).
-std::optional<std::string> readEntryFile(int folderFd, const std::string& name, std::optional<Date>& created) {
+// stamp receives the stamps of the file read.
+std::optional<std::string> readEntryFile(int folderFd, const std::string& name, std::optional<Date>& created,
+                                         std::optional<files::FileStamp>& stamp) {
 #ifdef __APPLE__
+    stamp = files::stampAt(folderFd, name);
     auto read = files::readWholeAt(folderFd, name, desktop::maxEntryBytes);
     if (read.status != files::ReadStatus::ok) return std::nullopt;
     created = creationDate(folderFd, name);
@@ -190,8 +239,18 @@ std::optional<std::string> readEntryFile(int folderFd, const std::string& name, 
     if (fd < 0) return std::nullopt;
     std::optional<std::string> out;
     struct statx st {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_BTIME, &st) == 0 && S_ISREG(st.stx_mode) &&
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) == 0 && S_ISREG(st.stx_mode) &&
         st.stx_size <= desktop::maxEntryBytes) {
+        files::FileStamp s;
+        s.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        s.inode = st.stx_ino;
+        s.size = st.stx_size;
+        s.mode = st.stx_mode;
+        s.modifiedSec = st.stx_mtime.tv_sec;
+        s.modifiedNsec = st.stx_mtime.tv_nsec;
+        s.changedSec = st.stx_ctime.tv_sec;
+        s.changedNsec = st.stx_ctime.tv_nsec;
+        stamp = s;
         if (st.stx_mask & STATX_BTIME) {
             auto since = std::chrono::seconds(st.stx_btime.tv_sec) + std::chrono::nanoseconds(st.stx_btime.tv_nsec);
             created = Date(std::chrono::duration_cast<Date::duration>(since));
@@ -233,17 +292,46 @@ void scanEntrySubfolder(const std::string& base, const std::string& relative, in
         if (e.name.ends_with(".desktop")) {
             // An earlier folder's entry of the same ID hides this one, even a hidden one.
             if (!scan.ids.insert(desktop::desktopFileId(rel)).second) continue;
+            const std::string full = base + "/" + rel;
+            ScanCache* cache = scan.cache;
+            if (cache) {
+                auto it = cache->files.find(full);
+                if (it != cache->files.end() && files::stampAt(folderFd, e.name) == it->second.stamp) {
+                    // Unchanged: only what lies outside the file is judged again.
+                    const auto& made = it->second;
+                    if (!made.tryExec.empty() && !desktop::findExecutable(made.tryExec, scan.context.path)) {
+                        cache->files.erase(it);
+                        continue;
+                    }
+                    it->second.scan = cache->scans;
+                    if (made.record) result.push_back(*made.record);
+                    continue;
+                }
+                ++cache->reads;
+                cache->readPaths.push_back(full);
+            }
             std::optional<Date> created;
-            auto data = readEntryFile(folderFd, e.name, created);
+            std::optional<files::FileStamp> stamp;
+            auto data = readEntryFile(folderFd, e.name, created, stamp);
             if (!data) continue;
             auto entry = desktop::parse(*data);
-            if (!entry || desktop::exclusionReason(*entry, scan.context)) continue;
-            const std::string id = desktop::desktopFileId(rel);
-            AppInfo info = AppInfo::make(base + "/" + rel, *entry->localized("Name", scan.context.locale),
-                                         id.substr(0, id.size() - 8), created,
-                                         desktop::genreLabel(entry->list("Categories")));
-            info.setSearchTerms(desktop::searchTerms(*entry, scan.context.locale));
-            result.push_back(std::move(info));
+            std::optional<AppInfo> record;
+            const auto reason = entry ? desktop::exclusionReason(*entry, scan.context)
+                                      : std::optional<std::string>("not an entry");
+            if (!reason) {
+                const std::string id = desktop::desktopFileId(rel);
+                AppInfo info = AppInfo::make(full, *entry->localized("Name", scan.context.locale),
+                                             id.substr(0, id.size() - 8), created,
+                                             desktop::genreLabel(entry->list("Categories")));
+                info.setSearchTerms(desktop::searchTerms(*entry, scan.context.locale));
+                record = std::move(info);
+            }
+            // An entry left out for its TryExec alone is read again next time,
+            // when the program may be there.
+            if (cache && stamp && reason != "TryExec")
+                cache->files[full] = ScanCache::Made{*stamp, std::nullopt, record,
+                                                     record ? entry->string("TryExec").value_or("") : "", cache->scans};
+            if (record) result.push_back(std::move(*record));
         } else if (depth < maxEntryDepth && isFolder(folderFd, e)) {
             scanEntrySubfolder(base, rel, depth + 1, scan, result, unlisted);
         }

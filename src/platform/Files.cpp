@@ -13,6 +13,42 @@ namespace fs = std::filesystem;
 
 namespace files {
 
+namespace {
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.mode = static_cast<std::uint32_t>(st.st_mode);
+#ifdef __APPLE__
+    stamp.modifiedSec = st.st_mtimespec.tv_sec;
+    stamp.modifiedNsec = st.st_mtimespec.tv_nsec;
+    stamp.changedSec = st.st_ctimespec.tv_sec;
+    stamp.changedNsec = st.st_ctimespec.tv_nsec;
+#else
+    stamp.modifiedSec = st.st_mtim.tv_sec;
+    stamp.modifiedNsec = st.st_mtim.tv_nsec;
+    stamp.changedSec = st.st_ctim.tv_sec;
+    stamp.changedNsec = st.st_ctim.tv_nsec;
+#endif
+    return stamp;
+}
+}  // namespace
+
+std::optional<FileStamp> stampOf(const std::string& path) { return stampAt(AT_FDCWD, path); }
+
+std::optional<FileStamp> stampAt(int folderFd, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, 0) != 0) return std::nullopt;
+    return stampFrom(st);
+}
+
+std::optional<FileStamp> stampOfOpen(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return stampFrom(st);
+}
+
 fs::path resolveLinks(const fs::path& path) {
     fs::path current = path;
     std::error_code ec;

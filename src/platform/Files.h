@@ -1,10 +1,29 @@
 #pragma once
 // Whole-file reads and atomic writes.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace files {
+// A file's identity and change stamps: an edit, a replacement or a rename onto
+// its path changes at least one of them (the change time even when the
+// modification time is set back).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;
+    std::int64_t modifiedSec = 0, modifiedNsec = 0;
+    std::int64_t changedSec = 0, changedNsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path (links followed), of name in an open folder,
+// or of an open file; nothing when it cannot be read.
+std::optional<FileStamp> stampOf(const std::string& path);
+std::optional<FileStamp> stampAt(int folderFd, const std::string& name);
+std::optional<FileStamp> stampOfOpen(int fd);
+
 // Writes data to a temporary file in the same folder, flushes it to disk and
 // renames it over path. When path is a symbolic link, the file it leads to is
 // replaced and the link kept. Returns an error description, or nothing on success.

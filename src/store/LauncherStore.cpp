@@ -58,6 +58,7 @@ LauncherStore::~LauncherStore() {
 void LauncherStore::load() {
     if (!env_.layoutFile) return;
     const auto& file = *env_.layoutFile;
+    const auto stamp = files::stampOf(file.string());
     auto read = files::readWhole(file, maxLayoutFileBytes);
     if (read.status == files::ReadStatus::missing) return;
     std::string problem;
@@ -91,19 +92,29 @@ void LauncherStore::load() {
     favorites = std::move(unique);
     rebuildFavoriteSet();
     loadedFromDisk = true;
+    layoutOnDisk = std::move(read.data);
+    layoutStamp = stamp;
 }
 
 void LauncherStore::save() {
     if (!env_.layoutFile) return;
     const auto& file = *env_.layoutFile;
+    // The same bytes as the file holds, unchanged since: nothing to write.
+    std::string bytes = encodeLayout(items, hidden, favorites);
+    if (layoutStamp && bytes == layoutOnDisk && files::stampOf(file.string()) == layoutStamp) return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
         env_.log.log("Tilora: 並びを保存できませんでした: " + ec.message() + " (" + file.parent_path().string() + ")");
         return;
     }
-    if (auto err = files::writeAtomically(file, encodeLayout(items, hidden, favorites)))
+    if (auto err = files::writeAtomically(file, bytes)) {
         env_.log.log("Tilora: 並びを保存できませんでした: " + *err);
+        layoutStamp.reset();
+        return;
+    }
+    layoutOnDisk = std::move(bytes);
+    layoutStamp = files::stampOf(file.string());
 }
 
 void LauncherStore::trimTrailingGaps() {

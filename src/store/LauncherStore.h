@@ -69,7 +69,13 @@ public:
     std::optional<std::string> selectionAnchor;
     std::function<void()> onDismiss;
     std::vector<AppInfo> scanned;
+    ScanCache scanCache;  // spares re-reading unchanged entries at every show
     bool loadedFromDisk = false;
+    // What the layout file holds as far as this store knows: the bytes last
+    // read or written and the file's stamps then. A save of the same bytes to
+    // an unchanged file writes nothing.
+    std::string layoutOnDisk;
+    std::optional<files::FileStamp> layoutStamp;
     std::shared_ptr<PerformableTask> pendingReorder;
     std::optional<std::string> pendingTarget;
     std::optional<std::string> reorderedTarget;

@@ -14,7 +14,12 @@ void sortByName(std::vector<const AppInfo*>& records) {
 
 void LauncherStore::reload() {
     std::vector<std::string> unlisted;
-    scanned = scanApplications(env_.scanRoots, &unlisted);
+    scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
+    // Nothing read anew and the same applications: the table stands as it is,
+    // and nothing that depends on it is redrawn.
+    const bool sameApplications =
+        scanCache.reads == 0 && scanned.size() == apps->size() &&
+        std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
     readings::build(scanned, apps.get());
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.
@@ -23,11 +28,17 @@ void LauncherStore::reload() {
             return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
         });
     };
-    std::unordered_map<std::string, AppInfo> table;
-    table.reserve(scanned.size());
-    for (const auto& info : scanned) table.insert_or_assign(info.path, info);
-    apps = std::move(table);
-    env_.icons.prune([this](const std::string& path) { return apps->contains(path); });
+    if (!sameApplications) {
+        std::unordered_map<std::string, AppInfo> table;
+        table.reserve(scanned.size());
+        for (const auto& info : scanned) table.insert_or_assign(info.path, info);
+        apps = std::move(table);
+        // Icons of applications gone or read anew are fetched again.
+        const std::unordered_set<std::string> reread(scanCache.readPaths.begin(), scanCache.readPaths.end());
+        env_.icons.prune([this, &reread](const std::string& path) {
+            return apps->contains(path) && !reread.contains(path);
+        });
+    }
 
     if (loadedFromDisk || !items->empty()) {
         const auto& table = apps.get();
@@ -64,13 +75,14 @@ void LauncherStore::reload() {
             // The same path found twice is still placed once.
             if (placed.insert(info->path).second) next.push_back(LaunchItem::app(info->path));
         }
-        items = std::move(next);
-        trimTrailingGaps();
+        while (!next.empty() && next.back().isGap()) next.pop_back();
+        if (next != items.get()) items = std::move(next);
     } else {
         items = defaultItems();
         loadedFromDisk = true;
     }
-    page = std::min(page.get(), static_cast<int>(pageCount()) - 1);
+    const int lastPage = static_cast<int>(pageCount()) - 1;
+    if (page > lastPage) page = lastPage;
     save();
 }
 

@@ -158,35 +158,49 @@ QImage IconImages::themeIcon(const std::string& icon, int edge) {
     return {};
 }
 
+bool IconImages::stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from) {
+    if (kept.from != from) return false;
+    if (kept.file.empty() || kept.checked == showing_) return true;
+    kept.checked = showing_;
+    return files::stampOf(kept.file) == kept.stamp;
+}
+
 QPixmap IconImages::icon(const std::string& path, int edge) {
     if (edge <= 0) return {};
     std::string key = std::to_string(edge);
     key += '\n';
     key += path;
-    if (auto it = icons_.find(key); it != icons_.end()) return it->second;
+    const auto image = IconCache::shared().icon(path);
+    if (auto it = icons_.find(key); it != icons_.end()) {
+        if (stillCurrent(it->second, image)) return it->second.pixmap;
+        icons_.erase(it);
+    }
 
     QPixmap pixmap;
-    const auto image = IconCache::shared().icon(path);
     QImage source;
-    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty())
-        source = loadIconFile(fileImage->file, path);
-    else if (const auto* themed = dynamic_cast<const ThemeIconImage*>(image.get()); themed && !themed->icon.empty())
+    std::string file;
+    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty()) {
+        file = fileImage->file;
+        source = loadIconFile(file, path);
+    } else if (const auto* themed = dynamic_cast<const ThemeIconImage*>(image.get()); themed && !themed->icon.empty()) {
+        if (themed->icon.front() == '/') file = themed->icon;
         source = themeIcon(themed->icon, edge);
-    {
-        if (!source.isNull()) {
-            const QImage scaled = source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);
-            square.fill(Qt::transparent);
-            QPainter p(&square);
-            p.drawImage((edge - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
-            p.end();
-            pixmap = QPixmap::fromImage(square);
-        }
+    }
+    // Stamped before use: a change while it is read shows at the next look.
+    const auto stamp = file.empty() ? std::nullopt : files::stampOf(file);
+    if (!source.isNull()) {
+        const QImage scaled = source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        QPainter p(&square);
+        p.drawImage((edge - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
+        p.end();
+        pixmap = QPixmap::fromImage(square);
     }
     if (pixmap.isNull()) pixmap = genericIcon(edge);
 
     if (icons_.size() >= maxEntries) icons_.clear();
-    icons_.emplace(std::move(key), pixmap);
+    icons_.emplace(std::move(key), Kept{pixmap, image, std::move(file), stamp, showing_});
     return pixmap;
 }
 

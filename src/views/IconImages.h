@@ -4,8 +4,14 @@
 #include <QImage>
 #include <QPixmap>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "platform/Files.h"
+#include "platform/Workspace.h"
 
 class IconImages {
 public:
@@ -46,12 +52,25 @@ public:
     // in the themes it inherits, hicolor, then another standard theme. Once,
     // or again when the environment changed.
     static void useDesktopIconTheme(bool again = false);
+    // A new showing: the image file behind each kept icon is looked at again
+    // (its stamps, once per showing, when the icon is next asked for), so
+    // that an icon file changed on disk is drawn anew.
+    void newShowing() { ++showing_; }
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).
     std::size_t cachedCount() const { return icons_.size(); }
 
 private:
-    std::unordered_map<std::string, QPixmap> icons_;  // key: edge, '\n', path
+    struct Kept {
+        QPixmap pixmap;
+        std::shared_ptr<const IconImage> from;  // the platform's answer it was made from
+        std::string file;                       // the image file read, when known
+        std::optional<files::FileStamp> stamp;  // its stamps then
+        std::uint64_t checked = 0;              // the showing it was last looked at in
+    };
+    bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
+    std::unordered_map<std::string, Kept> icons_;  // key: edge, '\n', path
+    std::uint64_t showing_ = 1;
     std::unordered_map<int, QPixmap> generic_;
 };

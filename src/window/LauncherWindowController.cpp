@@ -13,6 +13,7 @@
 
 #include "app/Menus.h"
 #include "views/Backdrop.h"
+#include "views/IconImages.h"
 #include "views/TopBar.h"
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
@@ -91,6 +92,7 @@ void LauncherWindowController::show() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     ++showCount_;
+    IconImages::shared().newShowing();
     const QRect frame = screen->geometry();
     // The backdrop is what is on the screen before the panel covers it.
     if (!window_->isVisible() && grabBackdrop) window_->rootView()->setBackdrop(grabBackdrop(screen));

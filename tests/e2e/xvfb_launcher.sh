@@ -111,10 +111,11 @@ require_alive() { alive || fail "the program is no longer running"; }
 second_start() {
   local t0 rc=0
   t0=$(now_ms)
-  timeout 10 "$program" "$@" >/dev/null 2>>"$log" || rc=$?
+  timeout 10 "${second_start_env[@]}" "$program" "$@" >/dev/null 2>>"$log" || rc=$?
   elapsed=$(($(now_ms) - t0))
   return "$rc"
 }
+second_start_env=(env)
 show_by_second_start() {
   local rc=0
   second_start || rc=$?
@@ -339,7 +340,10 @@ pass "$target started, window unmapped"
 begin "2 second start shows the running instance"
 settle
 rc=0
+# It only talks to the running one's socket: it needs no display of its own.
+second_start_env=(env -u DISPLAY -u WAYLAND_DISPLAY)
 second_start || rc=$?
+second_start_env=(env)
 [ "$rc" -eq 0 ] || fail "the second start exited with $rc"
 ((elapsed < 3000)) || fail "the second start took $elapsed ms"
 must_show "the running instance did not show itself"

@@ -92,12 +92,15 @@ TEST(StoreNotify, OperationsAnnounceWhatTheyAssign) {
     store.reload();
     AnnouncementCounter announced(store);
 
-    // An unchanged reload still assigns the scan, the arrangement and the page once each.
+    // An unchanged reload assigns nothing, so nothing is drawn again for it;
+    // a new application is assigned to the table and the arrangement once each.
+    store.reload();
+    EXPECT_EQ(announced.total(), 0);
+    makeBundle(root, "B");
     store.reload();
     EXPECT_EQ(announced[StoreField::apps], 1);
     EXPECT_EQ(announced[StoreField::items], 1);
-    EXPECT_EQ(announced[StoreField::page], 1);
-    EXPECT_EQ(announced.total(), 3);
+    EXPECT_EQ(announced.total(), 2);
 
     // Trimming announces once per removed gap.
     auto items = store.items.get();
@@ -106,7 +109,7 @@ TEST(StoreNotify, OperationsAnnounceWhatTheyAssign) {
     announced.reset();
     store.trimTrailingGaps();
     EXPECT_EQ(announced[StoreField::items], 3);
-    EXPECT_EQ(store.items->size(), 1u);
+    EXPECT_EQ(store.items->size(), 2u);
 
     // An empty multi-selection is not reassigned.
     announced.reset();
