@@ -2,7 +2,8 @@
 # The hot corner in the real program on a private Xvfb screen without a window
 # manager: with "hotCorner" = "topLeft" in the settings file and a start in the
 # background, the pointer moved into the top-left corner toggles the launcher
-# once per visit. Also measures the process's CPU time over 10 s while hidden,
+# once per visit; at a Qt scale factor of 2 the bottom-right corner is still
+# the screen's own. Also measures the process's CPU time over 10 s while hidden,
 # first with the corner off (no timer runs), then with the corner chosen
 # (sampling 20 times a second), reported against the aim of 0.5 % of one core.
 # usage: xvfb_hot_corner.sh PATH_TO_TILORA
@@ -45,9 +46,13 @@ write_settings() {  # CORNER or empty for none
   } >"$settings"
 }
 
-start() {  # ARGS...
+start() {  # [VAR=VALUE...] ARGS...
+  local vars=()
+  while [[ ${1:-} == *=* ]]; do vars+=("$1"); shift; done
+  # Written anew by every start: left from the one before, it would end the wait at once.
+  rm -f "$home/.local/share/Tilora/layout.json"
   env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" \
-    XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+    XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb "${vars[@]}" \
     "$program" "$@" 2>>"$work/stderr" &
   pid=$!
   # Launching has finished once the layout is written.
@@ -139,6 +144,27 @@ set -e
 wait_for 3 shown || fail "a second start did not show the launcher"
 echo "PASS a second start shows the running launcher"
 
+stop
+
+# 3. Qt at twice the X server's scale: the pointer is read in the server's
+# pixels and the screens in Qt's coordinates; the bottom-right corner is still
+# the screen's last pixel.
+write_settings bottomRight
+xdotool mousemove 700 400
+start QT_SCALE_FACTOR=2 --background
+xdotool mousemove 1439 899
+wait_for 3 shown || fail "at scale 2, the pointer in the bottom-right corner did not show the launcher"
+xdotool mousemove 700 400
+sleep 0.3
+xdotool mousemove 1437 897  # 1 point (2 pixels) in from each edge
+wait_for 3 hidden || fail "at scale 2, returning to the bottom-right corner did not hide the launcher"
+xdotool mousemove 700 400
+sleep 0.3
+xdotool mousemove 1427 887  # 6 points in: outside the 3-point corner
+sleep 0.6
+hidden || fail "at scale 2, a pointer 6 points from the corner toggled the launcher"
+echo "PASS at scale 2 the bottom-right corner is the screen's own"
+
 echo "CPU over 10 s while hidden, per mille of one core (utime+stime / scheduler's running time):" \
   "corner off ${off_ticks} / ${off_cost}, corner chosen ${on_ticks} / ${on_cost}"
 # Clock ticks are 10 ms each: the limits apply to the scheduler's exact figure.
@@ -148,4 +174,4 @@ echo "CPU over 10 s while hidden, per mille of one core (utime+stime / scheduler
 awk -v c="$on_cost" 'BEGIN { exit !(c < 20) }' || fail "sampling the corner cost ${on_cost} per mille of one core (bound 20)"
 awk -v c="$on_cost" 'BEGIN { exit !(c < 5) }' || echo "NOTE: above the aim of 5 per mille (load average $(cut -d' ' -f1 /proc/loadavg))"
 awk -v c="$off_cost" 'BEGIN { exit !(c < 0.5) }' || fail "the idle program with the corner off cost ${off_cost} per mille"
-echo "e2e hot corner: 5 passed, 0 failed"
+echo "e2e hot corner: 6 passed, 0 failed"

@@ -1,0 +1,161 @@
+#include "window/QtHotCorner.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+
+#include "window/QtDockSystem.h"
+
+#ifndef Q_OS_MACOS
+#include <fcntl.h>
+#include <xcb/xcb.h>
+#endif
+
+// What a sample needs of the screens: their frames as the watcher takes them,
+// and for the X pointer, how Qt maps native pixels to its own coordinates
+// (a screen keeps its native top-left; its size is divided by its ratio).
+struct QtPointerScreens::Screens {
+    struct Native {
+        QRect native;
+        QPoint origin;
+        double ratio;
+    };
+    std::vector<ScreenRect> frames;
+    std::vector<Native> natives;  // the primary first
+    QRect primary;
+
+    Screens() : frames(qtscreens::screens()) {
+        QScreen* first = QGuiApplication::primaryScreen();
+        if (!first) return;
+        primary = first->geometry();
+        auto add = [this](QScreen* s) {
+            const QRect g = s->geometry();
+            const double ratio = s->devicePixelRatio() > 0 ? s->devicePixelRatio() : 1.0;
+            natives.push_back({QRect(g.topLeft(), g.size() * ratio), g.topLeft(), ratio});
+        };
+        add(first);
+        for (QScreen* s : QGuiApplication::screens())
+            if (s != first) add(s);
+    }
+
+    // A native position in the pointer's coordinates, as qtscreens::pointer()
+    // converts Qt's.
+    ScreenPoint fromNative(QPoint p) const {
+        if (natives.empty()) return {double(p.x()), double(p.y())};
+        const Native* screen = &natives.front();
+        for (const Native& n : natives)
+            if (n.native.contains(p)) {
+                screen = &n;
+                break;
+            }
+        const QPoint logical = screen->ratio == 1.0 ? p : (p - screen->origin) / screen->ratio + screen->origin;
+        const QPoint fromPrimary = logical - primary.topLeft();
+        return flippedToBottomLeft(ScreenPoint{double(fromPrimary.x()), double(fromPrimary.y())}, primary.height());
+    }
+};
+
+#ifndef Q_OS_MACOS
+struct QtPointerScreens::X11Pointer {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+
+    ~X11Pointer() { close(); }
+    void close() {
+        if (connection) xcb_disconnect(connection);
+        connection = nullptr;
+    }
+
+    static xcb_atom_t atom(xcb_connection_t* c, const char* name, bool create) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, create ? 0 : 1, static_cast<std::uint16_t>(std::strlen(name)), name), &error);
+        std::free(error);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    }
+
+    // A connection of our own to the server Qt is connected to. That it is the
+    // same server (Qt may have been given -display) is checked with an atom
+    // made on Qt's connection and looked up on ours.
+    void open() {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection()) return;
+        int screen = 0;
+        connection = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(connection)) return close();
+        static const char probe[] = "_TILORA_HOT_CORNER";
+        const xcb_atom_t made = atom(x11->connection(), probe, true);
+        if (made == XCB_ATOM_NONE || atom(connection, probe, false) != made) return close();
+        // Qt's pointer is relative to its default screen's root: so is ours.
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+        if (!it.rem) return close();
+        root = it.data->root;
+        // Not handed to the applications the launcher starts.
+        const int fd = xcb_get_file_descriptor(connection);
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+};
+#else
+struct QtPointerScreens::X11Pointer {};
+#endif
+
+QtPointerScreens::QtPointerScreens() { watchScreens(); }
+
+QtPointerScreens::~QtPointerScreens() = default;
+
+void QtPointerScreens::watchScreens() {
+    if (!qGuiApp) return;
+    auto forget = [this] { screens_.reset(); };
+    auto watch = [this, forget](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, &context_, forget);
+        QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, &context_, forget);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, &context_, [forget, watch](QScreen* screen) {
+        watch(screen);
+        forget();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, &context_, forget);
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, &context_, forget);
+}
+
+std::vector<ScreenRect> QtPointerScreens::screens() const {
+    if (!screens_) screens_ = std::make_unique<Screens>();
+    return screens_->frames;
+}
+
+std::optional<ScreenPoint> QtPointerScreens::x11Pointer() const {
+#ifndef Q_OS_MACOS
+    if (!x11_) {
+        x11_ = std::make_unique<X11Pointer>();
+        x11_->open();
+    }
+    xcb_connection_t* c = x11_->connection;
+    if (!c) return std::nullopt;
+    xcb_generic_error_t* error = nullptr;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, x11_->root), &error);
+    std::free(error);
+    if (!reply) {
+        // The connection broke: Qt's from now on.
+        if (xcb_connection_has_error(c)) x11_->close();
+        return std::nullopt;
+    }
+    // On another X screen than Qt's default one, Qt knows better.
+    const bool sameScreen = reply->same_screen;
+    const QPoint native(reply->root_x, reply->root_y);
+    std::free(reply);
+    if (!sameScreen) return std::nullopt;
+    if (!screens_) screens_ = std::make_unique<Screens>();
+    return screens_->fromNative(native);
+#else
+    return std::nullopt;
+#endif
+}
+
+ScreenPoint QtPointerScreens::pointer() const {
+    if (auto p = x11Pointer()) return *p;
+    return qtscreens::pointer();
+}
