@@ -17,6 +17,7 @@
 #include "views/TopBar.h"
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
+#include "window/X11ScreenGrab.h"
 
 namespace {
 // The text field that has the keyboard focus in the panel's scene, if any.
@@ -72,6 +73,8 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store) : store
     dockSystem_ = std::make_unique<QtDockSystem>(*window_);
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
+    screenGrabber_ = std::make_unique<SharedScreenGrabber>();
+    startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
     QPointer<LauncherWindowController> self = this;
     store_.onDismiss = [self] {
         if (self) self->hide();
@@ -94,11 +97,20 @@ void LauncherWindowController::show() {
     ++showCount_;
     IconImages::shared().newShowing();
     const QRect frame = screen->geometry();
-    // The backdrop is what is on the screen before the panel covers it.
-    if (!window_->isVisible() && grabBackdrop) window_->rootView()->setBackdrop(grabBackdrop(screen));
+    // The backdrop is what is on the screen before the panel covers it. The
+    // server copies the screen while the launcher gets ready.
+    const bool grab = !window_->isVisible() && grabBackdrop;
+    // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
+    if (grab && startBackdropGrab) window_->rootView()->setBackdrop(QImage());
+    std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
+    if (grab && !grabbed) window_->rootView()->setBackdrop(grabBackdrop(screen));
     store_.prepareForShow(frame.width(), frame.height());
     window_->cover(frame);
     window_->rootView()->syncNow();
+    if (grabbed) {
+        QImage shot = grabbed();
+        window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

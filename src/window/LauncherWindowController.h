@@ -14,6 +14,7 @@
 #include "window/LauncherWindow.h"
 
 class QScreen;
+class SharedScreenGrabber;
 namespace menus {
 enum class Command;
 }
@@ -54,12 +55,18 @@ public:
     // How the screen behind the launcher is grabbed just before showing, for
     // the backdrop; tests and pictures replace it.
     std::function<QImage(QScreen*)> grabBackdrop;
+    // The faster grab where the system offers one: started before the
+    // launcher gets ready, collected just before it is shown; nothing where
+    // there is none. Only used while grabBackdrop is set.
+    std::function<std::function<QImage()>(QScreen*)> startBackdropGrab;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LauncherStore& store_;
+    // Declared before the window: the backdrop's blur may read the last grab until the window goes.
+    std::unique_ptr<SharedScreenGrabber> screenGrabber_;
     std::unique_ptr<LauncherWindow> window_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;

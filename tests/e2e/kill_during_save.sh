@@ -148,6 +148,13 @@ leftovers() {
   # Through a link, none may be made beside the link either.
   if [ "$save_file" != "$layout" ]; then left+=("$data"/.layout.json.??????); fi
 }
+# A start writes the layout only when its bytes differ from the file's: the
+# same arrangement, written compactly, makes every start save it again.
+compact() {
+  "$python" -S -c 'import json, sys
+with open(sys.argv[1]) as f: layout = json.load(f)
+with open(sys.argv[1], "w") as f: json.dump(layout, f, separators=(",", ":"))' "$save_file"
+}
 # The layout file was replaced since the stamp was made just before a start.
 stamp() { : > "$root/stamp"; pause_us 20000; }
 saved() { [ "$save_file" -nt "$root/stamp" ]; }
@@ -159,6 +166,7 @@ save_times=()
 # temporary file may remain, whatever earlier kills left.
 full_start() {
   local before t0
+  compact
   before=$(stat -L -c %i "$save_file")
   stamp
   now_us; t0=$now
@@ -195,6 +203,7 @@ before_save=0 during_save=0 after_save=0 rounds=0 aimed_hits=0 spread_hits=0
 # aimed: delay µs after its save's temporary file appeared), then checked.
 kill_round() {  # kind delay
   local before t0 t1 state
+  compact
   before=$(stat -L -c %i "$save_file")
   [ "$1" = spread ] || stamp
   now_us; t0=$now
