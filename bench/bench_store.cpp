@@ -206,6 +206,61 @@ BENCHMARK(BM_ReloadVsBaseline)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A show's reload over desktop entries that did not change, against a pass
+// that only lists the folder and stats each file: what revalidating by the
+// file system's stamps must cost at least. Same iteration, same machine state.
+void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::random_device rd;
+    const fs::path base = fs::temp_directory_path() / ("tilora-bench-entries-" + std::to_string(rd()));
+    const fs::path folder = base / "applications";
+    auto names = appNames(count);
+    for (int i = 0; i < count; ++i)
+        writeFile(folder / ("app" + std::to_string(i) + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=" + names[static_cast<std::size_t>(i)] +
+                      "\nGenericName=Editor\nKeywords=text;write;\nExec=true %U\nIcon=app" + std::to_string(i) +
+                      "\nCategories=Utility;\n");
+    {
+        BenchStore s(base / "support/Tilora/layout.json",
+                     {{folder.string(), 0, ScanRoot::Kind::desktopEntries}});
+        s.store.reload();
+        if (static_cast<int>(s.store.apps->size()) != count) {
+            state.SkipWithError("fixture not found completely");
+            return;
+        }
+        auto statPass = [&folder] {
+            int found = 0;
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            DIR* dir = fdopendir(fd);
+            while (dirent* e = readdir(dir)) {
+                struct stat st {};
+                if (e->d_name[0] != '.' && fstatat(fd, e->d_name, &st, 0) == 0) ++found;
+            }
+            closedir(dir);
+            return found;
+        };
+        double baselineTotal = 0, reloadTotal = 0;
+        for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(statPass());
+            auto t1 = std::chrono::steady_clock::now();
+            s.store.reload();
+            auto t2 = std::chrono::steady_clock::now();
+            baselineTotal += seconds(t1 - t0);
+            reloadTotal += seconds(t2 - t1);
+            state.SetIterationTime(seconds(t2 - t1));
+        }
+        const double n = static_cast<double>(state.iterations());
+        state.counters["stat_ms"] = baselineTotal / n * 1e3;
+        state.counters["reload_ms"] = reloadTotal / n * 1e3;
+        state.counters["ratio"] = reloadTotal / baselineTotal;
+        state.counters["read"] = static_cast<double>(s.store.scanCache.reads);
+    }
+    std::error_code ec;
+    fs::remove_all(base, ec);
+}
+BENCHMARK(BM_ReloadUnchangedEntriesVsStat)->ArgNames({"entries"})->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // A thousand records set directly: a custom arrangement with folders and
 // gaps, some hidden, some favourite.
 void fillThousand(LauncherStore& store) {

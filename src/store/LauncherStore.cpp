@@ -94,13 +94,16 @@ void LauncherStore::load() {
     loadedFromDisk = true;
     layoutOnDisk = std::move(read.data);
     layoutStamp = stamp;
+    layoutSaved.reset();
 }
 
 void LauncherStore::save() {
     if (!env_.layoutFile) return;
     const auto& file = *env_.layoutFile;
     // The same bytes as the file holds, unchanged since: nothing to write.
-    std::string bytes = encodeLayout(items, hidden, favorites);
+    const bool sameState = layoutSaved && layoutSaved->items == items.get() && layoutSaved->hidden == hidden.get() &&
+                           layoutSaved->favorites == favorites.get();
+    std::string bytes = sameState ? layoutOnDisk : encodeLayout(items, hidden, favorites);
     if (layoutStamp && bytes == layoutOnDisk && files::stampOf(file.string()) == layoutStamp) return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -111,10 +114,12 @@ void LauncherStore::save() {
     if (auto err = files::writeAtomically(file, bytes)) {
         env_.log.log("Tilora: 並びを保存できませんでした: " + *err);
         layoutStamp.reset();
+        layoutSaved.reset();
         return;
     }
     layoutOnDisk = std::move(bytes);
     layoutStamp = files::stampOf(file.string());
+    layoutSaved = SavedState{items.get(), hidden.get(), favorites.get()};
 }
 
 void LauncherStore::trimTrailingGaps() {

@@ -76,6 +76,15 @@ public:
     // an unchanged file writes nothing.
     std::string layoutOnDisk;
     std::optional<files::FileStamp> layoutStamp;
+    // The arrangement those bytes encode, when this store wrote them: an
+    // equal one needs no encoding to know it would write the same.
+    struct SavedState {
+        std::vector<LaunchItem> items;
+        std::set<std::string> hidden;
+        std::vector<std::string> favorites;
+        bool operator==(const SavedState&) const = default;
+    };
+    std::optional<SavedState> layoutSaved;
     std::shared_ptr<PerformableTask> pendingReorder;
     std::optional<std::string> pendingTarget;
     std::optional<std::string> reorderedTarget;
