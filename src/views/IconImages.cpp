@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@ namespace {
 // Decoding may allocate at most this much (a 4096 x 4096 image at 16 bits a
 // channel); the limit also holds for the readers an .icns file uses inside.
 constexpr int allocationLimitMB = 128;
+constexpr int qtPixmapCacheKB = 1024;
 
 // The pixel edge of the images in an .icns file, by element type; 0 when the
 // type does not say.
@@ -113,6 +115,11 @@ QImage IconImages::loadIconFile(const std::string& file, const std::string& bund
 void IconImages::useDesktopIconTheme(bool again) {
     static bool done = false;
     if (done && !again) return;
+    if (!done) {
+        // Qt's icon loader keeps what it loads and scales in the pixmap cache
+        // too, a copy of what icon() keeps: a small cache is enough for it.
+        QPixmapCache::setCacheLimit(qtPixmapCacheKB);
+    }
     done = true;
     // The same folders and theme whatever the platform plugin (the headless
     // picture's offscreen platform has none of its own): what the window shows.
@@ -144,8 +151,12 @@ QImage IconImages::themeIcon(const std::string& icon, int edge) {
     // A name with a slash or an extension is not a theme name.
     if (icon.find('/') != std::string::npos) return {};
     useDesktopIconTheme();
-    const QIcon themed = QIcon::fromTheme(name);
+    QIcon themed = QIcon::fromTheme(name);
     if (!themed.isNull()) {
+        // Qt keeps up to a hundred looked-up icons, each holding the image it
+        // loaded for them. A copy of our own (detached, nothing else changes)
+        // loads the image for itself and drops it when it goes.
+        themed.setIsMask(themed.isMask());
         const QPixmap pm = themed.pixmap(QSize(edge, edge));
         if (!pm.isNull()) return pm.toImage();
     }
@@ -165,15 +176,15 @@ bool IconImages::stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>
     return files::stampOf(kept.file) == kept.stamp;
 }
 
-QPixmap IconImages::icon(const std::string& path, int edge) {
+QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {
     if (edge <= 0) return {};
-    std::string key = std::to_string(edge);
-    key += '\n';
-    key += path;
+    QString key = QString::number(edge);
+    if (dressing) key += QLatin1Char('/') + QString::number(dressing->id);
+    key += QLatin1Char('\n') + QString::fromStdString(path);
     const auto image = IconCache::shared().icon(path);
-    if (auto it = icons_.find(key); it != icons_.end()) {
-        if (stillCurrent(it->second, image)) return it->second.pixmap;
-        icons_.erase(it);
+    if (Kept* kept = icons_.object(key)) {
+        if (stillCurrent(*kept, image)) return kept->pixmap;
+        icons_.remove(key);
     }
 
     QPixmap pixmap;
@@ -197,10 +208,26 @@ QPixmap IconImages::icon(const std::string& path, int edge) {
         p.end();
         pixmap = QPixmap::fromImage(square);
     }
-    if (pixmap.isNull()) pixmap = genericIcon(edge);
+    // The generic icon and its dressings are shared by every entry using them:
+    // they count for little in the budget.
+    bool shared = false;
+    if (pixmap.isNull()) {
+        shared = true;
+        if (!dressing) {
+            pixmap = genericIcon(edge);
+        } else if (QPixmap& dressed = genericDressed_[qint64(edge) << 32 | dressing->id]; !dressed.isNull()) {
+            pixmap = dressed;
+        } else {
+            pixmap = dressed = dressing->make(genericIcon(edge));
+        }
+    } else if (dressing) {
+        pixmap = dressing->make(pixmap);
+    }
 
-    if (icons_.size() >= maxEntries) icons_.clear();
-    icons_.emplace(std::move(key), Kept{pixmap, image, std::move(file), stamp, showing_});
+    if (static_cast<std::size_t>(icons_.size()) >= maxEntries) icons_.clear();
+    const qsizetype kb =
+        shared ? 1 : std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
+    icons_.insert(key, new Kept{pixmap, image, std::move(file), stamp, showing_}, kb);
     return pixmap;
 }
 
@@ -234,7 +261,13 @@ QPixmap IconImages::genericIcon(int edge) {
     return pixmap;
 }
 
+void IconImages::keepAtLeast(std::size_t bytes) {
+    const auto kb = static_cast<qsizetype>(bytes / 1024);
+    if (icons_.maxCost() < kb) icons_.setMaxCost(kb);
+}
+
 void IconImages::clear() {
     icons_.clear();
     generic_.clear();
+    genericDressed_.clear();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Application icons as pixmaps for the tiles: the icon files the workspace
 // names, loaded safely, scaled once per size and kept.
+#include <QCache>
 #include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +18,11 @@
 
 class IconImages {
 public:
-    // Scaled pixmaps kept at most; past it the cache starts over.
+    // Scaled pixmaps kept at most, whatever their size.
     static constexpr std::size_t maxEntries = 4096;
+    // Bytes of scaled pixmaps kept at least: past the budget the least recently
+    // asked for go first. The tiles raise it to a few pages' worth.
+    static constexpr std::size_t minBudgetBytes = 2 * 1024 * 1024;
     // Limits on an icon file, checked before it is decoded.
     static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
     static constexpr int maxPixels = 4096;
@@ -30,7 +36,17 @@ public:
     // when it has none or its file cannot be used. Cached per (path, edge);
     // the image comes from IconCache::shared() (one platform request per path).
     // A null pixmap when edge is not positive.
-    QPixmap icon(const std::string& path, int edge);
+    QPixmap icon(const std::string& path, int edge) { return icon(path, edge, nullptr); }
+    // A picture made from a scaled icon, kept in its stead: the plain icon is
+    // not kept. id (positive) tells dressings apart; make must give the same
+    // picture for the same icon.
+    struct Dressing {
+        int id = 1;
+        std::function<QPixmap(const QPixmap& icon)> make;
+    };
+    // The icon as icon(path, edge) gives it, dressed; cached per (path, edge,
+    // dressing id) and made again exactly when icon() would be.
+    QPixmap icon(const std::string& path, int edge, const Dressing* dressing);
     // The generic application icon, drawn: a neutral rounded square with the
     // "app" symbol.
     QPixmap genericIcon(int edge);
@@ -59,7 +75,12 @@ public:
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).
-    std::size_t cachedCount() const { return icons_.size(); }
+    std::size_t cachedCount() const { return static_cast<std::size_t>(icons_.size()); }
+    // Their bytes, as the budget counts them (whole kB an icon).
+    std::size_t cachedBytes() const { return static_cast<std::size_t>(icons_.totalCost()) * 1024; }
+    std::size_t budgetBytes() const { return static_cast<std::size_t>(icons_.maxCost()) * 1024; }
+    // Raises the budget to at least this many bytes (never lowers it).
+    void keepAtLeast(std::size_t bytes);
 
 private:
     struct Kept {
@@ -70,7 +91,8 @@ private:
         std::uint64_t checked = 0;              // the showing it was last looked at in
     };
     bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
-    std::unordered_map<std::string, Kept> icons_;  // key: edge, '\n', path
+    QCache<QString, Kept> icons_{minBudgetBytes / 1024};  // key: edge, '\n', path; cost in kB
     std::uint64_t showing_ = 1;
     std::unordered_map<int, QPixmap> generic_;
+    std::unordered_map<qint64, QPixmap> genericDressed_;  // key: edge, dressing id
 };

@@ -32,23 +32,22 @@ struct ShadowedIcon {
     int pad = 0;
     int iconEdge = 0;  // the icon's own pixels
 };
-// Picture caches are bounded in kB. The budget is at least enough for the
-// tiles of three pages (the one in view and its neighbours, made ahead), with
-// room to spare: it grows with the pictures on large or dense screens.
+// Picture caches are bounded in kB. The budget is what the tiles of three
+// pages need (the one in view and its neighbours, made ahead), with an eighth
+// to spare; it grows with the pictures on large or dense screens. Pages
+// further away are made again when they come near.
+qsizetype threePagesKB(qsizetype kb, int tilesPerPage) { return kb * tilesPerPage * 3 * 9 / 8; }
+constexpr qsizetype startingBudgetKB = 1024;
+
 template <typename Key, typename Value>
 void insertWithinBudget(QCache<Key, Value>& cache, const Key& key, Value* value, qsizetype bytes, int tilesPerPage) {
     const qsizetype kb = std::max<qsizetype>(1, bytes / 1024);
-    const qsizetype threePages = kb * tilesPerPage * 3 * 5 / 4;
+    const qsizetype threePages = threePagesKB(kb, tilesPerPage);
     if (cache.maxCost() < threePages) cache.setMaxCost(threePages);
     cache.insert(key, value, kb);
 }
 
-ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerPage) {
-    // Within a budget, the least recently drawn going first. The same pixmap may
-    // be shaded for two pixel ratios (a window moved between screens).
-    static QCache<std::pair<qint64, int>, ShadowedIcon> cache(48 * 1024);
-    const std::pair<qint64, int> key(icon.cacheKey(), radius * 1000 + drop);
-    if (ShadowedIcon* cached = cache.object(key)) return *cached;
+QPixmap shadowPicture(const QPixmap& icon, int radius, int drop) {
     const int pad = radius * 2;
     QImage alpha(icon.width() + 2 * pad, icon.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     alpha.fill(Qt::transparent);
@@ -96,8 +95,19 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerP
         QPainter op(&out);
         op.drawPixmap(pad, pad, icon);
     }
-    ShadowedIcon result{QPixmap::fromImage(out), pad, icon.width()};
-    insertWithinBudget(cache, key, new ShadowedIcon(result), out.sizeInBytes(), tilesPerPage);
+    return QPixmap::fromImage(out);
+}
+
+// A folder's picture over its shadow. Within a budget, the least recently
+// drawn going first. The same pixmap may be shaded for two pixel ratios (a
+// window moved between screens).
+ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerPage) {
+    static QCache<std::pair<qint64, int>, ShadowedIcon> cache(startingBudgetKB);
+    const std::pair<qint64, int> key(icon.cacheKey(), radius * 1000 + drop);
+    if (ShadowedIcon* cached = cache.object(key)) return *cached;
+    ShadowedIcon result{shadowPicture(icon, radius, drop), radius * 2, icon.width()};
+    const QSize size = result.pixmap.size();
+    insertWithinBudget(cache, key, new ShadowedIcon(result), qsizetype(size.width()) * size.height() * 4, tilesPerPage);
     return result;
 }
 
@@ -105,13 +115,25 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerP
 // over its shadow (black at 0.25, blur 4, 2 points down), at this pixel
 // ratio. Nothing for a gap.
 std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage) {
-    QPixmap pm;
-    if (item.isApp())
-        pm = IconImages::shared().icon(item.appPath(), static_cast<int>(std::lround(edgePoints * dpr)));
-    else if (item.isFolder())
-        pm = FolderIcon{item.folderValue(), edgePoints}.picture(dpr);
+    const int radius = static_cast<int>(std::lround(4 * dpr)), drop = static_cast<int>(std::lround(2 * dpr));
+    if (item.isApp()) {
+        // Only the shadowed picture is kept, with the application icons' own
+        // checks that its file is unchanged; a budget of three pages of them.
+        const int px = static_cast<int>(std::lround(edgePoints * dpr));
+        if (px <= 0) return std::nullopt;
+        const int pad = radius * 2;
+        const qsizetype kb = std::max<qsizetype>(1, qsizetype(px + 2 * pad) * (px + 2 * pad + drop) * 4 / 1024);
+        IconImages::shared().keepAtLeast(static_cast<std::size_t>(threePagesKB(kb, tilesPerPage)) * 1024);
+        const IconImages::Dressing shadow{radius * 1000 + drop,
+                                          [radius, drop](const QPixmap& icon) { return shadowPicture(icon, radius, drop); }};
+        const QPixmap pm = IconImages::shared().icon(item.appPath(), px, &shadow);
+        if (pm.isNull()) return std::nullopt;
+        return ShadowedIcon{pm, pad, px};
+    }
+    if (!item.isFolder()) return std::nullopt;
+    const QPixmap pm = FolderIcon{item.folderValue(), edgePoints}.picture(dpr);
     if (pm.isNull()) return std::nullopt;
-    return withShadow(pm, static_cast<int>(std::lround(4 * dpr)), static_cast<int>(std::lround(2 * dpr)), tilesPerPage);
+    return withShadow(pm, radius, drop, tilesPerPage);
 }
 
 // Text with the label's soft shadow: black at the given opacity, 1 point down.
@@ -140,7 +162,7 @@ int tilesPerPage(const GridMetrics& m) { return std::max(1, m.pageSize()); }
 // within a budget, the least recently drawn going first.
 constexpr int labelMargin = 2;  // room for the shadow around the label's rectangle
 QCache<QString, QPixmap>& labelPictures() {
-    static QCache<QString, QPixmap> cache(16 * 1024);  // in kB
+    static QCache<QString, QPixmap> cache(startingBudgetKB);  // in kB
     return cache;
 }
 }  // namespace

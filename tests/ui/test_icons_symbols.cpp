@@ -450,3 +450,77 @@ TEST_F(IconImagesTest, ScaledCacheStaysBounded) {
     }
     EXPECT_GE(images.cachedCount(), 1u);
 }
+
+TEST_F(IconImagesTest, KeepsWithinItsBudgetAndMakesEvictedIconsAgainTheSame) {
+    IconImages& images = IconImages::shared();
+    images.keepAtLeast(IconImages::minBudgetBytes / 2);  // never lowers it
+    ASSERT_GE(images.budgetBytes(), IconImages::minBudgetBytes);
+    const int edge = 256;
+    const std::size_t iconBytes = std::size_t(edge) * edge * 4;
+    const std::size_t count = images.budgetBytes() / iconBytes + 4;
+    std::vector<std::string> paths;
+    std::vector<QPixmap> first;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto b = bundleNamingIcon(dir.path(), "App" + std::to_string(i), "Icon.png");
+        writeBytes(resources(b) / "Icon.png", pngOf({512, 512}, QColor(int(i * 7 % 256), 90, int(255 - i))));
+        paths.push_back(b.string());
+        first.push_back(images.icon(paths.back(), edge));
+        ASSERT_LE(images.cachedBytes(), images.budgetBytes()) << i;
+    }
+    EXPECT_LT(images.cachedCount(), count);
+    // The last asked for are kept; the first went and come back as they were.
+    EXPECT_EQ(images.icon(paths.back(), edge).cacheKey(), first.back().cacheKey());
+    const QPixmap again = images.icon(paths.front(), edge);
+    EXPECT_NE(again.cacheKey(), first.front().cacheKey());
+    EXPECT_TRUE(sameImage(again, first.front()));
+    EXPECT_EQ(requests[paths.front()], 1);
+
+    images.keepAtLeast(images.budgetBytes() + 4 * iconBytes);
+    const std::size_t raised = images.budgetBytes();
+    images.keepAtLeast(iconBytes);
+    EXPECT_EQ(images.budgetBytes(), raised);
+}
+
+TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenItsFileChanges) {
+    IconImages& images = IconImages::shared();
+    int made = 0;
+    // A frame of 2 pixels around the icon: a different size, as a shadow makes.
+    const IconImages::Dressing framed{7, [&made](const QPixmap& icon) {
+                                          ++made;
+                                          QImage out(icon.width() + 4, icon.height() + 4, QImage::Format_ARGB32_Premultiplied);
+                                          out.fill(Qt::white);
+                                          QPainter p(&out);
+                                          p.drawPixmap(2, 2, icon);
+                                          p.end();
+                                          return QPixmap::fromImage(out);
+                                      }};
+    auto b = bundleNamingIcon(dir.path(), "Painter", "Icon.png");
+    const fs::path file = resources(b) / "Icon.png";
+    writeBytes(file, pngOf({128, 128}, QColor(0, 0, 255)));
+    const std::string path = b.string();
+
+    const QPixmap dressed = images.icon(path, 48, &framed);
+    ASSERT_EQ(dressed.size(), QSize(52, 52));
+    EXPECT_EQ(dressed.toImage().pixelColor(0, 0).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(dressed.toImage().pixelColor(26, 26).rgb(), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(images.cachedCount(), 1u) << "the plain icon is not kept beside it";
+    EXPECT_EQ(images.icon(path, 48, &framed).cacheKey(), dressed.cacheKey());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(sameImage(dressed, framed.make(images.icon(path, 48))));
+    made = 0;
+
+    // A new icon file is seen at the next showing, dressed again.
+    writeBytes(file, pngOf({256, 256}, QColor(255, 0, 0)));
+    images.newShowing();
+    const QPixmap changed = images.icon(path, 48, &framed);
+    EXPECT_EQ(changed.toImage().pixelColor(26, 26).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(made, 1);
+
+    // Applications without an icon share one dressed generic icon.
+    made = 0;
+    const QPixmap a = images.icon(makeBundle(dir.path(), "Plain").string(), 48, &framed);
+    const QPixmap c = images.icon(makeBundle(dir.path(), "Bare").string(), 48, &framed);
+    EXPECT_EQ(a.cacheKey(), c.cacheKey());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(sameImage(a, framed.make(images.genericIcon(48))));
+}
