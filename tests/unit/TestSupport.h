@@ -6,6 +6,7 @@
 #include <plist/plist.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,20 @@ inline int asUnprivilegedUser(const std::function<int()>& body) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
+
+// Sets an environment variable for the life of the object.
+struct ScopedVariable {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedVariable(std::string n, const std::string& value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old) ::setenv(name.c_str(), old->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
 
 inline void writeFile(const fs::path& p, const std::string& data) {
     fs::create_directories(p.parent_path());

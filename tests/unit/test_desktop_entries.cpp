@@ -23,19 +23,6 @@ desktop::Context context(std::string locale = "", Strings desktops = {"GNOME"}) 
 
 std::string entry(const std::string& keys) { return "[Desktop Entry]\nType=Application\n" + keys; }
 
-// Sets an environment variable for the life of the object.
-struct ScopedEnv {
-    std::string name;
-    std::optional<std::string> old;
-    ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
-        if (const char* v = std::getenv(name.c_str())) old = v;
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old) ::setenv(name.c_str(), old->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-};
 }  // namespace
 
 TEST(DesktopEntry, WhatIsShownAndWhy) {
@@ -100,7 +87,7 @@ TEST(DesktopEntry, NameInTheUsersLanguage) {
     for (const Case& c : cases) EXPECT_EQ(e->localized("Name", c.locale), std::optional<std::string>(c.name)) << c.locale;
 
     // The locale is taken from the environment without its encoding.
-    ScopedEnv all("LC_ALL", "ja_JP.UTF-8");
+    ScopedVariable all("LC_ALL", "ja_JP.UTF-8");
     EXPECT_EQ(desktop::Context::fromEnvironment().locale, "ja_JP");
 }
 
@@ -190,9 +177,9 @@ TEST(DesktopEntryScan, XdgFoldersInOrderFirstIdWinsAndInfoFromTheEntry) {
     // A folder link that loops back, for a scan that must end.
     fs::create_directory_symlink(shared, shared / "loop");
 
-    ScopedEnv dataHome("XDG_DATA_HOME", (dir / "data-home").string());
-    ScopedEnv dataDirs("XDG_DATA_DIRS", (dir / "shared").string() + ":relative/ignored");
-    ScopedEnv lang("LC_ALL", "ja_JP.UTF-8");
+    ScopedVariable dataHome("XDG_DATA_HOME", (dir / "data-home").string());
+    ScopedVariable dataDirs("XDG_DATA_DIRS", (dir / "shared").string() + ":relative/ignored");
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
     auto roots = defaultScanRoots(std::nullopt);
     ASSERT_EQ(roots.size(), 5u);
     EXPECT_EQ(roots[3].path, home.string());
@@ -224,7 +211,7 @@ TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
     const fs::path file = dir / "tool.desktop";
     writeFile(file, entry("Name=Tool\nPath=" + (dir / "work").string() + "\nExec=tool " + marker.string() +
                           " \"$(touch " + (dir / "injected").string() + ")\" %U\n"));
-    ScopedEnv path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    ScopedVariable path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
 
     LinuxWorkspace workspace;
     std::optional<std::string> error = "not called";

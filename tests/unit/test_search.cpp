@@ -40,19 +40,6 @@ protected:
     StoreFixture f;
 };
 
-struct ScopedEnv {
-    std::string name;
-    std::optional<std::string> old;
-    ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
-        if (const char* v = std::getenv(name.c_str())) old = v;
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old) ::setenv(name.c_str(), old->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-};
-
 }  // namespace
 
 TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
@@ -132,7 +119,7 @@ TEST_F(Search, OnePageHoldsTheWholeList) {
 }
 
 TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothingIsStored) {
-    ScopedEnv locale("LC_ALL", "ja_JP.UTF-8");
+    ScopedVariable locale("LC_ALL", "ja_JP.UTF-8");
     StoreFixture f;
     const fs::path entries = f.dir / "applications";
     writeFile(entries / "calc.desktop", "[Desktop Entry]\nType=Application\nExec=true\n"
