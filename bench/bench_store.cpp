@@ -165,9 +165,29 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 // ---- benchmarks ----
 
-// Each iteration runs the baseline walk and a full reload (scan, reconcile,
-// save) back to back, so both see the same machine state; the reported time
-// is the reload's, and "ratio" is reload time over baseline time.
+// Runs baseline and reload back to back each iteration, so both see the same
+// machine state; the reported time is the reload's. Counters: the baseline's
+// and the reload's mean in ms, and "ratio", reload time over baseline time.
+template <class Baseline>
+void reloadAgainst(benchmark::State& state, LauncherStore& store, const char* baselineName, Baseline baseline) {
+    double baselineTotal = 0, reloadTotal = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(baseline());
+        auto t1 = std::chrono::steady_clock::now();
+        store.reload();
+        auto t2 = std::chrono::steady_clock::now();
+        baselineTotal += seconds(t1 - t0);
+        reloadTotal += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[baselineName] = baselineTotal / n * 1e3;
+    state.counters["reload_ms"] = reloadTotal / n * 1e3;
+    state.counters["ratio"] = reloadTotal / baselineTotal;
+}
+
+// The baseline walk against a full reload (scan, reconcile, save).
 void BM_ReloadVsBaseline(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     BundleTree tree(count);
@@ -180,21 +200,7 @@ void BM_ReloadVsBaseline(benchmark::State& state) {
         state.SkipWithError("fixture not found completely");
         return;
     }
-    double baselineTotal = 0, reloadTotal = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(walk(tree.root.string(), 2));
-        auto t1 = std::chrono::steady_clock::now();
-        s.store.reload();
-        auto t2 = std::chrono::steady_clock::now();
-        baselineTotal += seconds(t1 - t0);
-        reloadTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baselineTotal / n * 1e3;
-    state.counters["reload_ms"] = reloadTotal / n * 1e3;
-    state.counters["ratio"] = reloadTotal / baselineTotal;
+    reloadAgainst(state, s.store, "baseline_ms", [&] { return walk(tree.root.string(), 2); });
     state.counters["apps"] = static_cast<double>(count);
 }
 BENCHMARK(BM_ReloadVsBaseline)
@@ -239,22 +245,8 @@ void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
             closedir(dir);
             return found;
         };
-        double baselineTotal = 0, reloadTotal = 0;
-        for (auto _ : state) {
-            auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(statPass());
-            auto t1 = std::chrono::steady_clock::now();
-            s.store.reload();
-            auto t2 = std::chrono::steady_clock::now();
-            baselineTotal += seconds(t1 - t0);
-            reloadTotal += seconds(t2 - t1);
-            state.SetIterationTime(seconds(t2 - t1));
-        }
-        const double n = static_cast<double>(state.iterations());
-        state.counters["stat_ms"] = baselineTotal / n * 1e3;
-        state.counters["reload_ms"] = reloadTotal / n * 1e3;
-        state.counters["ratio"] = reloadTotal / baselineTotal;
-        state.counters["read"] = static_cast<double>(s.store.scanCache.reads);
+        reloadAgainst(state, s.store, "stat_ms", statPass);
+        state.counters["read"] = static_cast<double>(s.store.scanCache.readPaths.size());
     }
     std::error_code ec;
     fs::remove_all(base, ec);

@@ -1,9 +1,5 @@
 #include "app/SingleInstance.h"
 
-#include "app/InstanceHandoff.h"
-
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,9 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include "app/InstanceHandoff.h"
 
 namespace {
 

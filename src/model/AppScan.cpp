@@ -64,7 +64,6 @@ std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::v
             cache->context = std::move(context);
         }
         ++cache->scans;
-        cache->reads = 0;
         cache->readPaths.clear();
     }
     for (const auto& root : roots) {
@@ -207,7 +206,6 @@ void scanFolder(const std::string& path, int depth, std::unordered_set<std::stri
             result.push_back(AppInfo::make(full, fileName, fileName, creationDate(folderFd, name),
                                            genreLabelForBundleAt(folderFd, name)));
             if (cache) {
-                ++cache->reads;
                 cache->readPaths.push_back(full);
                 if (stamp) cache->files[full] = ScanCache::Made{*stamp, info, result.back(), {}, cache->scans};
             }
@@ -307,7 +305,6 @@ void scanEntrySubfolder(const std::string& base, const std::string& relative, in
                     if (made.record) result.push_back(*made.record);
                     continue;
                 }
-                ++cache->reads;
                 cache->readPaths.push_back(full);
             }
             std::optional<Date> created;

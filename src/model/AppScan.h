@@ -42,7 +42,6 @@ struct ScanCache {
     std::string context;                          // the desktop context the entries were judged in
     std::uint64_t scans = 0;
     // Of the last scan: the files read (not taken from the cache).
-    std::size_t reads = 0;
     std::vector<std::string> readPaths;
 };
 

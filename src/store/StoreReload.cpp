@@ -18,7 +18,7 @@ void LauncherStore::reload() {
     // Nothing read anew and the same applications: the table stands as it is,
     // and nothing that depends on it is redrawn.
     const bool sameApplications =
-        scanCache.reads == 0 && scanned.size() == apps->size() &&
+        scanCache.readPaths.empty() && scanned.size() == apps->size() &&
         std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
     readings::build(scanned, apps.get());
     // An application in a folder that exists but could not be listed this time

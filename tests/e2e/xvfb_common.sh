@@ -32,3 +32,18 @@ stop_program_and_xvfb() {
   wait 2>/dev/null || true
   rm -rf "$work"
 }
+
+# Milliseconds since the epoch, without starting a process.
+now_ms() { local t=${EPOCHREALTIME//[.,]/}; echo $((t / 1000)); }
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_for() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.02
+  done
+}
+# The launcher's window is on screen, or not.
+shown() { [ -n "$(xdotool search --onlyvisible --name '^Tilora$' 2>/dev/null)" ]; }
+hidden() { ! shown; }

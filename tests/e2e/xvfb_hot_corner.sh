@@ -24,17 +24,6 @@ fail() {
   exit 1
 }
 
-now_ms() { date +%s%3N; }
-wait_for() {  # SECONDS COMMAND...
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.02
-  done
-}
-shown() { [ -n "$(xdotool search --onlyvisible --name '^Tilora$' 2>/dev/null)" ]; }
-hidden() { ! shown; }
 
 write_settings() {  # CORNER or empty for none
   mkdir -p "$(dirname "$settings")"

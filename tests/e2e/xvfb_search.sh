@@ -20,17 +20,6 @@ fail() {
   exit 1
 }
 
-now_ms() { date +%s%3N; }
-wait_for() {  # SECONDS COMMAND...
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.02
-  done
-}
-shown() { [ -n "$(xdotool search --onlyvisible --name '^Tilora$' 2>/dev/null)" ]; }
-hidden() { ! shown; }
 started() { ls "$home/started" 2>/dev/null | tr '\n' ' '; }
 
 run() {  # ARGS...: the program in the fixture's environment

@@ -117,7 +117,7 @@ TEST(ReloadChanges, EveryChangeOnDiskIsSeenAtTheNextReload) {
         c.expect(expected);
         EXPECT_EQ(f.names(), expected);
         // Only what changed is read again, and only its icon is asked for again.
-        EXPECT_LE(f.store->scanCache.reads, 2u);
+        EXPECT_LE(f.store->scanCache.readPaths.size(), 2u);
         for (const auto& info : f.store->scanned) f.icons.icon(info.path);
         EXPECT_LE(f.workspace.iconRequests.size() - iconRequests, 1u);
         // The arrangement follows.
@@ -136,7 +136,7 @@ TEST(ReloadChanges, AnUnchangedReloadReadsNothingAndWritesNothing) {
     const auto apps = f.store->apps.get();
 
     f.store->reload();
-    EXPECT_EQ(f.store->scanCache.reads, 0u);
+    EXPECT_EQ(f.store->scanCache.readPaths.size(), 0u);
     EXPECT_EQ(f.store->apps.get(), apps);
     EXPECT_EQ(files::stampOf(layout.string()), written) << "the same layout was written again";
 
