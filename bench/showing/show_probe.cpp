@@ -524,7 +524,8 @@ private:
             for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].ms = receipts_[i];
 
         if (std::getenv("SHOW_PROBE_TRACE")) {
-            std::fprintf(stderr, "server clock pinned within %.2f ms\n", calibrationRoundTrip_ / 2);
+            std::fprintf(stderr, "server clock pinned within %.2f ms; trigger at %.1f ms of the monotonic clock\n",
+                         calibrationRoundTrip_ / 2, trigger_);
             for (std::size_t i = 0; i < frames_.size(); ++i)
                 std::fprintf(stderr, "frame %zu: %.1f ms (read at %.1f, screenshot and hash %.1f ms), %llu pixels changed, hash %016llx\n",
                              i, frames_[i].ms, receipts_[i], captureMs_[i], static_cast<unsigned long long>(frames_[i].changed),

@@ -8,6 +8,7 @@
 #include "window/QtHotCorner.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
+#include "platform/Trace.h"
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacLoginItem.h"
 #endif
@@ -35,9 +36,13 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching() {
     menuHost_ = std::make_unique<QtMenuHost>(*store_, [this] { return controller_.get(); });
     buildMainMenu();
+    trace::mark("launched");
     store_->load();
+    trace::mark("loaded");
     store_->reload();
+    trace::mark("reloaded");
     controller_ = std::make_unique<LauncherWindowController>(*store_);
+    trace::mark("window made");
     QPointer<AppDelegate> delegate = this;
     hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();

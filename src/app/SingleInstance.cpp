@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/Trace.h"
+
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -137,6 +139,7 @@ void SingleInstance::accept() {
             socket->write(reply);
             socket->flush();
             socket->disconnectFromServer();
+            trace::mark("show requested");
             emit showRequested(token);
         });
     }

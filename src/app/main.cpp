@@ -34,6 +34,7 @@
 #include "platform/Workspace.h"
 #include "platform/qt/QtScheduler.h"
 #include "views/DarkAppearance.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ std::string missingDisplay(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    trace::mark("main");
     const Options options = parseOptions(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "tilora: %s (see tilora --help)\n", options.error.c_str());
@@ -242,7 +244,9 @@ int main(int argc, char** argv) {
         appSupport);
     predecessor.reset();
 
+    trace::mark("toolkit");
     QApplication app(argc, argv);
+    trace::mark("toolkit ready");
     app.setApplicationName(QStringLiteral("Tilora"));
     app.setQuitOnLastWindowClosed(false);
     applyDarkAppearance(app);
@@ -297,5 +301,6 @@ int main(int argc, char** argv) {
     QObject::connect(instance.get(), &SingleInstance::showRequested, &delegate,
                      [&delegate](const QByteArray& token) { delegate.applicationShouldHandleReopen(token); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    trace::mark("event loop");
     return app.exec();
 }

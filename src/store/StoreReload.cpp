@@ -4,6 +4,7 @@
 #include "model/Readings.h"
 #include "store/LauncherStore.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 namespace {
 void sortByName(std::vector<const AppInfo*>& records) {
@@ -15,12 +16,14 @@ void sortByName(std::vector<const AppInfo*>& records) {
 void LauncherStore::reload() {
     std::vector<std::string> unlisted;
     scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
+    trace::mark("reload: scanned");
     // Nothing read anew and the same applications: the table stands as it is,
     // and nothing that depends on it is redrawn.
     const bool sameApplications =
         scanCache.readPaths.empty() && scanned.size() == apps->size() &&
         std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
     readings::build(scanned, apps.get());
+    trace::mark("reload: readings");
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.
     auto unknown = [&unlisted](const std::string& path) {
@@ -83,7 +86,9 @@ void LauncherStore::reload() {
     }
     const int lastPage = static_cast<int>(pageCount()) - 1;
     if (page > lastPage) page = lastPage;
+    trace::mark("reload: reconciled");
     save();
+    trace::mark("reload: saved");
 }
 
 std::vector<LaunchItem> LauncherStore::defaultItems() const {

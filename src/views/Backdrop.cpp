@@ -89,14 +89,17 @@ void blurPlanes(Planes& p) {
 
 }  // namespace
 
-QImage blurred(const QImage& source, double darken) {
-    if (source.isNull()) return {};
-    const QSize size = source.size();
-    const QImage rgb = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
-                           ? source
-                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+void blurInPlace(QImage& image, double darken) {
+    if (image.isNull()) return;
+    if (image.format() != QImage::Format_RGB32) {
+        const qreal ratio = image.devicePixelRatio();
+        image = image.convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+    }
+    const QSize size = image.size();
+    const QImage& rgb = image;
     // The blur's reach is in points: a screen of a higher pixel ratio gets a copy as small in points.
-    const double cell = downscale * std::max(1.0, source.devicePixelRatio());
+    const double cell = downscale * std::max(1.0, image.devicePixelRatio());
     const int w = std::max(1, std::min(rgb.width(), static_cast<int>(std::ceil(size.width() / cell))));
     const int h = std::max(1, std::min(rgb.height(), static_cast<int>(std::ceil(size.height() / cell))));
 
@@ -113,14 +116,22 @@ QImage blurred(const QImage& source, double darken) {
             line[i] = qRgb(channel(0), channel(1), channel(2));
         }
     }
-    // The painter's bilinear scaling is three times faster than QImage::scaled here.
-    QImage out(size, QImage::Format_RGB32);
-    QPainter painter(&out);
+    // The painter's bilinear scaling is three times faster than QImage::scaled
+    // here. The small copy is all that is read from now on: it is drawn over the original.
+    const qreal ratio = image.devicePixelRatio();
+    image.setDevicePixelRatio(1);
+    QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(0, 0), size), small);
     painter.end();
+    image.setDevicePixelRatio(ratio);
+}
+
+QImage blurred(const QImage& source, double darken) {
+    QImage out = source.copy();
     out.setDevicePixelRatio(source.devicePixelRatio());
+    blurInPlace(out, darken);
     return out;
 }
 

@@ -22,4 +22,9 @@ constexpr double materialDarkening = 0.3;
 // smoothly.
 QImage blurred(const QImage& source, double darken);
 
+// The same, drawn over `image` itself: no second picture of the screen's size
+// is made (the screen grab's memory holds the backdrop). A picture that is not
+// RGB32 is converted first.
+void blurInPlace(QImage& image, double darken);
+
 }  // namespace backdrop

@@ -6,6 +6,7 @@
 
 #include "views/Animator.h"
 #include "views/Backdrop.h"
+#include "platform/Trace.h"
 
 // ---- VisualEffectBackground ----
 
@@ -36,7 +37,11 @@ void VisualEffectBackground::setScreen(QImage screenshot) {
         // Black at the veil's opacity over an opaque picture darkens it by that much more.
         const double darken = 1 - (1 - backdrop::materialDarkening) * (1 - veilOpacity);
         blurring_ = std::async(std::launch::async,
-                               [shot = std::move(screenshot), darken] { return backdrop::blurred(shot, darken); });
+                               [shot = std::move(screenshot), darken]() mutable {
+                                   backdrop::blurInPlace(shot, darken);
+                                   trace::mark("blurred");
+                                   return std::move(shot);
+                               });
     }
     update();
 }

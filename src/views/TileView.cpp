@@ -151,8 +151,7 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
 // need smooth scaling, which otherwise only costs (Qt's smooth path is about
 // ten times a plain blit, even at a scale of 1).
 void smoothOnlyWhenScaled(QPainter* p, double pictureScale = 1) {
-    p->setRenderHint(QPainter::SmoothPixmapTransform,
-                     pictureScale != 1 || p->worldTransform().type() > QTransform::TxTranslate);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, pictureScale != 1);
 }
 
 int tilesPerPage(const GridMetrics& m) { return std::max(1, m.pageSize()); }

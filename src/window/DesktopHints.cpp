@@ -8,16 +8,29 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace desktop_hints {
 namespace {
+// An atom is a round trip to the server the first time, and never changes
+// while the connection lasts: each show would otherwise wait for six of them.
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    static xcb_connection_t* knownConnection = nullptr;
+    static std::map<std::string, xcb_atom_t, std::less<>> known;
+    if (c != knownConnection) {
+        known.clear();
+        knownConnection = c;
+    }
+    if (auto it = known.find(std::string_view(name)); it != known.end()) return it->second;
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
     if (!reply) return XCB_ATOM_NONE;
     const xcb_atom_t a = reply->atom;
     free(reply);
+    known.emplace(name, a);
     return a;
 }
 }  // namespace

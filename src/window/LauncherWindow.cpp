@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "platform/Trace.h"
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
@@ -38,10 +39,19 @@ bool LauncherWindow::event(QEvent* e) {
     return QGraphicsView::event(e);
 }
 
+void LauncherWindow::paintEvent(QPaintEvent* e) {
+    if (trace::enabled()) trace::mark(root_->opacity() > 0 ? "paint start" : "paint start, transparent");
+    QGraphicsView::paintEvent(e);
+    trace::mark("paint end");
+}
+
 void LauncherWindow::showEvent(QShowEvent* e) {
     // Before the window is mapped: the window manager reads the hints then.
+    trace::mark("show event");
     desktop_hints::applyLauncherHints(this);
+    trace::mark("hints");
     QGraphicsView::showEvent(e);
+    trace::mark("show event end");
 }
 
 void LauncherWindow::drawBackground(QPainter* p, const QRectF& rect) {

@@ -20,6 +20,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void drawBackground(QPainter* p, const QRectF& rect) override;
 

@@ -18,6 +18,7 @@
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
 #include "window/X11ScreenGrab.h"
+#include "platform/Trace.h"
 
 namespace {
 // The text field that has the keyboard focus in the panel's scene, if any.
@@ -94,8 +95,10 @@ void LauncherWindowController::show() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
+    trace::mark("show");
     ++showCount_;
     IconImages::shared().newShowing();
+    trace::mark("new showing");
     const QRect frame = screen->geometry();
     // The backdrop is what is on the screen before the panel covers it. The
     // server copies the screen while the launcher gets ready.
@@ -105,21 +108,32 @@ void LauncherWindowController::show() {
     std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
     if (grab && !grabbed) window_->rootView()->setBackdrop(grabBackdrop(screen));
     store_.prepareForShow(frame.width(), frame.height());
+    trace::mark("prepared");
     window_->cover(frame);
     window_->rootView()->syncNow();
+    trace::mark("synced");
     if (grabbed) {
         QImage shot = grabbed();
+        trace::mark("grabbed");
         window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
     }
     window_->show();
+    trace::mark("shown");
     window_->raise();
     window_->activateWindow();
+    trace::mark("ordered in");
     installMonitors();
     startDockTimer();
     QPointer<LauncherWindowController> self = this;
     if (appearing_) appearing_->cancel();
     appearing_ = store_.scheduler().post([self] {
-        if (self) self->store_.visible = true;
+        trace::mark("visible");
+        if (!self) return;
+        self->store_.visible = true;
+        // The views start their zoom and fade now, so that the first paint of
+        // the mapped window already shows the grid.
+        self->window_->rootView()->syncNow();
+        trace::mark("visible synced");
     });
 }
 

@@ -85,7 +85,7 @@ std::function<QImage()> SharedScreenGrabber::start(QScreen* screen) {
         xcb_generic_error_t* error = nullptr;
         auto* reply = xcb_shm_get_image_reply(c, cookie, &error);
         if (reply && !error && reply->depth == depth) {
-            image = QImage(static_cast<const uchar*>(data), width, height, width * 4, QImage::Format_RGB32);
+            image = QImage(static_cast<uchar*>(data), width, height, width * 4, QImage::Format_RGB32);
             image.setDevicePixelRatio(ratio);
         }
         std::free(reply);

@@ -19,8 +19,8 @@ public:
     // Asks the server for what is on the screen now, in its pixels; the
     // returned function waits for the answer, so the caller can do other work
     // while the server copies (a null image when the grab failed). The image
-    // lives in the segment: it is overwritten by the next grab and must not
-    // outlive this grabber. Nothing when this is not X11, the server offers no
+    // lives in the segment, writable (the backdrop is blurred in place): it is
+    // overwritten by the next grab and must not outlive this grabber. Nothing when this is not X11, the server offers no
     // shared memory (a remote display) or its pixels are not 32-bit
     // little-endian: the caller grabs the ordinary way.
     std::function<QImage()> start(QScreen* screen);

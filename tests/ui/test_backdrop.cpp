@@ -1,4 +1,6 @@
 // The backdrop's blur: smooth, darkened, the same size, and quick on a full screen.
+#include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -108,6 +110,25 @@ TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {
     EXPECT_NEAR(qRed(out.pixel(0, 0)), 100, 1);
     EXPECT_NEAR(qGreen(out.pixel(0, 0)), 50, 1);
     EXPECT_NEAR(qBlue(out.pixel(0, 0)), 25, 1);
+}
+
+// The screen grab's own memory holds the backdrop: the blur writes over it,
+// with the same result as a blur into a new picture.
+TEST(Backdrop, BlurInPlaceWritesOverTheGrabsOwnMemory) {
+    const QImage screen = checkerboard(QSize(640, 400), 16);
+    std::vector<uchar> memory(static_cast<std::size_t>(screen.sizeInBytes()));
+    std::memcpy(memory.data(), screen.constBits(), memory.size());
+    QImage grabbed(memory.data(), screen.width(), screen.height(), screen.bytesPerLine(), QImage::Format_RGB32);
+    grabbed.setDevicePixelRatio(2);
+    backdrop::blurInPlace(grabbed, 0.3);
+    EXPECT_EQ(grabbed.constBits(), memory.data());
+    EXPECT_EQ(grabbed.devicePixelRatio(), 2);
+    QImage expected = screen.copy();
+    expected.setDevicePixelRatio(2);
+    expected = backdrop::blurred(expected, 0.3);
+    const QImage written(memory.data(), screen.width(), screen.height(), screen.bytesPerLine(), QImage::Format_RGB32);
+    EXPECT_EQ(written, expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(written, screen);
 }
 
 TEST(Backdrop, GrabIsNullWhereTheScreenCannotBeRead) {
