@@ -23,8 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cp "$1" "$work/tilora"
-[ -z "$other" ] || cp "$other" "$work/tilora-other"
+# Each build as the command and the launcher it starts (bin/ and libexec/tilora/).
+copy_build() {  # COMMAND DEST
+  mkdir -p "$2/bin" "$2/libexec/tilora"
+  cp "$1" "$2/bin/tilora"
+  cp "$(dirname "$1")/../libexec/tilora/tilora" "$2/libexec/tilora/tilora"
+}
+copy_build "$1" "$work/this"
+[ -z "$other" ] || copy_build "$other" "$work/other"
 kinds="off on"
 [ -z "$other" ] || kinds="off on other"
 for which in $kinds; do
@@ -48,8 +54,8 @@ start_xvfb 1440x900
 xdotool mousemove 700 400
 
 launch() {  # WHICH; its process id goes to pid_WHICH
-  local program="$work/tilora"
-  [ "$1" != other ] || program="$work/tilora-other"
+  local program="$work/this/bin/tilora"
+  [ "$1" != other ] || program="$work/other/bin/tilora"
   env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/$1" XDG_RUNTIME_DIR="$work/runtime-$1" \
     XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
     "$program" --background 2>>"$work/stderr-$1" >/dev/null &

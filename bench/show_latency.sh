@@ -54,8 +54,9 @@ cleanup() {
 trap cleanup EXIT
 
 # The same build for every run, whatever happens to the build folder meanwhile.
-mkdir -p "$work/bin"
+mkdir -p "$work/bin" "$work/libexec/tilora"
 cp "$tilora" "$work/bin/tilora"
+cp "$(dirname "$tilora")/../libexec/tilora/tilora" "$work/libexec/tilora/tilora"  # the launcher the command starts
 cp "$probe" "$work/bin/probe"
 cp "$floor_xcb" "$work/bin/floor_xcb"
 cp "$floor_qt" "$work/bin/floor_qt"

@@ -108,4 +108,10 @@ bool askRunningToShow(const std::string& path, std::string_view activationToken,
     return ok;
 }
 
+std::string activationTokenOfThisStart() {
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    if (!id || !*id) id = std::getenv("XDG_ACTIVATION_TOKEN");
+    return id ? id : "";
+}
+
 }  // namespace handoff

@@ -30,4 +30,12 @@ bool isValidActivationToken(std::string_view token);
 // timeoutMs. Blocks.
 bool askRunningToShow(const std::string& socketPath, std::string_view activationToken, int timeoutMs);
 
+// What the desktop gave this start to take the focus with (DESKTOP_STARTUP_ID,
+// else XDG_ACTIVATION_TOKEN), to hand to a running launcher; empty when none.
+std::string activationTokenOfThisStart();
+
+// Set to "1" by the front for the program it starts when no launcher answered:
+// the program does not ask again.
+inline constexpr const char* frontAskedVariable = "TILORA_FRONT_ASKED";
+
 }  // namespace handoff

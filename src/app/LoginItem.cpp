@@ -1,12 +1,24 @@
 #include "app/LoginItem.h"
 
+#include <unistd.h>
+
 #include "model/DesktopEntry.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
 
 AutostartLoginItem::AutostartLoginItem(fs::path configDir, std::string program)
-    : configDir_(std::move(configDir)), program_(std::move(program)) {}
+    : configDir_(std::move(configDir)), program_(commandFor(program)) {}
+
+std::string AutostartLoginItem::commandFor(const std::string& program) {
+    const fs::path path(program);
+    const fs::path folder = path.parent_path();
+    if (path.filename() != "tilora" || folder.filename() != "tilora" || folder.parent_path().filename() != "libexec")
+        return program;
+    const fs::path command = folder.parent_path().parent_path() / "bin" / "tilora";
+    std::error_code error;
+    return fs::is_regular_file(command, error) && access(command.c_str(), X_OK) == 0 ? command.string() : program;
+}
 
 bool AutostartLoginItem::enabled() const {
     // A session starts an entry that parses and is not marked hidden.

@@ -26,6 +26,10 @@ public:
     static std::string entryText(const std::string& program);
     // One argument quoted for an Exec line and escaped as a desktop-entry string.
     static std::string execArgument(const std::string& argument);
+    // What a session should start for the running program: the tilora command
+    // (bin/tilora) when the program is the launcher it starts from
+    // libexec/tilora/ and that command is there; else the program itself.
+    static std::string commandFor(const std::string& program);
 
 private:
     std::filesystem::path configDir_;

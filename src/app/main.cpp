@@ -21,6 +21,7 @@
 #endif
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessPicture.h"
 #include "app/InstanceHandoff.h"
 #include "app/SingleInstance.h"
@@ -42,71 +43,7 @@ namespace {
 #define TILORA_VERSION "?"
 #endif
 
-const char* const usage =
-    "Usage: tilora [--background]\n"
-    "       tilora --render-png FILE [--screen-size WxH]\n"
-    "       tilora --help | --version\n"
-    "\n"
-    "A full-screen launcher of the installed applications. Summon it with Alt+Space,\n"
-    "the hot corner chosen in its tray menu, the tray icon, or by running tilora again.\n"
-    "\n"
-    "Options:\n"
-    "  --background          start hidden (as at login); summon it later\n"
-    "  --render-png FILE     draw the launcher into a PNG file without a screen, then exit\n"
-    "  --screen-size WxH     the screen size of that picture (default 1440x900)\n"
-    "  --help                show this text and exit\n"
-    "  --version             show the version and exit\n"
-    "\n"
-    "Only one Tilora runs per user: starting it again asks the running one to show\n"
-    "the launcher, and the second start exits at once.\n"
-    "\n"
-    "Files:\n"
-    "  layout     $XDG_DATA_HOME/Tilora/layout.json (default ~/.local/share)\n"
-    "  settings   $XDG_CONFIG_HOME/com.corvanta.Tilora.plist (default ~/.config)\n"
-    "  read once from the predecessor: $XDG_DATA_HOME/Orvale/layout.json,\n"
-    "             $XDG_CONFIG_HOME/com.corvanta.Orvale.plist\n";
-
-struct Options {
-    bool help = false;
-    bool version = false;
-    const char* pictureFile = nullptr;
-    const char* screenSize = nullptr;
-    const char* platform = nullptr;  // Qt's own -platform
-    const char* display = nullptr;   // Qt's own -display
-    std::string error;
-};
-
-// Ours, and the toolkit's own options (which a session manager may pass back).
-Options parseOptions(int argc, char** argv) {
-    static const std::set<std::string> qtWithValue{"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
-                                                   "-display", "-style", "-stylesheet", "-session", "-name",
-                                                   "-title", "-visual", "-geometry", "-qwindowgeometry",
-                                                   "-qwindowtitle", "-qwindowicon"};
-    static const std::set<std::string> qtFlags{"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
-    Options o;
-    for (int i = 1; i < argc && o.error.empty(); ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& into) {
-            if (i + 1 < argc) into = argv[++i];
-            else o.error = "option " + arg + " needs a value";
-        };
-        if (arg == "--help" || arg == "-h") o.help = true;
-        else if (arg == "--version") o.version = true;
-        else if (arg == "--background") continue;
-        else if (arg == "--render-png") value(o.pictureFile);
-        else if (arg == "--screen-size") value(o.screenSize);
-        else if (arg == "-platform") value(o.platform);
-        else if (arg == "-display") value(o.display);
-        else if (qtWithValue.count(arg)) {
-            const char* ignored = nullptr;
-            value(ignored);
-        } else if (qtFlags.count(arg) || arg.rfind("-style=", 0) == 0 || arg.rfind("-qmljsdebugger=", 0) == 0)
-            continue;
-        else if (!arg.empty() && arg[0] == '-') o.error = "unknown option " + arg;
-        else o.error = "unexpected argument " + arg;
-    }
-    return o;
-}
+using command_line::Options;
 
 #if defined(__linux__)
 bool xServerReachable(const char* display) {
@@ -174,13 +111,13 @@ std::string missingDisplay(const Options& options) {
 
 int main(int argc, char** argv) {
     trace::mark("main");
-    const Options options = parseOptions(argc, argv);
+    const Options options = command_line::parse(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "tilora: %s (see tilora --help)\n", options.error.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(usage, stdout);
+        std::fputs(command_line::usage, stdout);
         return 0;
     }
     if (options.version) {
@@ -190,14 +127,15 @@ int main(int argc, char** argv) {
 
     // What the desktop gave this start to take the focus with, handed to a
     // running instance. Read before the toolkit starts: it takes the variable away.
-    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
-    if (!startupId || !*startupId) startupId = std::getenv("XDG_ACTIVATION_TOKEN");
-    const std::string token = startupId ? startupId : "";
+    const std::string token = handoff::activationTokenOfThisStart();
 
     // A second start only asks the running launcher to show itself: before any
     // toolkit object, setting or display connection, so that it is quick and
-    // works without a display.
-    if (!options.pictureFile &&
+    // works without a display. The front has asked already when it started this.
+    const char* asked = std::getenv(handoff::frontAskedVariable);
+    const bool frontAsked = asked && std::strcmp(asked, "1") == 0;
+    unsetenv(handoff::frontAskedVariable);  // not for the applications it starts
+    if (command_line::showsTheLauncher(options) && !frontAsked &&
         handoff::askRunningToShow(handoff::socketPath(handoff::defaultSocketName()), token, 1000))
         return 0;
 

@@ -77,5 +77,18 @@ set -e
 check "--render-png without a display exits 0 (got $rc)" [ "$rc" = 0 ]
 check "--render-png writes a PNG" bash -c "head -c 8 '$work/shot.png' | od -An -c | grep -q 'P   N   G'"
 
+# The command is a small front that starts the launcher from libexec/tilora/:
+# it needs none of the toolkit's libraries, and says so when the launcher is missing.
+check "the command loads none of the toolkit's libraries" bash -c "! ldd '$program' | grep -qi 'qt6\|icu\|xcb'"
+mkdir -p "$work/alone/bin"
+cp "$program" "$work/alone/bin/tilora"
+set +e
+env -u DISPLAY HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "$work/alone/bin/tilora" --version >"$work/out" 2>"$work/err"
+rc=$?
+set -e
+check "without the launcher beside it: exit 1 (got $rc)" [ "$rc" = 1 ]
+check "without the launcher beside it: one line naming what is missing" \
+  bash -c "[ $(lines "$work/err") = 1 ] && grep -qF 'libexec/tilora/tilora' '$work/err'"
+
 echo "e2e command line: $passes passed, $failures failed"
 [ "$failures" = 0 ]

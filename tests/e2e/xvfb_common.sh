@@ -17,9 +17,17 @@ start_xvfb() {
 # fixture_home PROGRAM: copies the program into $work, so that every start of
 # the test runs the same build ($program), makes the fixture home in $home,
 # an empty folder for the shared data ($work/empty) and a private runtime folder.
+# copy_program COMMAND: the tilora command and the launcher it starts
+# (libexec/tilora/ beside its bin folder) into $work; sets $program.
+copy_program() {
+  mkdir -p "$work/bin" "$work/libexec/tilora"
+  cp "$1" "$work/bin/tilora"
+  cp "$(dirname "$1")/../libexec/tilora/tilora" "$work/libexec/tilora/tilora"
+  program="$work/bin/tilora"
+}
+
 fixture_home() {
-  program="$work/tilora"
-  cp "$1" "$program"
+  copy_program "$1"
   python3 "$(dirname "${BASH_SOURCE[0]}")/../fixtures/make_home.py" "$home" >/dev/null
   mkdir -p "$work/empty"
   mkdir -m 700 "$work/runtime"

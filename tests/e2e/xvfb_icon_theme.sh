@@ -27,8 +27,7 @@ fail() {
   exit 1
 }
 
-program="$work/tilora"
-cp "$1" "$program"
+copy_program "$1"
 mkdir -p "$home/.local/share/applications" "$home/.config/gtk-3.0"
 mkdir -m 700 "$work/runtime"
 cat >"$home/.local/share/applications/themed.desktop" <<'ENTRY'

@@ -8,7 +8,7 @@ set -euo pipefail
 
 fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
-program="$work/tilora"
+program="$work/bin/tilora"
 home="$work/home"
 runtime="$work/runtime"
 log="$work/tilora.err"      # standard error of every instance of the program
@@ -61,7 +61,10 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
 # A copy: every start in the run is the same build, whatever rebuilds the original meanwhile.
+# The command, and the launcher it starts from libexec/tilora/ beside its bin folder.
+mkdir -p "$work/bin" "$work/libexec/tilora"
 cp "$1" "$program"
+cp "$(dirname "$1")/../libexec/tilora/tilora" "$work/libexec/tilora/tilora"
 
 current=""
 begin() { current="$1"; }
@@ -334,6 +337,8 @@ wait_for 10 test -e "$home/launched/$target" || fail "clicked $target at $x,$y; 
 wait_for 5 unmapped || fail "the window is still on screen after the launch"
 sleep 0.3  # a second, wrong launch would show up here
 [ "$(markers)" = "$target" ] || fail "expected only $target to start, got: $(markers | tr '\n' ' ')"
+# The note from the tilora command to the launcher it started is not passed on.
+! grep -q '^TILORA_FRONT_ASKED=' "$home/launched/$target" || fail "$target was started with TILORA_FRONT_ASKED set"
 require_alive
 pass "$target started, window unmapped"
 

@@ -27,8 +27,7 @@ run() {  # ARGS...: the program in the fixture's environment
     XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb "$program" "$@"
 }
 
-program="$work/tilora"
-cp "$1" "$program"
+copy_program "$1"
 apps="$home/.local/share/applications"
 mkdir -p "$apps" "$home/bin" "$work/empty"
 mkdir -m 700 "$work/runtime"

@@ -16,8 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-program="$work/tilora"
-cp "$1" "$program"
+copy_program "$1"
 mkdir -p "$home/Applications" "$work/empty"
 mkdir -m 700 "$work/runtime"
 python3 - "$home" <<'PY'

@@ -317,6 +317,30 @@ TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
     EXPECT_EQ(item.setEnabled(false), std::nullopt);  // already gone
 }
 
+// The launcher runs from libexec/tilora/, started by the tilora command: a
+// session starts the command, which hands over to a running launcher.
+TEST(AutostartEntry, StartsTheCommandForTheLauncherItStarts) {
+    TempDir dir;
+    const fs::path launcher = dir / "prefix/libexec/tilora/tilora", command = dir / "prefix/bin/tilora";
+    writeFile(launcher, "#!/bin/sh\n");
+    fs::permissions(launcher, fs::perms::owner_all);
+    EXPECT_EQ(AutostartLoginItem::commandFor(launcher.string()), launcher.string()) << "no command beside it";
+    writeFile(command, "#!/bin/sh\n");
+    fs::permissions(command, fs::perms::owner_read);
+    EXPECT_EQ(AutostartLoginItem::commandFor(launcher.string()), launcher.string()) << "a command it cannot run";
+    fs::permissions(command, fs::perms::owner_all);
+    EXPECT_EQ(AutostartLoginItem::commandFor(launcher.string()), command.string());
+    for (const char* other : {"/usr/bin/tilora", "/opt/libexec/other/tilora", "/opt/libexec/tilora/other"})
+        EXPECT_EQ(AutostartLoginItem::commandFor(other), other);
+
+    AutostartLoginItem item(dir / "config", launcher.string());
+    ASSERT_EQ(item.setEnabled(true), std::nullopt);
+    auto entry = LinuxWorkspace::entryCommand(item.entryFile().string());
+    ASSERT_TRUE(std::holds_alternative<LinuxWorkspace::EntryCommand>(entry)) << std::get<std::string>(entry);
+    EXPECT_EQ(std::get<LinuxWorkspace::EntryCommand>(entry).argv,
+              (std::vector<std::string>{command.string(), "--background"}));
+}
+
 TEST(AutostartEntry, WhatIsOnDiskDecidesAndFailuresAreReported) {
     TempDir dir;
     AutostartLoginItem item(dir.path(), "/usr/bin/tilora");

@@ -1,0 +1,27 @@
+#pragma once
+// The command line, read the same way by the program and by its quick front
+// (which hands a second start to the running launcher before any toolkit is loaded).
+#include <string>
+
+namespace command_line {
+
+extern const char* const usage;
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    const char* pictureFile = nullptr;
+    const char* screenSize = nullptr;
+    const char* platform = nullptr;  // Qt's own -platform
+    const char* display = nullptr;   // Qt's own -display
+    std::string error;
+};
+
+// Ours, and the toolkit's own options (which a session manager may pass back).
+Options parse(int argc, char** argv);
+
+// A start that shows the launcher, and so may be handed to a running one:
+// no error, no help, version or picture.
+inline bool showsTheLauncher(const Options& o) { return o.error.empty() && !o.help && !o.version && !o.pictureFile; }
+
+}  // namespace command_line
