@@ -27,6 +27,9 @@ public:
     void setScreen(QImage screenshot);
     // The blurred, darkened screen with the veil, or null (waits for the blur).
     const QImage& material();
+    // Whether it fades in and out with the launcher (yes, the default) or is
+    // drawn whole as long as the window is shown, for an opaque window.
+    void setFadesWithLauncher(bool fades) { setFlag(ItemIgnoresParentOpacity, !fades); }
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 

@@ -35,6 +35,26 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 }
 }  // namespace
 
+bool windowsAreComposited() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return true;
+    xcb_connection_t* c = x11->connection();
+    // The screen the display name chooses (":0.1"), else the first.
+    int screen = 0;
+    if (const char* display = std::getenv("DISPLAY")) {
+        const char* colon = std::strrchr(display, ':');
+        const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+        if (dot && dot[1] >= '0' && dot[1] <= '9') screen = std::atoi(dot + 1);
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    const xcb_atom_t selection = atom(c, name.c_str());
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    free(reply);
+    return owned;
+}
+
 void applyLauncherHints(QWidget* window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;

@@ -17,6 +17,13 @@ void applyLauncherHints(QWidget* window);
 // manager that prevents focus stealing lets it through.
 void activateWith(QWidget* window, const QByteArray& token);
 
+// Whether translucent windows are blended with what is behind them by a
+// compositing manager: always on Wayland (and where there is no X11), on X11
+// only while one runs (it owns the _NET_WM_CM_S<screen> selection). Without
+// one, the X server blends a translucent window itself, making and filling a
+// picture of the window's size at every map.
+bool windowsAreComposited();
+
 // The time stamp an X11 startup identity carries ("..._TIME<number>"), or 0.
 unsigned startupTime(const QByteArray& token);
 }  // namespace desktop_hints

@@ -9,7 +9,14 @@
 LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
     : root_(new LauncherRootView(store)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Over a compositing manager the panel is translucent and fades over the
+    // live screen. Without one it is opaque: the X server would otherwise
+    // blend it itself, at the cost of a full-screen picture made at every map
+    // and blended at every frame; its backdrop (the blurred screen) is then
+    // drawn at once, and only what lies on it fades.
+    const bool composited = desktop_hints::windowsAreComposited();
+    if (composited) setAttribute(Qt::WA_TranslucentBackground);
+    root_->background()->setFadesWithLauncher(composited);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("Tilora"));
     setFrameShape(QFrame::NoFrame);

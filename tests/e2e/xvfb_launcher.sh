@@ -326,6 +326,10 @@ require_alive
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,$screen_w,$screen_h" ] ||
   fail "the window covers $WIDTH x $HEIGHT at $X,$Y, not the $screen_w x $screen_h screen"
+# No compositing manager runs here: the window is opaque, so the X server need
+# not blend it (a translucent one has a depth of 32).
+depth=$(xwininfo -id "$win" | sed -n 's/^ *Depth: *//p')
+[ "$depth" = 24 ] || fail "the window's depth is '$depth', not 24 (opaque) without a compositing manager"
 must_show "the first showing"
 # Position 10 (second row, fourth column): a row or column off by one starts another application.
 index=10

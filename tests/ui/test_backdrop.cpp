@@ -1,6 +1,4 @@
 // The backdrop's blur: smooth, darkened, the same size, and quick on a full screen.
-#include <cstring>
-#include <vector>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -10,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "views/Backdrop.h"

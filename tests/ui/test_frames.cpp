@@ -58,6 +58,29 @@ TEST(Frames, TheBackdropStaysPutWhileTheLauncherZoomsAndCarriesTheVeil) {
     ui.root()->setScale(1.0);
 }
 
+// Without a compositing manager the window is opaque: its backdrop is drawn
+// whole from the first frame and only what lies on it fades. By default it
+// fades with the rest, leaving the window clear at opacity 0.
+TEST(Frames, TheBackdropFadesWithTheLauncherOnlyWhenTheWindowIsTranslucent) {
+    LauncherUi ui({"Alpha"});
+    ui.show();
+    const QSize size = ui.window()->size();
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(QColor(200, 100, 50));
+    ui.root()->setBackdrop(screen);
+    const QPoint corner(3, size.height() - 3);
+    const double opacity = ui.root()->opacity();
+
+    ui.root()->setOpacity(0);
+    EXPECT_EQ(frame(ui).pixelColor(corner).alpha(), 0) << "a translucent window shows nothing at opacity 0";
+    ui.root()->background()->setFadesWithLauncher(false);
+    const QColor whole = frame(ui).pixelColor(corner);
+    EXPECT_EQ(whole.alpha(), 255);
+    EXPECT_NEAR(whole.red(), 200 * 0.7 * 0.78, 3);
+    EXPECT_NEAR(whole.blue(), 50 * 0.7 * 0.78, 3);
+    ui.root()->setOpacity(opacity);
+}
+
 TEST(Frames, ALabelIsRedrawnWhenItsTextChanges) {
     LauncherUi ui({"Alpha", "Beta", "Gamma"});
     const Uuid id = Uuid::random();
