@@ -115,4 +115,5 @@ void Animator::tick() {
     }
     if (running_.empty()) timer_.stop();
     if (afterFrame) afterFrame();
+    if (running_.empty() && settled) settled();
 }

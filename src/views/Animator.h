@@ -44,6 +44,8 @@ public:
 
     // Called after every frame's steps (the window repaints then).
     std::function<void()> afterFrame;
+    // Called after the frame in which the last running animation ended.
+    std::function<void()> settled;
 
 private:
     struct Running {

@@ -18,6 +18,8 @@
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
 #include "window/X11ScreenGrab.h"
+#include "platform/Memory.h"
+#include "views/Animator.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -83,9 +85,22 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store) : store
     connect(window_.get(), &LauncherWindow::resignedKey, this, [this] {
         if (store_.visible) hide();
     });
+    // Showing, paging and searching make and drop pictures by the hundred: once
+    // the interface has settled (and the pictures of the pages beside the
+    // current one are made), the pages they leave free go back to the system.
+    Animator::shared().settled = [self] {
+        if (!self) return;
+        if (self->releasing_) self->releasing_->cancel();
+        self->releasing_ = self->store_.scheduler().after(0.5, [] {
+            memory::releaseFreedPages();
+            trace::mark("freed pages released");
+        });
+    };
 }
 
 LauncherWindowController::~LauncherWindowController() {
+    Animator::shared().settled = nullptr;
+    if (releasing_) releasing_->cancel();
     removeMonitors();
     if (dockTimer_) dockTimer_->cancel();
     store_.onDismiss = nullptr;

@@ -72,6 +72,7 @@ private:
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
     TaskHandle appearing_;  // the posted visible = true of the last show()
+    TaskHandle releasing_;  // giving freed memory back, a moment after the interface settled
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;
     std::uint64_t showCount_ = 0;

@@ -107,6 +107,9 @@ TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) 
     EXPECT_EQ(a.runningCount(), 0u);
 
     double first = -1, second = -1;
+    // Settling is reported once, after the frame in which the last one ended.
+    std::vector<std::size_t> settledWithRunning;
+    a.settled = [&] { settledWithRunning.push_back(a.runningCount()); };
     a.animate(&target, Channel::position, Animation::easeOut(0.1), [&](double t) { first = t; });
     a.animate(&target, Channel::opacity, Animation::easeOut(0.1), [&](double) {});
     a.animate(&target, Channel::position, Animation::easeOut(0.1), [&](double t) { second = t; });
@@ -116,6 +119,8 @@ TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) 
     while (a.runningCount() > 0 && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(a.runningCount(), 0u);
     EXPECT_EQ(second, 1);
+    EXPECT_EQ(settledWithRunning, std::vector<std::size_t>{0});
+    a.settled = nullptr;
     EXPECT_DOUBLE_EQ(first, Animator::progress(Animation::easeOut(0.1), Animator::frameInterval))
         << "the replaced animation was stepped once, a frame into its curve, and never again";
 
