@@ -41,6 +41,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace::mark("loaded");
     store_->reload();
     trace::mark("reloaded");
+    // The grid measured for the screen it will most likely be shown on: the
+    // views are laid out once, and the first page's icons are started at the
+    // size the first frame draws them.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const GridMetrics metrics = gridMetrics(screen->geometry().width(), screen->geometry().height());
+        if (metrics != store_->metrics.get()) store_->metrics = metrics;
+    }
     controller_ = std::make_unique<LauncherWindowController>(*store_);
     trace::mark("window made");
     QPointer<AppDelegate> delegate = this;

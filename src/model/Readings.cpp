@@ -224,10 +224,12 @@ std::vector<std::string> defaultDictionaries() {
 #endif
 }
 
-void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous,
-           const std::vector<std::string>& dictionaries) {
-    std::vector<AppInfo*> pending;
-    bool anyKanji = false;
+namespace {
+
+// Lends readings from previous and settles the names without kana or kanji;
+// hands each record still to be read to pending.
+template <typename Pending>
+void settle(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous, Pending pending) {
     for (AppInfo& app : apps) {
         if (app.readingBuilt) continue;
         if (auto it = previous.find(app.path);
@@ -241,9 +243,31 @@ void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, App
             app.readingBuilt = true;
             continue;
         }
+        pending(app);
+    }
+}
+
+}  // namespace
+
+std::vector<AppInfo> takePending(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous) {
+    std::vector<AppInfo> pending;
+    settle(apps, previous, [&pending](const AppInfo& app) {
+        AppInfo copy;
+        copy.path = app.path;
+        copy.name = app.name;
+        pending.push_back(std::move(copy));
+    });
+    return pending;
+}
+
+void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous,
+           const std::vector<std::string>& dictionaries) {
+    std::vector<AppInfo*> pending;
+    bool anyKanji = false;
+    settle(apps, previous, [&](AppInfo& app) {
         pending.push_back(&app);
         anyKanji = anyKanji || hasKanji(capped(app.name, maxNameBytes));
-    }
+    });
     if (pending.empty()) return;
     // The dictionary is mapped only for this batch: it is tens of megabytes.
     std::optional<Tagger> tagger;

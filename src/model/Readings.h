@@ -22,6 +22,17 @@ std::vector<std::string> defaultDictionaries();
 void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous = {},
            const std::vector<std::string>& dictionaries = defaultDictionaries());
 
+// The cheap half of build(): lends readings from previous and settles the
+// names without kana or kanji, and returns copies (path and name) of the
+// records still to be read. build() on those copies, on any thread, then
+// gives what build() on apps would have given; apply() puts it back.
+std::vector<AppInfo> takePending(std::vector<AppInfo>& apps, const std::unordered_map<std::string, AppInfo>& previous);
+
+// Copies the readings of read into the records of apps with the same path
+// and name (a record renamed since keeps its own).
+template <typename Records>
+void apply(const std::vector<AppInfo>& read, Records& apps);
+
 // The folding that makes long vowels written ā, aa, a- or ou, a doubled n
 // and separators (space, hyphen, apostrophe, middle dot) compare equal.
 // Applied to readings and to queries, after text::foldForSearch.
@@ -29,5 +40,22 @@ std::string foldRomaji(std::string_view folded);
 
 // Whether s holds kana or kanji: such a query is not matched against readings.
 bool hasKanaOrKanji(std::string_view s);
+
+template <typename Records>
+void apply(const std::vector<AppInfo>& read, Records& apps) {
+    std::unordered_map<std::string_view, const AppInfo*> byPath;
+    byPath.reserve(read.size());
+    for (const AppInfo& r : read) byPath.emplace(r.path, &r);
+    auto put = [&byPath](AppInfo& app) {
+        auto it = byPath.find(app.path);
+        if (it == byPath.end() || it->second->name != app.name) return;
+        app.foldedReading = it->second->foldedReading;
+        app.readingBuilt = it->second->readingBuilt;
+    };
+    for (auto& entry : apps) {
+        if constexpr (requires { entry.second; }) put(entry.second);
+        else put(entry);
+    }
+}
 
 }  // namespace readings

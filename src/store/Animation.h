@@ -85,6 +85,9 @@ public:
     Published& operator=(const Published& other) { return *this = T(other.value_); }
 
     const T& get() const { return value_; }
+    // The value to change in place without announcing it: only for data no
+    // view shows (what a search alone reads, filled in after the fact).
+    T& unannounced() { return value_; }
     const T& operator()() const { return value_; }
     operator const T&() const { return value_; }
     const T* operator->() const { return &value_; }

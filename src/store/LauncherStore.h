@@ -4,6 +4,7 @@
 // Every view reads it; every user action goes through one of its operations.
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +70,8 @@ public:
     std::optional<std::string> selectionAnchor;
     std::function<void()> onDismiss;
     std::vector<AppInfo> scanned;
+    // Readings being made off the main thread for the records of the last reload.
+    std::future<std::vector<AppInfo>> readingsJob;
     ScanCache scanCache;  // spares re-reading unchanged entries at every show
     bool loadedFromDisk = false;
     // What the layout file holds as far as this store knows: the bytes last
@@ -97,6 +100,9 @@ public:
     void load();
     void reload();
     std::vector<LaunchItem> defaultItems() const;
+    // The names' readings a reload left to a worker thread, put in place
+    // (waiting for them if need be). Whatever reads readings calls it first.
+    void awaitReadings();
     void trimTrailingGaps();
     void resetLayout();
     void unhideApps();

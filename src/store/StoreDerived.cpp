@@ -149,6 +149,8 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
     std::string_view q = trimmed(query.get());
     if (q.empty()) return {};
     const std::string needle = text::foldForSearch(q);
+    // Readings may still be made on a worker thread: the results are the same as if they were not.
+    const_cast<LauncherStore*>(this)->awaitReadings();
     // A query in kana or kanji already meets the names as written.
     const std::string romaji = readings::hasKanaOrKanji(q) ? std::string() : readings::foldRomaji(needle);
     // Keywords are one term a line, so a line break in the query meets none.

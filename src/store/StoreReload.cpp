@@ -3,6 +3,7 @@
 
 #include "model/Readings.h"
 #include "store/LauncherStore.h"
+#include "platform/LowPriority.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -13,7 +14,17 @@ void sortByName(std::vector<const AppInfo*>& records) {
 }
 }  // namespace
 
+void LauncherStore::awaitReadings() {
+    if (!readingsJob.valid()) return;
+    const std::vector<AppInfo> read = readingsJob.get();
+    readings::apply(read, scanned);
+    // No view shows readings: the table changes without a redraw.
+    readings::apply(read, apps.unannounced());
+}
+
 void LauncherStore::reload() {
+    // The last reload's readings are lent to this one's records.
+    awaitReadings();
     std::vector<std::string> unlisted;
     scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
     trace::mark("reload: scanned");
@@ -22,7 +33,16 @@ void LauncherStore::reload() {
     const bool sameApplications =
         scanCache.readPaths.empty() && scanned.size() == apps->size() &&
         std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
-    readings::build(scanned, apps.get());
+    // Reading names (ICU's transliterators, MeCab's dictionary) costs tens of
+    // milliseconds on a first reload: it runs on a worker thread, and only a
+    // search waits for it.
+    if (std::vector<AppInfo> pending = readings::takePending(scanned, apps.get()); !pending.empty())
+        readingsJob = std::async(std::launch::async, [batch = std::move(pending)]() mutable {
+            // Second to the window being made and shown.
+            const LowPriority low;
+            readings::build(batch);
+            return std::move(batch);
+        });
     trace::mark("reload: readings");
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.

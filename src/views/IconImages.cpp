@@ -9,12 +9,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "model/IconCache.h"
 #include "platform/Files.h"
+#include "platform/LowPriority.h"
 #include "views/DesktopXSettings.h"
 #include "views/Symbols.h"
 
@@ -67,6 +74,15 @@ int bestIcnsImage(QImageReader& reader) {
     return best;
 }
 
+// Qt's icon themes are not safe to use from two threads at once: every use
+// of them here holds this lock.
+std::mutex& themeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool onMainThread() { return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
 bool inside(const fs::path& file, const fs::path& folder) {
     auto [f, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     return f == folder.end() && file != folder;
@@ -92,7 +108,8 @@ QImage IconImages::loadIconFile(const std::string& file, const std::string& bund
     auto read = files::readWhole(realFile, maxFileBytes);
     if (read.status != files::ReadStatus::ok || read.data.empty()) return {};
 
-    QImageReader::setAllocationLimit(allocationLimitMB);
+    static std::once_flag limited;
+    std::call_once(limited, [] { QImageReader::setAllocationLimit(allocationLimitMB); });
     QByteArray bytes = QByteArray::fromStdString(read.data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -113,6 +130,7 @@ QImage IconImages::loadIconFile(const std::string& file, const std::string& bund
 }
 
 void IconImages::useDesktopIconTheme(bool again) {
+    const std::lock_guard<std::mutex> lock(themeLock());
     static bool done = false;
     if (done && !again) return;
     if (!done) {
@@ -144,6 +162,11 @@ void IconImages::useDesktopIconTheme(bool again) {
 }
 
 QImage IconImages::themeIcon(const std::string& icon, int edge) {
+    bool again = false;
+    return themeIcon(icon, edge, again);
+}
+
+QImage IconImages::themeIcon(const std::string& icon, int edge, bool& again) {
     // An absolute path names an image file of the entry's choosing: any
     // folder, with the same limits on size as a bundle's icon.
     if (icon.starts_with('/')) return loadIconFile(icon, "/");
@@ -151,14 +174,22 @@ QImage IconImages::themeIcon(const std::string& icon, int edge) {
     // A name with a slash or an extension is not a theme name.
     if (icon.find('/') != std::string::npos) return {};
     useDesktopIconTheme();
-    QIcon themed = QIcon::fromTheme(name);
-    if (!themed.isNull()) {
-        // Qt keeps up to a hundred looked-up icons, each holding the image it
-        // loaded for them. A copy of our own (detached, nothing else changes)
-        // loads the image for itself and drops it when it goes.
-        themed.setIsMask(themed.isMask());
-        const QPixmap pm = themed.pixmap(QSize(edge, edge));
-        if (!pm.isNull()) return pm.toImage();
+    {
+        const std::lock_guard<std::mutex> lock(themeLock());
+        QIcon themed = QIcon::fromTheme(name);
+        if (!themed.isNull()) {
+            // Qt keeps up to a hundred looked-up icons, each holding the image it
+            // loaded for them. A copy of our own (detached, nothing else changes)
+            // loads the image for itself and drops it when it goes.
+            themed.setIsMask(themed.isMask());
+            const QPixmap pm = themed.pixmap(QSize(edge, edge));
+            if (!pm.isNull()) return pm.toImage();
+            // A platform without pixmaps off the main thread: the main thread looks again.
+            if (!onMainThread()) {
+                again = true;
+                return {};
+            }
+        }
     }
     // Old entries name a file in the shared pixmaps folder.
     for (const char* ext : {".png", ".svg", ".xpm", ""}) {
@@ -176,58 +207,191 @@ bool IconImages::stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>
     return files::stampOf(kept.file) == kept.stamp;
 }
 
-QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {
-    if (edge <= 0) return {};
+// What make() gives: the picture (null: the generic icon is drawn instead),
+// the image file it was read from and that file's stamps.
+struct IconImages::Made {
+    QImage picture;
+    std::string file;
+    std::optional<files::FileStamp> stamp;
+    bool again = false;  // this thread could not make it: the main thread makes it
+};
+
+// An icon being made on a worker thread. Whoever moves it from queued to
+// running makes it; the others wait for done.
+struct IconImages::Job {
+    enum State { queued, running, done };
+    std::string path;
+    std::shared_ptr<const IconImage> from;
+    int edge = 0;
+    std::optional<Dressing> dressing;
+    std::atomic<int> state{queued};
+    std::mutex lock;
+    std::condition_variable finished;
+    Made made;
+
+    bool claim() {
+        int expected = queued;
+        return state.compare_exchange_strong(expected, running);
+    }
+    void run() {
+        made = IconImages::make(path, from, edge, dressing ? &*dressing : nullptr);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            state = done;
+        }
+        finished.notify_all();
+    }
+};
+
+namespace {
+
+// The icons to make ahead, made one at a time in the order asked for (the page
+// in view first) by one task of the application's thread pool, which the
+// application waits for before it ends. One worker leaves the other cores to
+// the main thread and the display server while the window is shown.
+struct AheadQueue {
+    std::mutex lock;
+    std::deque<std::shared_ptr<IconImages::Job>> jobs;
+    bool draining = false;
+};
+
+}  // namespace
+
+QString IconImages::keyOf(const std::string& path, int edge, const Dressing* dressing) {
     QString key = QString::number(edge);
     if (dressing) key += QLatin1Char('/') + QString::number(dressing->id);
     key += QLatin1Char('\n') + QString::fromStdString(path);
+    return key;
+}
+
+IconImages::Made IconImages::make(const std::string& path, const std::shared_ptr<const IconImage>& image, int edge,
+                                  const Dressing* dressing) {
+    Made made;
+    QImage source;
+    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty()) {
+        made.file = fileImage->file;
+        source = loadIconFile(made.file, path);
+    } else if (const auto* themed = dynamic_cast<const ThemeIconImage*>(image.get()); themed && !themed->icon.empty()) {
+        if (themed->icon.front() == '/') made.file = themed->icon;
+        source = themeIcon(themed->icon, edge, made.again);
+        if (made.again) return made;
+    }
+    // Stamped before use: a change while it is read shows at the next look.
+    if (!made.file.empty()) made.stamp = files::stampOf(made.file);
+    if (source.isNull()) return made;
+    const QImage scaled = source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    p.drawImage((edge - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
+    p.end();
+    made.picture = dressing ? dressing->make(square) : std::move(square);
+    return made;
+}
+
+IconImages::Made IconImages::finish(Job& job) {
+    if (job.claim()) {
+        job.run();
+    } else {
+        std::unique_lock<std::mutex> hold(job.lock);
+        job.finished.wait(hold, [&job] { return job.state == Job::done; });
+    }
+    return std::move(job.made);
+}
+
+void IconImages::prefetch(const std::string& path, int edge, const Dressing* dressing) {
+    if (edge <= 0) return;
+    const QString key = keyOf(path, edge, dressing);
+    const auto image = IconCache::shared().icon(path);
+    if (auto it = jobs_.find(key); it != jobs_.end()) {
+        const std::shared_ptr<Job> job = *it;
+        if (job->from == image && job->state != Job::done) return;
+        jobs_.erase(it);
+        if (job->from == image) {
+            // Made: kept now, within the budget, like any icon asked for (one
+            // this thread must make waits for a paint to ask for it).
+            if (!job->made.again) keep(key, image, finish(*job), edge, dressing);
+            return;
+        }
+    }
+    if (Kept* kept = icons_.object(key); kept && stillCurrent(*kept, image)) return;
+    // Set up here, on the main thread, before any worker looks at a theme.
+    useDesktopIconTheme();
+    auto job = std::make_shared<Job>();
+    job->path = path;
+    job->from = image;
+    job->edge = edge;
+    if (dressing) job->dressing = *dressing;
+    // Made pictures nobody asked for are dropped past a few pages' worth.
+    if (static_cast<std::size_t>(jobs_.size()) >= maxPending)
+        for (auto it = jobs_.begin(); it != jobs_.end();)
+            it = (*it)->state == Job::done ? jobs_.erase(it) : std::next(it);
+    jobs_.insert(key, job);
+    static AheadQueue queue;
+    const std::lock_guard<std::mutex> hold(queue.lock);
+    queue.jobs.push_back(std::move(job));
+    if (queue.draining) return;
+    queue.draining = true;
+    QThreadPool::globalInstance()->start([] {
+        // Second to the main thread and the display server while the window
+        // is shown: a picture not made in time is made by the paint that needs it.
+        const LowPriority low;
+        for (;;) {
+            std::shared_ptr<Job> next;
+            {
+                const std::lock_guard<std::mutex> hold(queue.lock);
+                if (queue.jobs.empty()) {
+                    queue.draining = false;
+                    return;
+                }
+                next = std::move(queue.jobs.front());
+                queue.jobs.pop_front();
+            }
+            // A job the main thread took meanwhile is skipped.
+            if (next->claim()) next->run();
+        }
+    });
+}
+
+QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {
+    if (edge <= 0) return {};
+    const QString key = keyOf(path, edge, dressing);
     const auto image = IconCache::shared().icon(path);
     if (Kept* kept = icons_.object(key)) {
         if (stillCurrent(*kept, image)) return kept->pixmap;
         icons_.remove(key);
     }
 
-    QPixmap pixmap;
-    QImage source;
-    std::string file;
-    if (const auto* fileImage = dynamic_cast<const IconFileImage*>(image.get()); fileImage && !fileImage->file.empty()) {
-        file = fileImage->file;
-        source = loadIconFile(file, path);
-    } else if (const auto* themed = dynamic_cast<const ThemeIconImage*>(image.get()); themed && !themed->icon.empty()) {
-        if (themed->icon.front() == '/') file = themed->icon;
-        source = themeIcon(themed->icon, edge);
+    std::optional<Made> made;
+    if (auto it = jobs_.find(key); it != jobs_.end()) {
+        const std::shared_ptr<Job> job = *it;
+        jobs_.erase(it);
+        if (job->from == image) made = finish(*job);
     }
-    // Stamped before use: a change while it is read shows at the next look.
-    const auto stamp = file.empty() ? std::nullopt : files::stampOf(file);
-    if (!source.isNull()) {
-        const QImage scaled = source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        QImage square(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        square.fill(Qt::transparent);
-        QPainter p(&square);
-        p.drawImage((edge - scaled.width()) / 2, (edge - scaled.height()) / 2, scaled);
-        p.end();
-        pixmap = QPixmap::fromImage(square);
-    }
+    if (!made || made->again) made = make(path, image, edge, dressing);
+    return keep(key, image, std::move(*made), edge, dressing);
+}
+
+QPixmap IconImages::keep(const QString& key, const std::shared_ptr<const IconImage>& image, Made made, int edge,
+                         const Dressing* dressing) {
+    QPixmap pixmap = made.picture.isNull() ? QPixmap() : QPixmap::fromImage(std::move(made.picture));
     // The generic icon and its dressings are shared by every entry using them:
     // they count for little in the budget.
-    bool shared = false;
-    if (pixmap.isNull()) {
-        shared = true;
+    const bool shared = pixmap.isNull();
+    if (shared) {
         if (!dressing) {
             pixmap = genericIcon(edge);
         } else if (QPixmap& dressed = genericDressed_[qint64(edge) << 32 | dressing->id]; !dressed.isNull()) {
             pixmap = dressed;
         } else {
-            pixmap = dressed = dressing->make(genericIcon(edge));
+            pixmap = dressed = QPixmap::fromImage(dressing->make(genericIcon(edge).toImage()));
         }
-    } else if (dressing) {
-        pixmap = dressing->make(pixmap);
     }
 
     if (static_cast<std::size_t>(icons_.size()) >= maxEntries) icons_.clear();
     const qsizetype kb =
         shared ? 1 : std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
-    icons_.insert(key, new Kept{pixmap, image, std::move(file), stamp, showing_}, kb);
+    icons_.insert(key, new Kept{pixmap, image, std::move(made.file), made.stamp, showing_}, kb);
     return pixmap;
 }
 
@@ -267,6 +431,8 @@ void IconImages::keepAtLeast(std::size_t bytes) {
 }
 
 void IconImages::clear() {
+    // Work under way is left to finish; its result is not taken.
+    jobs_.clear();
     icons_.clear();
     generic_.clear();
     genericDressed_.clear();

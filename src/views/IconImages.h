@@ -2,6 +2,7 @@
 // Application icons as pixmaps for the tiles: the icon files the workspace
 // names, loaded safely, scaled once per size and kept.
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     static constexpr int maxPixels = 4096;
     // Largest image taken from a multi-image .icns file.
     static constexpr int maxIcnsEdge = 1024;
+    // Pictures made ahead on worker threads and not asked for yet, at most.
+    static constexpr std::size_t maxPending = 256;
 
     static IconImages& shared();
 
@@ -39,14 +42,21 @@ public:
     QPixmap icon(const std::string& path, int edge) { return icon(path, edge, nullptr); }
     // A picture made from a scaled icon, kept in its stead: the plain icon is
     // not kept. id (positive) tells dressings apart; make must give the same
-    // picture for the same icon.
+    // picture for the same icon, and may run on a worker thread.
     struct Dressing {
         int id = 1;
-        std::function<QPixmap(const QPixmap& icon)> make;
+        std::function<QImage(const QImage& icon)> make;
     };
     // The icon as icon(path, edge) gives it, dressed; cached per (path, edge,
     // dressing id) and made again exactly when icon() would be.
     QPixmap icon(const std::string& path, int edge, const Dressing* dressing);
+    // Starts making icon(path, edge, dressing) on a worker thread, unless it is
+    // kept or already under way. icon() takes the result when it is asked for
+    // (waiting for a worker that has begun, making it itself when none has),
+    // so the picture is the same whichever thread made it.
+    void prefetch(const std::string& path, int edge, const Dressing* dressing);
+    // Icons under way or made on worker threads and not yet asked for.
+    std::size_t pendingCount() const { return static_cast<std::size_t>(jobs_.size()); }
     // The generic application icon, drawn: a neutral rounded square with the
     // "app" symbol.
     QPixmap genericIcon(int edge);
@@ -82,7 +92,22 @@ public:
     // Raises the budget to at least this many bytes (never lowers it).
     void keepAtLeast(std::size_t bytes);
 
+    // An icon being made ahead on a worker thread.
+    struct Job;
+
 private:
+    struct Made;
+    static QString keyOf(const std::string& path, int edge, const Dressing* dressing);
+    // The icon's picture as icon() makes it, without the generic icon (a null
+    // picture then); any thread.
+    static Made make(const std::string& path, const std::shared_ptr<const IconImage>& image, int edge,
+                     const Dressing* dressing);
+    static Made finish(Job& job);
+    // again: set when this thread could not draw the themed icon that exists.
+    static QImage themeIcon(const std::string& icon, int edge, bool& again);
+    // Keeps a made picture (the generic icon in place of a null one) and gives it.
+    QPixmap keep(const QString& key, const std::shared_ptr<const IconImage>& image, Made made, int edge,
+                 const Dressing* dressing);
     struct Kept {
         QPixmap pixmap;
         std::shared_ptr<const IconImage> from;  // the platform's answer it was made from
@@ -93,6 +118,7 @@ private:
     bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
     QCache<QString, Kept> icons_{minBudgetBytes / 1024};  // key: edge, '\n', path; cost in kB
     std::uint64_t showing_ = 1;
+    QHash<QString, std::shared_ptr<Job>> jobs_;  // same keys as icons_
     std::unordered_map<int, QPixmap> generic_;
     std::unordered_map<qint64, QPixmap> genericDressed_;  // key: edge, dressing id
 };

@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -254,6 +255,13 @@ void PagesView::sync(const StoreChanges& changes) {
     pageKeys_.assign(pages.size(), {});
     for (std::size_t i = 0; i < pages.size(); ++i)
         for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
+    // The icons of the page in view are read and shaded on worker threads from
+    // now on, while the window is made and shown; the rest on idle turns.
+    if (static_cast<std::size_t>(store.page) < pageKeys_.size()) {
+        const double dpr = pixelRatio();
+        for (const std::string& key : pageKeys_[static_cast<std::size_t>(store.page)])
+            if (TileBase* tile = pool_->tile(key)) tile->startIcon(dpr);
+    }
     schedulePrefetch();
 
     // Only a change of page made inside an animation slides. A pass that leaves
@@ -299,11 +307,16 @@ void PagesView::schedulePrefetch() {
     });
 }
 
+double PagesView::pixelRatio() const {
+    // Before the window holds the scene, the screen's it will be shown on.
+    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    return views.isEmpty() ? qGuiApp->devicePixelRatio() : views.first()->devicePixelRatioF();
+}
+
 void PagesView::prefetchSome() {
     // The page in view first, then the ones a flip reaches next.
     const int current = env_.store.page;
-    const QList<QGraphicsView*> views = scene() ? scene()->views() : QList<QGraphicsView*>();
-    const double dpr = views.isEmpty() ? 1.0 : views.first()->devicePixelRatioF();
+    const double dpr = pixelRatio();
     QElapsedTimer clock;
     clock.start();
     for (int page : {current, current + 1, current - 1}) {

@@ -89,6 +89,7 @@ private:
     // Makes the pictures of the page in view and its neighbours ahead of their
     // first frame, a little on each turn of the event loop.
     void schedulePrefetch();
+    double pixelRatio() const;
     void prefetchSome();
     void syncEdgeZones();
     void syncHint();

@@ -47,13 +47,14 @@ void insertWithinBudget(QCache<Key, Value>& cache, const Key& key, Value* value,
     cache.insert(key, value, kb);
 }
 
-QPixmap shadowPicture(const QPixmap& icon, int radius, int drop) {
+// Any thread: the application icons are shaded on worker threads.
+QImage shadowPicture(const QImage& icon, int radius, int drop) {
     const int pad = radius * 2;
     QImage alpha(icon.width() + 2 * pad, icon.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     alpha.fill(Qt::transparent);
     {
         QPainter ap(&alpha);
-        ap.drawPixmap(pad, pad, icon);
+        ap.drawImage(pad, pad, icon);
         ap.setCompositionMode(QPainter::CompositionMode_SourceIn);
         ap.fillRect(alpha.rect(), Qt::black);
     }
@@ -93,9 +94,9 @@ QPixmap shadowPicture(const QPixmap& icon, int radius, int drop) {
     }
     {
         QPainter op(&out);
-        op.drawPixmap(pad, pad, icon);
+        op.drawImage(pad, pad, icon);
     }
-    return QPixmap::fromImage(out);
+    return out;
 }
 
 // A folder's picture over its shadow. Within a budget, the least recently
@@ -105,16 +106,22 @@ ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerP
     static QCache<std::pair<qint64, int>, ShadowedIcon> cache(startingBudgetKB);
     const std::pair<qint64, int> key(icon.cacheKey(), radius * 1000 + drop);
     if (ShadowedIcon* cached = cache.object(key)) return *cached;
-    ShadowedIcon result{shadowPicture(icon, radius, drop), radius * 2, icon.width()};
+    ShadowedIcon result{QPixmap::fromImage(shadowPicture(icon.toImage(), radius, drop)), radius * 2, icon.width()};
     const QSize size = result.pixmap.size();
     insertWithinBudget(cache, key, new ShadowedIcon(result), qsizetype(size.width()) * size.height() * 4, tilesPerPage);
     return result;
 }
 
+IconImages::Dressing iconShadow(int radius, int drop) {
+    return {radius * 1000 + drop, [radius, drop](const QImage& icon) { return shadowPicture(icon, radius, drop); }};
+}
+
 // The picture of an application's icon or of a folder, edgePoints across,
 // over its shadow (black at 0.25, blur 4, 2 points down), at this pixel
-// ratio. Nothing for a gap.
-std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage) {
+// ratio. Nothing for a gap. Ahead: an application's picture is only started
+// on a worker thread (nothing is returned); a folder's is made.
+std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
+                                         bool ahead = false) {
     const int radius = static_cast<int>(std::lround(4 * dpr)), drop = static_cast<int>(std::lround(2 * dpr));
     if (item.isApp()) {
         // Only the shadowed picture is kept, with the application icons' own
@@ -124,8 +131,11 @@ std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoin
         const int pad = radius * 2;
         const qsizetype kb = std::max<qsizetype>(1, qsizetype(px + 2 * pad) * (px + 2 * pad + drop) * 4 / 1024);
         IconImages::shared().keepAtLeast(static_cast<std::size_t>(threePagesKB(kb, tilesPerPage)) * 1024);
-        const IconImages::Dressing shadow{radius * 1000 + drop,
-                                          [radius, drop](const QPixmap& icon) { return shadowPicture(icon, radius, drop); }};
+        const IconImages::Dressing shadow = iconShadow(radius, drop);
+        if (ahead) {
+            IconImages::shared().prefetch(item.appPath(), px, &shadow);
+            return std::nullopt;
+        }
         const QPixmap pm = IconImages::shared().icon(item.appPath(), px, &shadow);
         if (pm.isNull()) return std::nullopt;
         return ShadowedIcon{pm, pad, px};
@@ -308,11 +318,13 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     const bool newContext = !(s.context == state_.context);
     state_ = s;
     if (newContext) dropLayer_->sync();
-    // Measuring text is the costly part of a refresh: only for a new title or size.
+    // Measuring text is the costly part of a refresh: only for a new title or
+    // new measures (the label's size and room come from the metrics alone).
     QString title = QString::fromStdString(store.title(s.item));
-    if (title != title_ || changes.everything || labelWidth_ <= 0) {
+    if (title != title_ || labelWidth_ <= 0 || m != measuredFor_) {
         prepareGeometryChange();
         title_ = std::move(title);
+        measuredFor_ = m;
         const QFontMetricsF fm(uiFont(m.labelSize, QFont::Medium));
         labelWidth_ = env_.layout.labelWidth(fm.horizontalAdvance(title_));
         shownTitle_ = fm.elidedText(title_, Qt::ElideMiddle, env_.layout.labelRect(labelWidth_).width() + 0.5);
@@ -407,8 +419,13 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 }
 
 void TileView::prepare(double dpr) {
-    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()));
+    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true);
     labelPicture(dpr);
+}
+
+void TileView::startIcon(double dpr) {
+    if (state_.item.isApp())
+        shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true);
 }
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {

@@ -51,6 +51,8 @@ public:
     virtual void refresh(const TileState& state, const StoreChanges& changes) = 0;
     // Makes and caches the pictures a paint at this pixel ratio will need.
     virtual void prepare(double /*devicePixelRatio*/) {}
+    // Starts the costly part of its picture on a worker thread, if it has one.
+    virtual void startIcon(double /*devicePixelRatio*/) {}
     QRectF boundingRect() const override;
     DropTargetLayer* dropTarget() const { return dropLayer_; }
 
@@ -81,6 +83,7 @@ public:
     TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
     void refresh(const TileState& state, const StoreChanges& changes) override;
     void prepare(double devicePixelRatio) override;
+    void startIcon(double devicePixelRatio) override;
     QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -111,6 +114,7 @@ private:
     mutable QString labelKey_;  // of the label's picture in the shared cache; empty: to be made
     mutable double labelKeyRatio_ = 0;
     double labelWidth_ = 0;
+    GridMetrics measuredFor_;  // the measures title_ was measured for
     bool badge_ = false;
     double selectedT_ = 0;  // 0..1: selection fill and outline
     double mergeT_ = 0;     // 0..1: merge highlight and icon scale

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QThreadPool>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -485,14 +486,14 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
     IconImages& images = IconImages::shared();
     int made = 0;
     // A frame of 2 pixels around the icon: a different size, as a shadow makes.
-    const IconImages::Dressing framed{7, [&made](const QPixmap& icon) {
+    const IconImages::Dressing framed{7, [&made](const QImage& icon) {
                                           ++made;
                                           QImage out(icon.width() + 4, icon.height() + 4, QImage::Format_ARGB32_Premultiplied);
                                           out.fill(Qt::white);
                                           QPainter p(&out);
-                                          p.drawPixmap(2, 2, icon);
+                                          p.drawImage(2, 2, icon);
                                           p.end();
-                                          return QPixmap::fromImage(out);
+                                          return out;
                                       }};
     auto b = bundleNamingIcon(dir.path(), "Painter", "Icon.png");
     const fs::path file = resources(b) / "Icon.png";
@@ -506,7 +507,7 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
     EXPECT_EQ(images.cachedCount(), 1u) << "the plain icon is not kept beside it";
     EXPECT_EQ(images.icon(path, 48, &framed).cacheKey(), dressed.cacheKey());
     EXPECT_EQ(made, 1);
-    EXPECT_TRUE(sameImage(dressed, framed.make(images.icon(path, 48))));
+    EXPECT_TRUE(sameImage(dressed, QPixmap::fromImage(framed.make(images.icon(path, 48).toImage()))));
     made = 0;
 
     // A new icon file is seen at the next showing, dressed again.
@@ -522,5 +523,60 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
     const QPixmap c = images.icon(makeBundle(dir.path(), "Bare").string(), 48, &framed);
     EXPECT_EQ(a.cacheKey(), c.cacheKey());
     EXPECT_EQ(made, 1);
-    EXPECT_TRUE(sameImage(a, framed.make(images.genericIcon(48))));
+    EXPECT_TRUE(sameImage(a, QPixmap::fromImage(framed.make(images.genericIcon(48).toImage()))));
+}
+
+TEST_F(IconImagesTest, IconsMadeAheadOnWorkerThreadsAreTheSamePictures) {
+    // A shadow-like dressing that reads the icon's pixels, as the tiles' shadow does.
+    const IconImages::Dressing halo{9, [](const QImage& icon) {
+                                        QImage out(icon.width() + 6, icon.height() + 8, QImage::Format_ARGB32_Premultiplied);
+                                        out.fill(QColor(0, 0, 0, 40));
+                                        QPainter p(&out);
+                                        p.drawImage(3, 5, icon);
+                                        return out;
+                                    }};
+    auto file = bundleNamingIcon(dir.path(), "Painter", "Icon.png");
+    writeBytes(resources(file) / "Icon.png", pngOf({300, 200}, QColor(20, 160, 90)));
+    const fs::path loose = dir.path() / "loose.png";
+    writeBytes(loose, pngOf({64, 64}, QColor(200, 40, 40)));
+    std::vector<std::string> paths{file.string(), makeBundle(dir.path(), "Bare").string(), "/apps/loose", "/apps/missing"};
+    special["/apps/loose"] = std::make_shared<ThemeIconImage>(loose.string());
+    special["/apps/missing"] = std::make_shared<ThemeIconImage>("no-such-icon-anywhere");
+    // A name from the system's icon theme, where one is installed.
+    for (const char* name : {"gvim", "utilities-terminal", "text-x-generic"}) {
+        if (IconImages::themeIcon(name, 48).isNull()) continue;
+        special["/apps/themed"] = std::make_shared<ThemeIconImage>(name);
+        paths.push_back("/apps/themed");
+        break;
+    }
+    IconImages& images = IconImages::shared();
+    for (const std::string& path : paths) {
+        for (const IconImages::Dressing* dressing : {static_cast<const IconImages::Dressing*>(nullptr), &halo}) {
+            SCOPED_TRACE(path + (dressing ? " dressed" : ""));
+            images.clear();
+            const QPixmap inPlace = images.icon(path, 48, dressing);
+            images.clear();
+            // Asked for at once: the paint waits for the worker or makes it itself.
+            images.prefetch(path, 48, dressing);
+            EXPECT_EQ(images.pendingCount(), 1u);
+            const QPixmap early = images.icon(path, 48, dressing);
+            EXPECT_TRUE(sameImage(early, inPlace));
+            EXPECT_EQ(images.pendingCount(), 0u);
+            // Finished before it is asked for: a second look keeps it, and the paint draws that.
+            images.clear();
+            images.prefetch(path, 48, dressing);
+            QThreadPool::globalInstance()->waitForDone();
+            images.prefetch(path, 48, dressing);
+            EXPECT_EQ(images.pendingCount(), 0u);
+            EXPECT_EQ(images.cachedCount(), 1u);
+            const QPixmap kept = images.icon(path, 48, dressing);
+            EXPECT_TRUE(sameImage(kept, inPlace));
+            EXPECT_EQ(images.icon(path, 48, dressing).cacheKey(), kept.cacheKey());
+        }
+    }
+    // A kept icon is not made again.
+    images.icon(paths.front(), 48);
+    images.prefetch(paths.front(), 48, nullptr);
+    images.prefetch(paths.front(), 48, nullptr);
+    EXPECT_EQ(images.pendingCount(), 0u);
 }

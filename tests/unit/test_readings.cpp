@@ -114,6 +114,40 @@ TEST(Readings, AnUnchangedNameKeepsItsReadingAndAChangedOneIsReadAgain) {
     EXPECT_EQ(scanned[3].foldedReading, "keisanki");  // same name, another path
 }
 
+TEST(Readings, ReadElsewhereAndPutBackGivesWhatBuildGives) {
+    AppInfo lent = app("計算機", "/apps/a");
+    lent.foldedReading = "lent";
+    lent.readingBuilt = true;
+    const std::unordered_map<std::string, AppInfo> previous = {{lent.path, lent}};
+    const std::vector<AppInfo> scanned{app("計算機", "/apps/a"), app("写真ビューア", "/apps/b"), app("Files", "/apps/c"),
+                                       app("ターミナル", "/apps/d")};
+
+    std::vector<AppInfo> direct = scanned;
+    readings::build(direct, previous);
+    std::vector<AppInfo> split = scanned;
+    std::vector<AppInfo> pending = readings::takePending(split, previous);
+    // Only the names still to be read leave; the rest are settled in place.
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].path, "/apps/b");
+    EXPECT_EQ(pending[1].path, "/apps/d");
+    EXPECT_EQ(split[0].foldedReading, "lent");
+    EXPECT_TRUE(split[2].readingBuilt);
+    EXPECT_FALSE(split[1].readingBuilt);
+    readings::build(pending);
+    // A record renamed while its reading was made keeps its own.
+    std::unordered_map<std::string, AppInfo> table{{"/apps/b", app("写真ビューア", "/apps/b")},
+                                                   {"/apps/d", app("端末", "/apps/d")}};
+    readings::apply(pending, split);
+    readings::apply(pending, table);
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
+        EXPECT_EQ(split[i].foldedReading, direct[i].foldedReading) << scanned[i].name;
+        EXPECT_EQ(split[i].readingBuilt, direct[i].readingBuilt) << scanned[i].name;
+    }
+    EXPECT_EQ(table.at("/apps/b").foldedReading, direct[1].foldedReading);
+    EXPECT_TRUE(table.at("/apps/d").foldedReading.empty());
+    EXPECT_FALSE(table.at("/apps/d").readingBuilt);
+}
+
 // Hostile names (tests/regressions/readings/, one name a file) and hostile
 // desktop entries: readings and search terms are text and come quickly.
 TEST(ReadingRegressions, HostileNamesAndEntriesGiveTextQuickly) {

@@ -131,6 +131,8 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
     f.roots = {{entries.string(), 0, ScanRoot::Kind::desktopEntries}};
     LauncherStore& store = f.make();
     store.reload();
+    // The reading is made on a worker thread; the first search waits for it.
+    EXPECT_TRUE(store.readingsJob.valid());
 
     const std::pair<const char*, Names> cases[] = {
         {"keisanki", {"計算機"}},
