@@ -90,7 +90,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
 
-    if (!launchedInBackground()) controller_->show();
+    if (!launchedInBackground()) {
+        // Nothing ran since the reload above: the first showing needs no other.
+        store_->reloadedForShow = true;
+        controller_->show();
+        // Unused when there was no screen to show on: a later showing reads them.
+        store_->reloadedForShow = false;
+    }
 }
 
 void AppDelegate::buildMainMenu() {

@@ -74,6 +74,9 @@ public:
     std::future<std::vector<AppInfo>> readingsJob;
     ScanCache scanCache;  // spares re-reading unchanged entries at every show
     bool loadedFromDisk = false;
+    // Set by whoever reloaded just before showing, in the same turn: the
+    // next showing does not read the applications again.
+    bool reloadedForShow = false;
     // What the layout file holds as far as this store knows: the bytes last
     // read or written and the file's stamps then. A save of the same bytes to
     // an unchanged file writes nothing.

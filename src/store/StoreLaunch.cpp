@@ -1,6 +1,8 @@
 // Launching an application, and the hooks around each showing.
 #include "store/LauncherStore.h"
 
+#include <utility>
+
 void LauncherStore::launch(const std::string& path) {
     SystemLog& log = env_.log;
     env_.workspace.openApplication(path, [&log](const std::optional<std::string>& error) {
@@ -12,7 +14,8 @@ void LauncherStore::launch(const std::string& path) {
 void LauncherStore::prepareForShow(double screenWidth, double screenHeight) {
     GridMetrics next = gridMetrics(screenWidth, screenHeight);
     if (next != metrics.get()) metrics = next;
-    reload();
+    // The start-up's reload, just made for this showing, stands.
+    if (!std::exchange(reloadedForShow, false)) reload();
     focusTick = focusTick + 1;
 }
 

@@ -72,6 +72,16 @@ TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus
     EXPECT_EQ(store.metrics->cellWidth, 230);
     EXPECT_EQ(store.focusTick.get(), 3);
     EXPECT_EQ(announced[StoreField::focusTick], 3);
+
+    // A reload made for the showing that follows stands for that showing only.
+    store.reload();
+    store.reloadedForShow = true;
+    makeBundle(root, "C");
+    store.prepareForShow(1920, 1080);
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(store.focusTick.get(), 4);
+    store.prepareForShow(1920, 1080);
+    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
 }
 
 TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder) {
