@@ -2,12 +2,20 @@
 
 #include "platform/Trace.h"
 
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "app/InstanceHandoff.h"
@@ -33,8 +41,7 @@ bool couldBecomeRequest(const QByteArray& received) {
     return token.size() <= maxTokenSize && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
-// Where the socket file lives: a relative name goes to the temporary folder, as
-// QLocalServer puts it.
+// Where the socket file lives: a relative name goes to the temporary folder.
 QString socketPath(const QString& name) {
     return QString::fromStdString(handoff::socketPath(name.toStdString()));
 }
@@ -42,14 +49,104 @@ QString socketPath(const QString& name) {
 // The lock that makes "is the socket dead? then replace it" one step among racing starts.
 QString lockPath(const QString& name) { return socketPath(name) + QStringLiteral(".lock"); }
 
-// True when something accepts connections on `name` (whether or not it answers yet).
-bool someoneListens(const QString& name) {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool live = probe.waitForConnected(probeMs);
-    probe.abort();
+// True when something accepts connections at path (whether or not it answers yet).
+bool someoneListens(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool live = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!live && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        live = ::poll(&p, 1, probeMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    ::close(fd);
     return live;
 }
+
+// Listens at path on a socket only this user can reach: it is bound in a
+// private folder beside path, made unreachable by others, then renamed into
+// place (a rename replaces whatever is there). -1 with errno when it fails.
+int listenPrivately(const std::string& path) {
+    sockaddr_un address{};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string privateFolder = folder + "/.tilora-XXXXXX";
+    if (privateFolder.size() + 8 >= sizeof address.sun_path || path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    if (!::mkdtemp(privateFolder.data())) return -1;  // mode 0700
+    const std::string bound = privateFolder + "/socket";
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bound.c_str(), bound.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::chmod(bound.c_str(), 0600) == 0 && ::listen(fd, 16) == 0 && ::rename(bound.c_str(), path.c_str()) == 0;
+    const int failure = errno;
+    if (!ok) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        ::unlink(bound.c_str());
+    }
+    ::rmdir(privateFolder.c_str());
+    errno = failure;
+    return fd;
+}
+
+// One client's connection: what it sent so far, dropped after idleMs.
+class Connection : public QObject {
+public:
+    Connection(int fd, QObject* parent, std::function<void(const QByteArray&)> shown)
+        : QObject(parent), fd_(fd), shown_(std::move(shown)), readable_(fd, QSocketNotifier::Read, this) {
+        connect(&readable_, &QSocketNotifier::activated, this, [this] { read(); });
+        QTimer::singleShot(idleMs, this, [this] { end(); });
+    }
+    ~Connection() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    void read() {
+        char buffer[readCap];
+        const ssize_t n = ::recv(fd_, buffer, std::size_t(readCap - received_.size()), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n <= 0) return end();  // closed before a whole request
+        received_.append(buffer, n);
+        // Only an exact request counts; anything else ends the connection unanswered.
+        const qsizetype lineEnd = received_.indexOf('\n');
+        if (lineEnd < 0) {
+            if (!couldBecomeRequest(received_) || received_.size() >= readCap) end();
+            return;
+        }
+        const QByteArray line = received_.left(lineEnd + 1);
+        QByteArray token;
+        if (line.startsWith(activate)) {
+            token = line.mid(activate.size(), line.size() - activate.size() - 1);
+            if (!SingleInstance::isValidActivationToken(token)) return end();
+        } else if (line != request) {
+            return end();
+        }
+        // One request a connection.
+        (void)::send(fd_, reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL);
+        end();
+        trace::mark("show requested");
+        shown_(token);
+    }
+    void end() {
+        readable_.setEnabled(false);
+        deleteLater();
+    }
+
+    int fd_;
+    QByteArray received_;
+    std::function<void(const QByteArray&)> shown_;
+    QSocketNotifier readable_;
+};
 
 }  // namespace
 
@@ -67,9 +164,23 @@ bool SingleInstance::askRunningToShow(int timeoutMs, const QByteArray& activatio
                                      timeoutMs);
 }
 
+SingleInstance::~SingleInstance() { close(); }
+
+void SingleInstance::close() {
+    if (listenFd_ < 0) return;
+    delete incoming_;
+    incoming_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    // Only the file this instance made: a later instance may have replaced it.
+    struct stat st {};
+    const std::string path = socketPath(name_).toStdString();
+    if (::lstat(path.c_str(), &st) == 0 && st.st_dev == socketDevice_ && st.st_ino == socketInode_) ::unlink(path.c_str());
+}
+
 bool SingleInstance::listen() {
     error_.clear();
-    if (server_ && server_->isListening()) return true;
+    if (listenFd_ >= 0) return true;
 
     // Racing starts take turns here, so one never removes the socket another has just made.
     QLockFile lock(lockPath(name_));
@@ -79,68 +190,38 @@ bool SingleInstance::listen() {
         return false;
     }
 
-    // With access options QLocalServer binds in a private folder and renames the socket
-    // into place, replacing whatever is there, a live instance's socket included: so
-    // look first. Something that accepts is a live instance; anything else was left
-    // behind by a run that ended without closing it.
-    const QFileInfo existing(socketPath(name_));
-    if (existing.exists() || existing.isSymLink()) {
-        if (someoneListens(name_)) {
-            error_ = QStringLiteral("another instance is running on %1").arg(name_);
-            return false;
-        }
-        QLocalServer::removeServer(name_);
-    }
-
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name_)) {
-        error_ = QStringLiteral("cannot listen on %1: %2").arg(name_, server->errorString());
-        delete server;
+    // The socket is renamed into place, replacing whatever is there, a live
+    // instance's socket included: so look first. Something that accepts is a
+    // live instance; anything else was left behind by a run that ended without
+    // closing it, and is replaced.
+    const std::string path = socketPath(name_).toStdString();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && someoneListens(path)) {
+        error_ = QStringLiteral("another instance is running on %1").arg(name_);
         return false;
     }
-    server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    const int fd = listenPrivately(path);
+    if (fd < 0) {
+        error_ = QStringLiteral("cannot listen on %1: %2").arg(name_, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (::lstat(path.c_str(), &st) == 0) {
+        socketDevice_ = st.st_dev;
+        socketInode_ = st.st_ino;
+    }
+    listenFd_ = fd;
+    incoming_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+    connect(incoming_, &QSocketNotifier::activated, this, &SingleInstance::accept);
     return true;
 }
 
 void SingleInstance::accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        socket->setReadBufferSize(readCap);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const auto drop = [socket] {
-            socket->abort();
-            socket->deleteLater();
-        };
-        QTimer::singleShot(idleMs, socket, drop);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, drop] {
-            // Only an exact request counts; anything else ends the connection unanswered.
-            auto received = socket->property("received").toByteArray();
-            received += socket->read(readCap - received.size());
-            socket->setProperty("received", received);
-            const qsizetype end = received.indexOf('\n');
-            if (end < 0) {
-                if (!couldBecomeRequest(received)) drop();
-                return;
-            }
-            const QByteArray line = received.left(end + 1);
-            QByteArray token;
-            if (line.startsWith(activate)) {
-                token = line.mid(activate.size(), line.size() - activate.size() - 1);
-                if (!isValidActivationToken(token)) {
-                    drop();
-                    return;
-                }
-            } else if (line != request) {
-                drop();
-                return;
-            }
-            socket->disconnect(this);  // one request a connection
-            socket->write(reply);
-            socket->flush();
-            socket->disconnectFromServer();
-            trace::mark("show requested");
-            emit showRequested(token);
-        });
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // EAGAIN: none left; anything else: the next report tries again
+        }
+        new Connection(fd, this, [this](const QByteArray& token) { emit showRequested(token); });
     }
 }

@@ -3,8 +3,9 @@
 // itself over a local socket that only the user can reach, then exits.
 #include <QObject>
 #include <QString>
+#include <sys/types.h>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -13,6 +14,7 @@ public:
     // runtime folder ($XDG_RUNTIME_DIR), tests pass their own.
     // The socket file is removed when the instance is destroyed.
     explicit SingleInstance(QString name = defaultName());
+    ~SingleInstance() override;
 
     // "tilora-<user id>" in the user's private runtime folder when there is one,
     // else the bare name (the platform's temporary folder).
@@ -41,8 +43,13 @@ signals:
 
 private:
     void accept();
+    void close();
 
     QString name_;
     QString error_;
-    QLocalServer* server_ = nullptr;
+    // The listening socket (plain POSIX: the toolkit's network library is not loaded for one socket).
+    int listenFd_ = -1;
+    QSocketNotifier* incoming_ = nullptr;
+    dev_t socketDevice_ = 0;  // the socket file this instance made, removed only if still the same
+    ino_t socketInode_ = 0;
 };
