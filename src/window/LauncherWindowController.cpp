@@ -91,7 +91,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store) : store
     Animator::shared().settled = [self] {
         if (!self) return;
         if (self->releasing_) self->releasing_->cancel();
-        self->releasing_ = self->store_.scheduler().after(0.5, [] {
+        self->releasing_ = self->store_.scheduler().after(0.3, [] {
             memory::releaseFreedPages();
             trace::mark("freed pages released");
         });
