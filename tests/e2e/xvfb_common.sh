@@ -41,6 +41,14 @@ stop_program_and_xvfb() {
   rm -rf "$work"
 }
 
+# The usual way out: the reason, then the end of the program's standard error ($work/stderr).
+fail() {
+  echo "FAIL: $*"
+  echo "--- standard error of the program:"
+  tail -n 30 "$work/stderr" 2>/dev/null || true
+  exit 1
+}
+
 # Milliseconds since the epoch, without starting a process.
 now_ms() { local t=${EPOCHREALTIME//[.,]/}; echo $((t / 1000)); }
 # wait_for SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.

@@ -17,13 +17,6 @@ xvfb_pid="" pid=""
 
 trap stop_program_and_xvfb EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- standard error of the program:"
-  tail -n 30 "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
 
 write_settings() {  # CORNER or empty for none
   mkdir -p "$(dirname "$settings")"

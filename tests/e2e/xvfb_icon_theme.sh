@@ -20,13 +20,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- standard error of the program:"
-  tail -n 30 "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
 copy_program "$1"
 mkdir -p "$home/.local/share/applications" "$home/.config/gtk-3.0"
 mkdir -m 700 "$work/runtime"

@@ -5,10 +5,10 @@
 # the background, and a showing right after a hide.
 # usage: xvfb_launcher.sh PATH_TO_TILORA
 set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
 
 fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
-program="$work/bin/tilora"
 home="$work/home"
 runtime="$work/runtime"
 log="$work/tilora.err"      # standard error of every instance of the program
@@ -23,8 +23,6 @@ cell_w=172 cell_h=140 grid_x=$(((screen_w - 7 * cell_w) / 2)) grid_y=120
 probe_x=$((grid_x + cell_w / 2)) probe_y=$((grid_y + 55))
 
 # ---------------------------------------------------------------- plumbing
-
-now_ms() { local t=${EPOCHREALTIME//[.,]/}; echo $((t / 1000)); }
 
 # The processes of the program that belong to this test (by their runtime folder).
 our_instances() {
@@ -61,10 +59,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 
 # A copy: every start in the run is the same build, whatever rebuilds the original meanwhile.
-# The command, and the launcher it starts from libexec/tilora/ beside its bin folder.
-mkdir -p "$work/bin" "$work/libexec/tilora"
-cp "$1" "$program"
-cp "$(dirname "$1")/../libexec/tilora/tilora" "$work/libexec/tilora/tilora"
+copy_program "$1"
 
 current=""
 begin() { current="$1"; }
@@ -84,14 +79,6 @@ fail() {
   exit 1
 }
 
-wait_for() {  # SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.02
-  done
-}
 
 # The launcher's window is viewable (its id goes to $win, which keeps the last one seen).
 mapped() {

@@ -13,13 +13,6 @@ xvfb_pid="" pid=""
 
 trap stop_program_and_xvfb EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- standard error of the program:"
-  tail -n 30 "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
 started() { ls "$home/started" 2>/dev/null | tr '\n' ' '; }
 
 run() {  # ARGS...: the program in the fixture's environment
