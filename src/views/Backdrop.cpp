@@ -97,13 +97,12 @@ void blurInPlace(QImage& image, double darken) {
         image.setDevicePixelRatio(ratio);
     }
     const QSize size = image.size();
-    const QImage& rgb = image;
     // The blur's reach is in points: a screen of a higher pixel ratio gets a copy as small in points.
     const double cell = downscale * std::max(1.0, image.devicePixelRatio());
-    const int w = std::max(1, std::min(rgb.width(), static_cast<int>(std::ceil(size.width() / cell))));
-    const int h = std::max(1, std::min(rgb.height(), static_cast<int>(std::ceil(size.height() / cell))));
+    const int w = std::max(1, std::min(image.width(), static_cast<int>(std::ceil(size.width() / cell))));
+    const int h = std::max(1, std::min(image.height(), static_cast<int>(std::ceil(size.height() / cell))));
 
-    Planes p = shrink(rgb, w, h);
+    Planes p = shrink(image, w, h);
     blurPlanes(p);
 
     const float keep = static_cast<float>(1.0 - std::clamp(darken, 0.0, 1.0));

@@ -156,10 +156,10 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
     p->drawText(rect, flags, text);
 }
 
-// The tiles' pictures are drawn at their own size unless the launcher zooms
-// (or a fractional pixel ratio leaves an icon a pixel off its size): then they
-// need smooth scaling, which otherwise only costs (Qt's smooth path is about
-// ten times a plain blit, even at a scale of 1).
+// A tile's picture is smoothed only when it is drawn off its own size (a
+// fractional pixel ratio leaves an icon a pixel off): Qt's smooth path costs
+// about ten times a plain blit, even at a scale of 1. The launcher's zoom in
+// and out (0.18 s) is drawn without it, so that its first frame is quick.
 void smoothOnlyWhenScaled(QPainter* p, double pictureScale = 1) {
     p->setRenderHint(QPainter::SmoothPixmapTransform, pictureScale != 1);
 }

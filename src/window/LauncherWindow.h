@@ -1,6 +1,7 @@
 #pragma once
-// The launcher's panel: one frameless, translucent, full-screen window above
-// the others, hosting the root view in a graphics scene.
+// The launcher's panel: one frameless, full-screen window above the others
+// (translucent over a compositing manager, else opaque), hosting the root
+// view in a graphics scene.
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
