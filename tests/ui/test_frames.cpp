@@ -1,7 +1,10 @@
 // What the window's frames draw: the backdrop stays put while the launcher
 // zooms, labels follow their text and the pages next to the one in view are
 // ready before their first frame.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <functional>
 #include <QPainter>
 
 #include "LauncherUi.h"
@@ -28,6 +31,12 @@ int largestDifference(const QImage& a, const QImage& b, QRect area, QPoint shift
                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+// Turns the event loop until done() or 5 s have passed.
+void turnUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }  // namespace
 
@@ -147,10 +156,11 @@ TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     IconImages::shared().clear();
     ui.show();
     // Nothing painted yet; the event loop's idle turns make the pictures of pages 0 and 1.
-    for (int i = 0; i < 200 && IconImages::shared().cachedCount() < 70; ++i) QCoreApplication::processEvents();
+    // Icons are made on a worker thread: wait by the clock, not by turns of the loop.
+    turnUntil([] { return IconImages::shared().cachedCount() >= 70; });
     EXPECT_EQ(IconImages::shared().cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
     ui.store().page = 1;
     ui.settle();
-    for (int i = 0; i < 200 && IconImages::shared().cachedCount() < 80; ++i) QCoreApplication::processEvents();
+    turnUntil([] { return IconImages::shared().cachedCount() >= 80; });
     EXPECT_EQ(IconImages::shared().cachedCount(), 80u) << "and the third page's ten once page 1 is in view";
 }
