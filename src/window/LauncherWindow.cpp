@@ -1,7 +1,11 @@
 #include "window/LauncherWindow.h"
 
+#include <QBackingStore>
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
+
+#include "platform/Memory.h"
 
 #include "platform/Trace.h"
 #include "window/DesktopHints.h"
@@ -39,6 +43,17 @@ void LauncherWindow::cover(const QRect& frame) {
     setGeometry(frame);
     root_->setViewport(frame.size());
     scene_.setSceneRect(QRectF(QPointF(0, 0), frame.size()));
+}
+
+void LauncherWindow::prepareBackingStore() {
+    winId();
+    QBackingStore* store = backingStore();
+    if (!store || store->size() == size()) return;
+    store->resize(size());
+    // Raster backing stores paint into an image; others are left as they are.
+    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
+        memory::populate(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
+    trace::mark("backing store prepared");
 }
 
 bool LauncherWindow::event(QEvent* e) {

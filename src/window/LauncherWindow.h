@@ -14,6 +14,10 @@ public:
     LauncherRootView* rootView() const { return root_; }
     // Places the panel over a screen's whole frame and lays the views out for it.
     void cover(const QRect& frame);
+    // Makes the native window and its backing picture at the panel's size, its
+    // pages backed now: called while hidden, it spares the first paint after a
+    // start the page faults of a fresh full-screen picture.
+    void prepareBackingStore();
 
 signals:
     // The panel stopped being the key window (another window was activated).

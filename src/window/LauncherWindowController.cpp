@@ -127,11 +127,19 @@ void LauncherWindowController::show() {
     window_->cover(frame);
     window_->rootView()->syncNow();
     trace::mark("synced");
+    if (!window_->isVisible()) window_->prepareBackingStore();
     if (grabbed) {
         QImage shot = grabbed();
         trace::mark("grabbed");
         window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
     }
+    // The appearance step runs on the next turn, or when the mapped panel is
+    // first exposed if that comes sooner (its paint would otherwise show no grid).
+    if (appearing_) appearing_->cancel();
+    QPointer<LauncherWindowController> self = this;
+    appearing_ = store_.scheduler().post([self] {
+        if (self) self->appear();
+    });
     window_->show();
     trace::mark("shown");
     window_->raise();
@@ -139,23 +147,24 @@ void LauncherWindowController::show() {
     trace::mark("ordered in");
     installMonitors();
     startDockTimer();
-    QPointer<LauncherWindowController> self = this;
-    if (appearing_) appearing_->cancel();
-    appearing_ = store_.scheduler().post([self] {
-        trace::mark("visible");
-        if (!self) return;
-        self->store_.visible = true;
-        // The views start their zoom and fade now, so that the first paint of
-        // the mapped window already shows the grid.
-        self->window_->rootView()->syncNow();
-        trace::mark("visible synced");
-    });
+}
+
+void LauncherWindowController::appear() {
+    if (!appearing_) return;
+    appearing_->cancel();
+    appearing_ = nullptr;
+    trace::mark("visible");
+    store_.visible = true;
+    // The views start their zoom and fade now.
+    window_->rootView()->syncNow();
+    trace::mark("visible synced");
 }
 
 void LauncherWindowController::hide() {
     if (!store_.visible && !window_->isVisible()) return;
     // A hide before the appearance step ran wins: that step must not show it again.
     if (appearing_) appearing_->cancel();
+    appearing_ = nullptr;
     store_.visible = false;
     removeMonitors();
     stopDockTimer();
@@ -214,6 +223,8 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 }
 
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && appearing_ && watched == static_cast<QObject*>(window_->windowHandle()))
+        appear();
     // Events reach the panel's window first, then its widgets: look at each once, there.
     if (monitors_.empty() || watched != static_cast<QObject*>(window_->windowHandle())) return false;
     switch (event->type()) {

@@ -64,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The appearance step of a show(): visible = true, once.
+    void appear();
     LauncherStore& store_;
     // Declared before the window: the backdrop's blur may read the last grab until the window goes.
     std::unique_ptr<SharedScreenGrabber> screenGrabber_;
@@ -71,7 +73,7 @@ private:
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
-    TaskHandle appearing_;  // the posted visible = true of the last show()
+    TaskHandle appearing_;  // the posted visible = true of the last show(), until it runs
     TaskHandle releasing_;  // giving freed memory back, a moment after the interface settled
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;

@@ -1,5 +1,6 @@
 // The launcher as a person uses it: clicks, keys, menus and the wheel go to
 // the real window; the store and the fake workspace are checked afterwards.
+#include <QExposeEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -43,6 +44,29 @@ TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     ui.settle(0.2);
     ui.controller->show();
     ui.controller->hide();
+    ui.settle(0.2);
+    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.panelShown());
+}
+
+TEST(LauncherWindow, TheShownPanelsFirstExposeStartsItsAppearanceBeforeItsPaint) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.controller->show();
+    ASSERT_FALSE(ui.store().visible);
+    // The server reports the mapped panel before the next turn: its first paint must show the grid.
+    QExposeEvent expose{QRegion(ui.window()->rect())};
+    QCoreApplication::sendEvent(ui.window()->windowHandle(), &expose);
+    EXPECT_TRUE(ui.store().visible);
+    ui.settle();
+    EXPECT_TRUE(ui.store().visible);
+
+    // Hidden before the expose: the expose does not show it again.
+    ui.controller->hide();
+    ui.settle(0.2);
+    ui.controller->show();
+    ui.controller->hide();
+    QCoreApplication::sendEvent(ui.window()->windowHandle(), &expose);
+    EXPECT_FALSE(ui.store().visible);
     ui.settle(0.2);
     EXPECT_FALSE(ui.store().visible);
     EXPECT_FALSE(ui.panelShown());
