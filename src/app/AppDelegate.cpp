@@ -39,8 +39,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace::mark("launched");
     store_->load();
     trace::mark("loaded");
-    store_->reload();
-    trace::mark("reloaded");
+    // The applications are listed on a worker thread while the window is made.
+    store_->scanAhead();
     // The grid measured for the screen it will most likely be shown on: the
     // views are laid out once, and the first page's icons are started at the
     // size the first frame draws them.
@@ -48,8 +48,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         const GridMetrics metrics = gridMetrics(screen->geometry().width(), screen->geometry().height());
         if (metrics != store_->metrics.get()) store_->metrics = metrics;
     }
-    controller_ = std::make_unique<LauncherWindowController>(*store_);
+    controller_ = std::make_unique<LauncherWindowController>(*store_, !launchedInBackground());
     trace::mark("window made");
+    store_->reload();
+    trace::mark("reloaded");
     QPointer<AppDelegate> delegate = this;
     hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();

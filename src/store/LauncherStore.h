@@ -73,6 +73,14 @@ public:
     // Readings being made off the main thread for the records of the last reload.
     std::future<std::vector<AppInfo>> readingsJob;
     ScanCache scanCache;  // spares re-reading unchanged entries at every show
+    // A scan started ahead of the next reload on a worker thread, with the
+    // cache lent to it; that reload takes its result instead of scanning.
+    struct ScannedAhead {
+        std::vector<AppInfo> apps;
+        std::vector<std::string> unlisted;
+        ScanCache cache;
+    };
+    std::future<ScannedAhead> scanningAhead;
     bool loadedFromDisk = false;
     // Set by whoever reloaded just before showing, in the same turn: the
     // next showing does not read the applications again.
@@ -102,6 +110,9 @@ public:
     // ---- start-up, reload, layout file ----
     void load();
     void reload();
+    // Starts the next reload's scan now, on a worker thread: at start-up it
+    // runs while the window is made.
+    void scanAhead();
     std::vector<LaunchItem> defaultItems() const;
     // The names' readings a reload left to a worker thread, put in place
     // (waiting for them if need be). Whatever reads readings calls it first.

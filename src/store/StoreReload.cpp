@@ -22,11 +22,29 @@ void LauncherStore::awaitReadings() {
     readings::apply(read, apps.unannounced());
 }
 
+void LauncherStore::scanAhead() {
+    if (scanningAhead.valid()) return;
+    scanningAhead = std::async(std::launch::async, [roots = env_.scanRoots, cache = std::move(scanCache)]() mutable {
+        ScannedAhead result;
+        result.apps = scanApplications(roots, &result.unlisted, &cache);
+        result.cache = std::move(cache);
+        return result;
+    });
+    scanCache = ScanCache();
+}
+
 void LauncherStore::reload() {
     // The last reload's readings are lent to this one's records.
     awaitReadings();
     std::vector<std::string> unlisted;
-    scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
+    if (scanningAhead.valid()) {
+        ScannedAhead ahead = scanningAhead.get();
+        scanned = std::move(ahead.apps);
+        unlisted = std::move(ahead.unlisted);
+        scanCache = std::move(ahead.cache);
+    } else {
+        scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
+    }
     trace::mark("reload: scanned");
     // Nothing read anew and the same applications: the table stands as it is,
     // and nothing that depends on it is redrawn.

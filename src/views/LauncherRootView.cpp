@@ -1,5 +1,7 @@
 #include "views/LauncherRootView.h"
 
+#include <algorithm>
+
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -148,11 +150,20 @@ void LauncherRootView::syncNow() {
     results_->setPos(env_.layout.gridArea().topLeft());
     pages_->setVisible(!searching);
     results_->setVisible(searching);
+    // Showing and focusing change nothing the grid draws: a showing with
+    // nothing new on disk does not lay out its 500 tiles again, twice.
+    const bool onlyShowing = !changes.everything && std::all_of(changes.fields.begin(), changes.fields.end(), [](const auto& f) {
+        return f.first == StoreField::visible || f.first == StoreField::focusTick;
+    });
     // Hidden pages are brought up to date when they come back.
-    if (searching)
+    if (onlyShowing) {
+        // Pictures dropped while hidden are made again before the first frame.
+        if (!searching) pages_->schedulePrefetch();
+    } else if (searching) {
         results_->sync(changes);
-    else
+    } else {
         pages_->sync(changes);
+    }
     dots_->sync(static_cast<int>(pages_->pages().size()));
     syncOverlay(changes);
 

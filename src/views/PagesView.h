@@ -84,11 +84,11 @@ public:
     QGraphicsObject* strip() const { return strip_; }
     bool showsEmptyState() const;
     QString bottomHintText() const;
+    // Makes the pictures of the page in view and its neighbours ahead of their
+    // first frame, a little on each turn of the event loop (sync does it too).
+    void schedulePrefetch();
 
 private:
-    // Makes the pictures of the page in view and its neighbours ahead of their
-    // first frame, a little on each turn of the event loop.
-    void schedulePrefetch();
     double pixelRatio() const;
     void prefetchSome();
     void syncEdgeZones();

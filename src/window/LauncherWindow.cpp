@@ -20,6 +20,9 @@ LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
     // drawn at once, and only what lies on it fades.
     const bool composited = desktop_hints::windowsAreComposited();
     if (composited) setAttribute(Qt::WA_TranslucentBackground);
+    // The view fills every pixel of the window itself (drawBackground): no
+    // fill of the whole window with its palette before each frame.
+    else setAttribute(Qt::WA_NoSystemBackground);
     root_->background()->setFadesWithLauncher(composited);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("Tilora"));

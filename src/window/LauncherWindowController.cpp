@@ -70,14 +70,20 @@ bool LauncherWindowController::performMainMenuCommand(menus::Command command) {
     return true;
 }
 
-LauncherWindowController::LauncherWindowController(LauncherStore& store) : store_(store) {
+LauncherWindowController::LauncherWindowController(LauncherStore& store, bool showsSoon) : store_(store) {
+    grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
+    screenGrabber_ = std::make_unique<SharedScreenGrabber>();
+    startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
+    // The server copies the screen while the window is made: nothing of the
+    // launcher is on it yet.
+    if (showsSoon) {
+        earlyGrabScreen_ = screenForShowing();
+        if (earlyGrabScreen_) earlyGrab_ = startBackdropGrab(earlyGrabScreen_);
+    }
     QScreen* main = QGuiApplication::primaryScreen();
     window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
     dockSystem_ = std::make_unique<QtDockSystem>(*window_);
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
-    grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
-    screenGrabber_ = std::make_unique<SharedScreenGrabber>();
-    startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
     QPointer<LauncherWindowController> self = this;
     store_.onDismiss = [self] {
         if (self) self->hide();
@@ -99,6 +105,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store) : store
 }
 
 LauncherWindowController::~LauncherWindowController() {
+    if (earlyGrab_) earlyGrab_();  // its reply is collected, not left to the connection
     Animator::shared().settled = nullptr;
     if (releasing_) releasing_->cancel();
     removeMonitors();
@@ -106,9 +113,13 @@ LauncherWindowController::~LauncherWindowController() {
     store_.onDismiss = nullptr;
 }
 
-void LauncherWindowController::show() {
+QScreen* LauncherWindowController::screenForShowing() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void LauncherWindowController::show() {
+    QScreen* screen = screenForShowing();
     if (!screen) return;
     trace::mark("show");
     ++showCount_;
@@ -120,7 +131,13 @@ void LauncherWindowController::show() {
     const bool grab = !window_->isVisible() && grabBackdrop;
     // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
     if (grab && startBackdropGrab) window_->rootView()->setBackdrop(QImage());
-    std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
+    std::function<QImage()> grabbed;
+    if (earlyGrab_ && grab && startBackdropGrab && earlyGrabScreen_ == screen)
+        grabbed = std::move(earlyGrab_);
+    else if (earlyGrab_)
+        earlyGrab_();  // of another screen, or not needed: its reply is collected and dropped
+    earlyGrab_ = nullptr;
+    if (grab && startBackdropGrab && !grabbed) grabbed = startBackdropGrab(screen);
     if (grab && !grabbed) window_->rootView()->setBackdrop(grabBackdrop(screen));
     store_.prepareForShow(frame.width(), frame.height());
     trace::mark("prepared");

@@ -5,6 +5,8 @@
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QScreen>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +24,9 @@ enum class Command;
 class LauncherWindowController : public QObject {
     Q_OBJECT
 public:
-    explicit LauncherWindowController(LauncherStore& store);
+    // showsSoon: a show() follows at once (a start in the foreground): the
+    // screen is grabbed for the backdrop while the window is being made.
+    explicit LauncherWindowController(LauncherStore& store, bool showsSoon = false);
     ~LauncherWindowController() override;
 
     void show();
@@ -66,10 +70,15 @@ protected:
 private:
     // The appearance step of a show(): visible = true, once.
     void appear();
+    // The screen a show() covers: the one under the pointer, else the primary one.
+    static QScreen* screenForShowing();
     LauncherStore& store_;
     // Declared before the window: the backdrop's blur may read the last grab until the window goes.
     std::unique_ptr<SharedScreenGrabber> screenGrabber_;
     std::unique_ptr<LauncherWindow> window_;
+    // The grab started while the window was made, for the first show() on that screen.
+    std::function<QImage()> earlyGrab_;
+    QPointer<QScreen> earlyGrabScreen_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     TaskHandle dockTimer_;

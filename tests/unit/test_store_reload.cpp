@@ -80,6 +80,34 @@ TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
     EXPECT_EQ(store.items->front().folderValue().id, folderId);
 }
 
+
+TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
+    Installed f;
+    f.install({"Beta", "Alpha", "Gamma"});
+    f.install({"Delta"}, "Utilities");
+    LauncherStore& plain = f.start();
+    const auto plainItems = plain.items.get();
+    const auto plainApps = plain.apps.get().size();
+
+    Installed g;
+    g.install({"Beta", "Alpha", "Gamma"});
+    g.install({"Delta"}, "Utilities");
+    g.make();
+    g.store->load();
+    g.store->scanAhead();
+    g.store->reload();
+    EXPECT_EQ(g.store->apps->size(), plainApps);
+    ASSERT_EQ(g.store->items->size(), plainItems.size());
+    for (std::size_t i = 0; i < plainItems.size(); ++i)
+        EXPECT_EQ(fs::path(g.store->items.get()[i].id()).filename(), fs::path(plainItems[i].id()).filename());
+
+    // The cache lent to the worker came back: the next reload reads only what changed.
+    g.install({"Epsilon"});
+    g.store->reload();
+    EXPECT_TRUE(g.store->apps->contains(g.path("Epsilon")));
+    EXPECT_EQ(g.store->scanCache.readPaths, Names{g.path("Epsilon")});
+}
+
 TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
     struct Case {
         const char* label;
