@@ -10,6 +10,7 @@
 
 #include "model/DesktopEntry.h"
 #include "model/LaunchItem.h"
+#include "platform/FolderWatch.h"
 #include "platform/Files.h"
 
 struct ScanRoot {
@@ -17,6 +18,7 @@ struct ScanRoot {
     std::string path;
     int depth;  // bundles: 1, the folder's own entries; 2, also one level of sub-folders
     Kind kind = Kind::bundles;
+    bool operator==(const ScanRoot&) const = default;
 };
 
 // "/System/Applications" (1), "/System/Applications/Utilities" (1),
@@ -28,33 +30,67 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home);
 
 // What a scan keeps for the next one: for each desktop entry and bundle, the
 // stamps of the files it was made from and the record made, so that a file
-// whose stamps are unchanged is not read and parsed again. Folders are still
-// listed every time: that is how additions and removals are seen.
+// whose stamps are unchanged is not read and parsed again.
+//
+// Where the system reports changes (inotify), every folder a full scan lists
+// is watched, and while nothing changed the next scan gives the same result
+// without listing a folder. What a folder's watch cannot see is checked
+// instead: the roots themselves, what was reached through a symbolic link
+// (the link's target may change anywhere), and the programs TryExec names.
+// Anything the watch could not cover (a folder not listed or not watched,
+// events lost) makes every scan a full one until one covers everything.
+// Movable, not copyable (it owns the watch).
 struct ScanCache {
     struct Made {
         files::FileStamp stamp;                 // the entry file, or the bundle folder
         std::optional<files::FileStamp> info;   // a bundle's Info.plist (nothing: it has none)
         std::optional<AppInfo> record;          // nothing: the file is left out
         std::string tryExec;                    // an entry's TryExec, checked again at every scan
-        std::uint64_t scan = 0;                 // the last scan that met the file
+        std::uint64_t scan = 0;                 // the last full scan that met the file
+        bool otherNames = false;                // hard links elsewhere: an edit there is not seen here
     };
     std::unordered_map<std::string, Made> files;  // by the path the scan reached the file at
     std::string context;                          // the desktop context the entries were judged in
-    std::uint64_t scans = 0;
+    std::uint64_t scans = 0;                      // full scans
     // Of the last scan: the files read (not taken from the cache).
     std::vector<std::string> readPaths;
+
+    // What the last full scan leaves for the next scan to check.
+    struct Restamp {
+        std::string path;
+        std::optional<files::FileStamp> stamp;  // the file or folder, links followed; nothing: none there
+        std::optional<files::FileStamp> info;   // a bundle's Info.plist
+        bool bundle = false;
+    };
+    struct Watched {
+        bool complete = false;  // everything listed was watched, nothing failed
+        std::vector<ScanRoot> roots;
+        std::vector<std::optional<files::FileStamp>> rootStamps;  // links followed; nothing: none there
+        std::vector<Restamp> restamps;                  // entries and folders reached through links
+        std::unordered_map<std::string, bool> tryExec;  // TryExec → whether its program was found
+        // The result, in order: the records in files (a map's elements stay
+        // where they are, moved with it, until a full scan changes them).
+        std::vector<const AppInfo*> order;
+    };
+    Watched watched;
+    FolderWatch watch;
+    // Of the last scan: whether it listed the folders, and how many it listed.
+    bool lastScanWasFull = false;
+    std::size_t foldersListed = 0;
 };
 
 // unlisted, when given, receives the folders that exist but could not be
 // listed (no permission, I/O error): their applications are unknown, not gone.
 // cache, when given, spares reading the files that did not change since the
-// scan that filled it.
+// scan that filled it and, while its watch reports no change, listing the
+// folders at all.
 std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots,
                                       std::vector<std::string>* unlisted = nullptr, ScanCache* cache = nullptr);
 void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
                 std::vector<AppInfo>& result, std::vector<std::string>* unlisted = nullptr,
                 ScanCache* cache = nullptr);
 
+struct ScanPass;
 // The state of one scan of desktop-entry folders: the IDs found so far (an
 // earlier folder's entry hides a later one of the same ID) and the folders read.
 struct EntryScan {
@@ -62,6 +98,7 @@ struct EntryScan {
     std::unordered_set<std::string> ids;
     std::set<std::pair<unsigned long, unsigned long>> visitedFolders;
     ScanCache* cache = nullptr;
+    ScanPass* pass = nullptr;  // a full scan of scanApplications: what it watches and records
 };
 // The desktop entries of one applications folder and its sub-folders.
 void scanEntryFolder(const std::string& path, EntryScan& scan, std::vector<AppInfo>& result,

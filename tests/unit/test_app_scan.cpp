@@ -1,8 +1,10 @@
 // The application scan, on fixture folders: Info.plist forms, genres,
-// depth rules, hidden entries, symbolic links and unreadable folders.
+// depth rules, hidden entries, symbolic links and unreadable folders; with a
+// cache, an unchanged catalogue that is not listed again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,6 +377,136 @@ TEST(AppScan, DefaultRootsInOrder) {
     EXPECT_EQ(defaultScanRoots(std::nullopt).size(), 5u);
     if (saved[0]) ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
     if (saved[1]) ::setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+}
+
+// Bundles at both depths, entries in a sub-folder, an entry that is a link,
+// entries whose TryExec program is there and not, a missing root and a root
+// that is a link.
+struct Catalogue {
+    TempDir dir;
+    std::vector<ScanRoot> roots;
+    Catalogue() {
+        makeBundle(dir / "Apps", "Editor", "public.app-category.productivity");
+        makeBundle(dir / "Apps/Sub", "Inner");
+        writeFile(dir / "entries/a.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=true\n");
+        writeFile(dir / "entries/sub/b.desktop", "[Desktop Entry]\nType=Application\nName=B\nExec=true\n");
+        writeFile(dir / "outside/c.desktop", "[Desktop Entry]\nType=Application\nName=C\nExec=true\n");
+        fs::create_symlink(dir / "outside/c.desktop", dir / "entries/c.desktop");
+        writeFile(dir / "entries/found.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Found\nExec=true\nTryExec=/bin/sh\n");
+        writeFile(dir / "entries/absent.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Absent\nExec=true\nTryExec=" + under(dir, "nowhere") + "\n");
+        writeFile(dir / "setA/d.desktop", "[Desktop Entry]\nType=Application\nName=D\nExec=true\n");
+        fs::create_directory_symlink(dir / "setA", dir / "linked");
+        roots = {{under(dir, "Apps"), 2},
+                 {under(dir, "entries"), 0, ScanRoot::Kind::desktopEntries},
+                 {under(dir, "missing"), 0, ScanRoot::Kind::desktopEntries},
+                 {under(dir, "linked"), 0, ScanRoot::Kind::desktopEntries}};
+    }
+};
+
+TEST(ScanWatch, AnUnchangedCatalogueIsNotListedAgain) {
+    Catalogue c;
+    const ScopedVariable locale("LC_ALL", "C");
+    ScanCache cache;
+    std::vector<std::string> unlisted;
+    const auto first = scanApplications(c.roots, &unlisted, &cache);
+    ASSERT_EQ(first.size(), 7u);
+    EXPECT_TRUE(cache.lastScanWasFull);
+    EXPECT_EQ(cache.foldersListed, 5u) << "Apps, Apps/Sub, entries, entries/sub and the linked root";
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto again = scanApplications(c.roots, &unlisted, &cache);
+        EXPECT_FALSE(cache.lastScanWasFull);
+        EXPECT_EQ(cache.foldersListed, 0u);
+        EXPECT_TRUE(cache.readPaths.empty());
+        EXPECT_TRUE(unlisted.empty());
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(pathsOf(again), pathsOf(first)) << "the same order";
+    }
+
+    // The next full scan still knows every unchanged file: only the new one
+    // is read, and the entry left out for its TryExec, which always is.
+    writeFile(c.dir / "entries/sub/new.desktop", "[Desktop Entry]\nType=Application\nName=New\nExec=true\n");
+    const auto changed = scanApplications(c.roots, &unlisted, &cache);
+    EXPECT_TRUE(cache.lastScanWasFull);
+    EXPECT_EQ(changed.size(), first.size() + 1);
+    EXPECT_EQ(std::set<std::string>(cache.readPaths.begin(), cache.readPaths.end()),
+              (std::set<std::string>{under(c.dir, "entries/sub/new.desktop"), under(c.dir, "entries/absent.desktop")}));
+    scanApplications(c.roots, &unlisted, &cache);
+    EXPECT_FALSE(cache.lastScanWasFull);
+
+    // Other roots, or another desktop context, are scanned in full.
+    const std::vector<ScanRoot> fewer(c.roots.begin(), c.roots.begin() + 1);
+    EXPECT_EQ(scanApplications(fewer, &unlisted, &cache).size(), 2u);
+    EXPECT_TRUE(cache.lastScanWasFull);
+    scanApplications(fewer, &unlisted, &cache);
+    EXPECT_FALSE(cache.lastScanWasFull);
+    // The folders no longer scanned are no longer watched: a change there is none.
+    writeFile(c.dir / "entries/sub/newer.desktop", "[Desktop Entry]\nType=Application\nName=Newer\nExec=true\n");
+    scanApplications(fewer, &unlisted, &cache);
+    EXPECT_FALSE(cache.lastScanWasFull);
+    const ScopedVariable otherLocale("LC_ALL", "ja_JP.UTF-8");
+    scanApplications(fewer, &unlisted, &cache);
+    EXPECT_TRUE(cache.lastScanWasFull);
+}
+
+TEST(ScanWatch, AFolderThatCannotBeListedMakesEveryScanFull) {
+    Catalogue c;
+    ::chmod(c.dir.path().c_str(), 0755);
+    fs::create_directories(c.dir / "entries/locked");
+    ASSERT_EQ(::chmod((c.dir / "entries/locked").c_str(), 0), 0);
+    // Exit codes say which check failed.
+    const int code = asUnprivilegedUser([&] {
+        ScanCache cache;
+        std::vector<std::string> unlisted;
+        const auto first = scanApplications(c.roots, &unlisted, &cache);
+        if (unlisted != std::vector<std::string>{under(c.dir, "entries/locked")}) return 1;
+        unlisted.clear();
+        const auto second = scanApplications(c.roots, &unlisted, &cache);
+        if (!cache.lastScanWasFull || cache.foldersListed == 0) return 2;
+        if (unlisted.size() != 1 || second != first) return 3;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// The watch's descriptors: the inotify queues open in this process.
+std::set<int> watchDescriptors() {
+    std::set<int> out;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec).string() == "anon_inode:inotify")
+            out.insert(std::stoi(e.path().filename().string()));
+    }
+    return out;
+}
+
+TEST(ScanWatch, TheWatchMovesWithTheCacheIsNotInheritedAndClosesWithIt) {
+    Catalogue c;
+    const auto before = watchDescriptors();
+    std::optional<ScanCache> cache(std::in_place);
+    const auto first = scanApplications(c.roots, nullptr, &*cache);
+    auto now = watchDescriptors();
+    ASSERT_EQ(now.size(), before.size() + 1);
+    int fd = -1;
+    for (int d : now)
+        if (!before.contains(d)) fd = d;
+    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "applications started must not inherit it";
+
+    // Moved (the store may be made on another thread), it keeps watching.
+    std::optional<ScanCache> moved(std::move(*cache));
+    cache.reset();
+    EXPECT_EQ(watchDescriptors(), now);
+    EXPECT_EQ(scanApplications(c.roots, nullptr, &*moved), first);
+    EXPECT_FALSE(moved->lastScanWasFull);
+    writeFile(c.dir / "entries/a.desktop", "[Desktop Entry]\nType=Application\nName=Changed\nExec=true\n");
+    scanApplications(c.roots, nullptr, &*moved);
+    EXPECT_TRUE(moved->lastScanWasFull);
+
+    moved.reset();
+    EXPECT_EQ(watchDescriptors(), before);
 }
 
 }  // namespace
