@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "window/DesktopHints.h"
 #include "window/QtHotCorner.h"
@@ -52,16 +53,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace::mark("window made");
     store_->reload();
     trace::mark("reloaded");
-    QPointer<AppDelegate> delegate = this;
-    hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
-        if (delegate && delegate->controller_) delegate->controller_->toggle();
-    }, store_->scheduler(), log_);
-    pointerScreens_ = std::make_unique<QtPointerScreens>();
-    hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
-        if (delegate && delegate->controller_) delegate->controller_->toggle();
-    });
-    setUpStatusItem();
-
     // Switching to another application hides the launcher. X11 reports the
     // application inactive a moment after its window lost the focus, so the
     // report of a hide can arrive just after the next show: only a state
@@ -92,13 +83,38 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
 
-    if (!launchedInBackground()) {
-        // Nothing ran since the reload above: the first showing needs no other.
-        store_->reloadedForShow = true;
-        controller_->show();
-        // Unused when there was no screen to show on: a later showing reads them.
-        store_->reloadedForShow = false;
+    if (launchedInBackground()) {
+        setUpSummoning();
+        return;
     }
+    // Nothing ran since the reload above: the first showing needs no other.
+    store_->reloadedForShow = true;
+    controller_->show();
+    // Unused when there was no screen to show on: a later showing reads them.
+    store_->reloadedForShow = false;
+    // The hot key, the hot corner and the status item ask the display server
+    // for a few answers each: once the first frame is on its way, not before
+    // it (or a moment later, should no frame come).
+    QPointer<AppDelegate> self = this;
+    auto setUpOnce = [self] {
+        if (self && !self->hotKey_) self->setUpSummoning();
+    };
+    connect(controller_->window(), &LauncherWindow::framePainted, this,
+            [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);
+    QTimer::singleShot(1000, this, setUpOnce);
+}
+
+void AppDelegate::setUpSummoning() {
+    QPointer<AppDelegate> delegate = this;
+    hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
+        if (delegate && delegate->controller_) delegate->controller_->toggle();
+    }, store_->scheduler(), log_);
+    pointerScreens_ = std::make_unique<QtPointerScreens>();
+    hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
+        if (delegate && delegate->controller_) delegate->controller_->toggle();
+    });
+    setUpStatusItem();
+    trace::mark("summoning set up");
 }
 
 void AppDelegate::buildMainMenu() {

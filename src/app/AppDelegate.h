@@ -35,6 +35,8 @@ public:
     StatusMenu* statusItem() const { return statusItem_.get(); }
 
 private:
+    // The hot key, the hot corner and the status item.
+    void setUpSummoning();
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
     SystemLog& log_;

@@ -1,5 +1,6 @@
 #pragma once
-// The memory the program has freed but the allocator still holds.
+// The memory the program has freed but the allocator still holds, and
+// fresh memory touched ahead of its first use.
 #include <cstddef>
 
 namespace memory {
@@ -9,9 +10,11 @@ namespace memory {
 // when the program has settled, not on every frame.
 void releaseFreedPages();
 
-// Backs a range of fresh memory (heap or shared) with pages now, in one call
-// to the kernel instead of a page fault per page at its first use, which a
-// virtual machine makes costly. A hint: false where the system cannot.
-bool populate(const void* begin, std::size_t bytes);
+// Writes a zero into every page of a range, so that its first use later
+// meets no page fault (under some hypervisors a page's first touch costs a
+// fault even when the kernel has the page ready). The range's bytes are
+// lost: for fresh buffers whose every byte will be written anyway, on a
+// worker thread.
+void touchPages(void* begin, std::size_t bytes);
 
 }  // namespace memory

@@ -372,6 +372,19 @@ QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dres
     return keep(key, image, std::move(*made), edge, dressing);
 }
 
+QPixmap IconImages::iconIfReady(const std::string& path, int edge, const Dressing* dressing, bool& pending) {
+    pending = false;
+    // Showings are counted from 2: 1 is before any (a picture, a test).
+    if (showing_ == 2 && edge > 0) {
+        if (auto it = jobs_.find(keyOf(path, edge, dressing));
+            it != jobs_.end() && (*it)->state != Job::done && (*it)->from == IconCache::shared().icon(path)) {
+            pending = true;
+            return {};
+        }
+    }
+    return icon(path, edge, dressing);
+}
+
 QPixmap IconImages::keep(const QString& key, const std::shared_ptr<const IconImage>& image, Made made, int edge,
                          const Dressing* dressing) {
     QPixmap pixmap = made.picture.isNull() ? QPixmap() : QPixmap::fromImage(std::move(made.picture));

@@ -55,6 +55,11 @@ public:
     // (waiting for a worker that has begun, making it itself when none has),
     // so the picture is the same whichever thread made it.
     void prefetch(const std::string& path, int edge, const Dressing* dressing);
+    // During the first showing of the process only: the picture when it is
+    // kept or made ahead and done; nothing while a worker has it queued or
+    // under way (pending is then set), so that the first frame after a start
+    // waits for no icon. Otherwise, and at any other time, as icon() does.
+    QPixmap iconIfReady(const std::string& path, int edge, const Dressing* dressing, bool& pending);
     // Icons under way or made on worker threads and not yet asked for.
     std::size_t pendingCount() const { return static_cast<std::size_t>(jobs_.size()); }
     // The generic application icon, drawn: a neutral rounded square with the

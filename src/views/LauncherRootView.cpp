@@ -35,6 +35,7 @@ void VisualEffectBackground::setScreen(QImage screenshot) {
     if (blurring_.valid()) blurring_.wait();
     blurring_ = {};
     material_ = QImage();
+    blurringOpaque_ = !screenshot.isNull() && !screenshot.hasAlphaChannel();
     if (!screenshot.isNull()) {
         // Black at the veil's opacity over an opaque picture darkens it by that much more.
         const double darken = 1 - (1 - backdrop::materialDarkening) * (1 - veilOpacity);
@@ -46,6 +47,11 @@ void VisualEffectBackground::setScreen(QImage screenshot) {
                                });
     }
     update();
+}
+
+bool VisualEffectBackground::coversOpaquely() const {
+    if (!isVisible() || !(flags() & ItemIgnoresParentOpacity || effectiveOpacity() >= 1.0)) return false;
+    return blurring_.valid() ? blurringOpaque_ : !material_.isNull() && !material_.hasAlphaChannel();
 }
 
 const QImage& VisualEffectBackground::material() {

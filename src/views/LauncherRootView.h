@@ -30,6 +30,9 @@ public:
     // Whether it fades in and out with the launcher (yes, the default) or is
     // drawn whole as long as the window is shown, for an opaque window.
     void setFadesWithLauncher(bool fades) { setFlag(ItemIgnoresParentOpacity, !fades); }
+    // Whether its next paint covers the whole scene with opaque pixels (an
+    // opaque screen picture drawn whole), so nothing need be cleared under it.
+    bool coversOpaquely() const;
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 
@@ -41,6 +44,7 @@ protected:
 private:
     ViewEnvironment& env_;
     std::future<QImage> blurring_;
+    bool blurringOpaque_ = false;  // the picture being blurred has no alpha
     QImage material_;
 };
 

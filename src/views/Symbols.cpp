@@ -1,6 +1,7 @@
 #include "views/Symbols.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QString>
 
 #include "views/Fonts.h"
@@ -71,6 +72,14 @@ void draw(QPainter& p, const QRectF& rect, std::string_view name, double pixelSi
     // glyph's visual centre, so centring the text box centres the symbol.
     p.drawText(rect, Qt::AlignCenter | Qt::TextDontClip, QString::fromUcs4(&code, 1));
     p.restore();
+}
+
+void warmUp() {
+    if (!available()) return;
+    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    draw(p, QRectF(0, 0, 32, 32), "star", 16, Qt::white);
 }
 
 }  // namespace symbols

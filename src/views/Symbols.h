@@ -18,5 +18,8 @@ QFont font(double pixelSize, QFont::Weight weight = QFont::Normal);
 void draw(QPainter& p, const QRectF& rect, std::string_view name, double pixelSize, const QColor& colour);
 // True when the icon font is installed (QFontDatabase knows the family).
 bool available();
+// Loads the icon font and draws a symbol once, off screen: the first frame
+// then finds the font's face and glyph cache ready.
+void warmUp();
 
 }  // namespace symbols

@@ -1,5 +1,7 @@
 #include "views/TileView.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QCache>
 #include <QFontMetricsF>
@@ -119,9 +121,11 @@ IconImages::Dressing iconShadow(int radius, int drop) {
 // The picture of an application's icon or of a folder, edgePoints across,
 // over its shadow (black at 0.25, blur 4, 2 points down), at this pixel
 // ratio. Nothing for a gap. Ahead: an application's picture is only started
-// on a worker thread (nothing is returned); a folder's is made.
+// on a worker thread (nothing is returned); a folder's is made. pending, when
+// given, is set instead of waiting for a worker where IconImages::iconIfReady
+// allows it (nothing is returned then).
 std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
-                                         bool ahead = false) {
+                                         bool ahead = false, bool* pending = nullptr) {
     const int radius = static_cast<int>(std::lround(4 * dpr)), drop = static_cast<int>(std::lround(2 * dpr));
     if (item.isApp()) {
         // Only the shadowed picture is kept, with the application icons' own
@@ -136,7 +140,8 @@ std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoin
             IconImages::shared().prefetch(item.appPath(), px, &shadow);
             return std::nullopt;
         }
-        const QPixmap pm = IconImages::shared().icon(item.appPath(), px, &shadow);
+        const QPixmap pm = pending ? IconImages::shared().iconIfReady(item.appPath(), px, &shadow, *pending)
+                                   : IconImages::shared().icon(item.appPath(), px, &shadow);
         if (pm.isNull()) return std::nullopt;
         return ShadowedIcon{pm, pad, px};
     }
@@ -430,7 +435,14 @@ void TileView::startIcon(double dpr) {
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
-    const auto shadowed = shadowedIcon(state_.item, rect.width(), dpr, tilesPerPage(env_.layout.metrics()));
+    bool pending = false;
+    const auto shadowed = shadowedIcon(state_.item, rect.width(), dpr, tilesPerPage(env_.layout.metrics()), false, &pending);
+    if (pending) {
+        // Still being made on a worker after a start: drawn by a later frame
+        // (the fade's own, or this one a frame later).
+        QTimer::singleShot(16, this, [this] { update(); });
+        return;
+    }
     if (!shadowed) return;
     const double pad = shadowed->pad / dpr, scale = rect.width() / (shadowed->iconEdge / dpr);
     smoothOnlyWhenScaled(p, scale);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/Memory.h"
+#include "views/Symbols.h"
 
 #include "platform/Trace.h"
 #include "window/DesktopHints.h"
@@ -40,6 +41,7 @@ LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
     setScene(&scene_);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cover(contentRect);
+    symbols::warmUp();
 }
 
 void LauncherWindow::cover(const QRect& frame) {
@@ -48,14 +50,25 @@ void LauncherWindow::cover(const QRect& frame) {
     scene_.setSceneRect(QRectF(QPointF(0, 0), frame.size()));
 }
 
+LauncherWindow::~LauncherWindow() { awaitTouchedPages(); }
+
+void LauncherWindow::awaitTouchedPages() {
+    if (touchingPages_.valid()) touchingPages_.get();
+}
+
 void LauncherWindow::prepareBackingStore() {
+    awaitTouchedPages();
     winId();
     QBackingStore* store = backingStore();
     if (!store || store->size() == size()) return;
     store->resize(size());
     // Raster backing stores paint into an image; others are left as they are.
-    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
-        memory::populate(image->constBits(), static_cast<std::size_t>(image->sizeInBytes()));
+    // Nothing paints into it before the window is shown, which waits.
+    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()); image && !image->isNull()) {
+        void* bits = const_cast<uchar*>(image->constBits());
+        const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
+        touchingPages_ = std::async(std::launch::async, [bits, bytes] { memory::touchPages(bits, bytes); });
+    }
     trace::mark("backing store prepared");
 }
 
@@ -68,11 +81,13 @@ void LauncherWindow::paintEvent(QPaintEvent* e) {
     if (trace::enabled()) trace::mark(root_->opacity() > 0 ? "paint start" : "paint start, transparent");
     QGraphicsView::paintEvent(e);
     trace::mark("paint end");
+    emit framePainted();
 }
 
 void LauncherWindow::showEvent(QShowEvent* e) {
     // Before the window is mapped: the window manager reads the hints then.
     trace::mark("show event");
+    awaitTouchedPages();
     desktop_hints::applyLauncherHints(this);
     trace::mark("hints");
     QGraphicsView::showEvent(e);
@@ -80,9 +95,13 @@ void LauncherWindow::showEvent(QShowEvent* e) {
 }
 
 void LauncherWindow::drawBackground(QPainter* p, const QRectF& rect) {
+    // An opaque window whose backdrop covers every pixel needs no clearing
+    // (a full-screen fill the first frame after a start pays dearly for).
+    if (!testAttribute(Qt::WA_TranslucentBackground) && root_->background()->coversOpaquely()) return;
     // Clear to transparent: the backdrop item draws the material.
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(rect, Qt::transparent);
     p->restore();
 }
+

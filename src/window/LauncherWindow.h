@@ -4,6 +4,7 @@
 // view in a graphics scene.
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <future>
 
 #include "views/LauncherRootView.h"
 
@@ -11,17 +12,21 @@ class LauncherWindow : public QGraphicsView {
     Q_OBJECT
 public:
     LauncherWindow(LauncherStore& store, const QRect& contentRect);
+    ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }
     // Places the panel over a screen's whole frame and lays the views out for it.
     void cover(const QRect& frame);
-    // Makes the native window and its backing picture at the panel's size, its
-    // pages backed now: called while hidden, it spares the first paint after a
-    // start the page faults of a fresh full-screen picture.
+    // Makes the native window and its backing picture at the panel's size
+    // while hidden, and has a worker thread touch the new picture's pages
+    // (showing waits for it): the first paint after a start then meets none
+    // of the page faults of a fresh full-screen picture.
     void prepareBackingStore();
 
 signals:
     // The panel stopped being the key window (another window was activated).
     void resignedKey();
+    // A frame was painted (emitted at the end of each paint).
+    void framePainted();
 
 protected:
     bool event(QEvent* e) override;
@@ -30,6 +35,9 @@ protected:
     void drawBackground(QPainter* p, const QRectF& rect) override;
 
 private:
+    // Done with the backing picture's pages being touched, if they are.
+    void awaitTouchedPages();
     QGraphicsScene scene_;
+    std::future<void> touchingPages_;
     LauncherRootView* root_;
 };

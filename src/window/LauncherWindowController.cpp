@@ -76,12 +76,20 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
     // The server copies the screen while the window is made: nothing of the
     // launcher is on it yet.
-    if (showsSoon) {
-        earlyGrabScreen_ = screenForShowing();
-        if (earlyGrabScreen_) earlyGrab_ = startBackdropGrab(earlyGrabScreen_);
-    }
+    QScreen* grabbedScreen = showsSoon ? screenForShowing() : nullptr;
+    std::function<QImage()> grabbing = grabbedScreen ? startBackdropGrab(grabbedScreen) : nullptr;
     QScreen* main = QGuiApplication::primaryScreen();
     window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
+    // Collected once the window is made, and blurred while the rest gets ready.
+    if (grabbing) {
+        QImage shot = grabbing();
+        if (!shot.isNull()) {
+            window_->rootView()->setBackdrop(std::move(shot));
+            backdropAhead_ = grabbedScreen;
+        }
+        window_->cover(grabbedScreen->geometry());
+        window_->prepareBackingStore();
+    }
     dockSystem_ = std::make_unique<QtDockSystem>(*window_);
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;
@@ -105,7 +113,6 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
 }
 
 LauncherWindowController::~LauncherWindowController() {
-    if (earlyGrab_) earlyGrab_();  // its reply is collected, not left to the connection
     Animator::shared().settled = nullptr;
     if (releasing_) releasing_->cancel();
     removeMonitors();
@@ -128,16 +135,13 @@ void LauncherWindowController::show() {
     const QRect frame = screen->geometry();
     // The backdrop is what is on the screen before the panel covers it. The
     // server copies the screen while the launcher gets ready.
-    const bool grab = !window_->isVisible() && grabBackdrop;
+    // The grab made while the window was made stands for this first showing's.
+    const bool grabbedAhead = backdropAhead_ && backdropAhead_ == screen;
+    backdropAhead_ = nullptr;
+    const bool grab = !window_->isVisible() && grabBackdrop && !grabbedAhead;
     // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
     if (grab && startBackdropGrab) window_->rootView()->setBackdrop(QImage());
-    std::function<QImage()> grabbed;
-    if (earlyGrab_ && grab && startBackdropGrab && earlyGrabScreen_ == screen)
-        grabbed = std::move(earlyGrab_);
-    else if (earlyGrab_)
-        earlyGrab_();  // of another screen, or not needed: its reply is collected and dropped
-    earlyGrab_ = nullptr;
-    if (grab && startBackdropGrab && !grabbed) grabbed = startBackdropGrab(screen);
+    std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
     if (grab && !grabbed) window_->rootView()->setBackdrop(grabBackdrop(screen));
     store_.prepareForShow(frame.width(), frame.height());
     trace::mark("prepared");

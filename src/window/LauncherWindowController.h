@@ -76,9 +76,8 @@ private:
     // Declared before the window: the backdrop's blur may read the last grab until the window goes.
     std::unique_ptr<SharedScreenGrabber> screenGrabber_;
     std::unique_ptr<LauncherWindow> window_;
-    // The grab started while the window was made, for the first show() on that screen.
-    std::function<QImage()> earlyGrab_;
-    QPointer<QScreen> earlyGrabScreen_;
+    // The screen grabbed while the window was made: the first show() on it takes that backdrop.
+    QPointer<QScreen> backdropAhead_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     TaskHandle dockTimer_;

@@ -9,8 +9,6 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "platform/Memory.h"
-
 namespace {
 
 // The bits per pixel the server uses for a depth; 0 when it has no such format.
@@ -68,9 +66,6 @@ std::function<QImage()> SharedScreenGrabber::start(QScreen* screen) {
         // Removed now, freed once both sides have let go of it.
         shmctl(id, IPC_RMID, nullptr);
         if (data == reinterpret_cast<void*>(-1)) return {};
-        // Backed now, in one call: the server's copy and the blur that reads
-        // it then meet no fresh pages.
-        memory::populate(data, bytes);
         if (error) {
             std::free(error);
             shmdt(data);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QThreadPool>
+#include <future>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -524,6 +525,47 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
     EXPECT_EQ(a.cacheKey(), c.cacheKey());
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(sameImage(a, QPixmap::fromImage(framed.make(images.genericIcon(48).toImage()))));
+}
+
+TEST_F(IconImagesTest, TheFirstShowingWaitsForNoIconMadeAheadAndSettlesOnTheSamePicture) {
+    auto file = bundleNamingIcon(dir.path(), "Painter", "Icon.png");
+    writeBytes(resources(file) / "Icon.png", pngOf({300, 200}, QColor(20, 160, 90)));
+    const std::string path = file.string();
+    IconImages reference;
+    const QPixmap inPlace = reference.icon(path, 48, nullptr);
+    // Every worker of the pool held, so that a picture asked ahead stays queued.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    auto holdWorkers = [&pool](std::shared_future<void> release) {
+        for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([release] { release.wait(); });
+    };
+    bool pending = true;
+
+    IconImages images;
+    // Before any showing (a picture), and at the showings after the first, the paint makes it itself.
+    for (int showing : {1, 3}) {
+        SCOPED_TRACE(showing);
+        if (showing == 3) images.newShowing(), images.newShowing();
+        images.clear();
+        std::promise<void> release;
+        holdWorkers(release.get_future().share());
+        images.prefetch(path, 48, nullptr);
+        EXPECT_TRUE(sameImage(images.iconIfReady(path, 48, nullptr, pending), inPlace));
+        EXPECT_FALSE(pending);
+        release.set_value();
+        pool.waitForDone();
+    }
+
+    IconImages first;
+    first.newShowing();
+    std::promise<void> release;
+    holdWorkers(release.get_future().share());
+    first.prefetch(path, 48, nullptr);
+    EXPECT_TRUE(first.iconIfReady(path, 48, nullptr, pending).isNull());
+    EXPECT_TRUE(pending) << "the first frame after a start does not wait for it";
+    release.set_value();
+    pool.waitForDone();
+    EXPECT_TRUE(sameImage(first.iconIfReady(path, 48, nullptr, pending), inPlace));
+    EXPECT_FALSE(pending);
 }
 
 TEST_F(IconImagesTest, IconsMadeAheadOnWorkerThreadsAreTheSamePictures) {
