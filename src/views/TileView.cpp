@@ -331,8 +331,11 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
         title_ = std::move(title);
         measuredFor_ = m;
         const QFontMetricsF fm(uiFont(m.labelSize, QFont::Medium));
-        labelWidth_ = env_.layout.labelWidth(fm.horizontalAdvance(title_));
-        shownTitle_ = fm.elidedText(title_, Qt::ElideMiddle, env_.layout.labelRect(labelWidth_).width() + 0.5);
+        const double advance = fm.horizontalAdvance(title_);
+        labelWidth_ = env_.layout.labelWidth(advance);
+        // A title that fits is its own elided text: most titles are measured once, not twice.
+        const double room = env_.layout.labelRect(labelWidth_).width() + 0.5;
+        shownTitle_ = advance <= room ? title_ : fm.elidedText(title_, Qt::ElideMiddle, room);
         labelKey_.clear();
     }
     QString genre;

@@ -126,7 +126,9 @@ QScreen* LauncherWindowController::screenForShowing() {
 }
 
 void LauncherWindowController::show() {
-    QScreen* screen = screenForShowing();
+    // The first showing after a start covers the screen found moments ago for
+    // its grab, without asking the server where the pointer is again.
+    QScreen* screen = backdropAhead_ ? backdropAhead_.data() : screenForShowing();
     if (!screen) return;
     trace::mark("show");
     ++showCount_;
