@@ -36,7 +36,10 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home);
 // is watched, and while nothing changed the next scan gives the same result
 // without listing a folder. What a folder's watch cannot see is checked
 // instead: the roots themselves, what was reached through a symbolic link
-// (the link's target may change anywhere), and the programs TryExec names.
+// (the link's target may change anywhere), files that had other names (hard
+// links) at the last full scan, and the programs TryExec names. Not seen: a
+// hard link made elsewhere after that scan and an edit through it, until any
+// other change in the folders brings a full scan.
 // Anything the watch could not cover (a folder not listed or not watched,
 // events lost) makes every scan a full one until one covers everything.
 // Movable, not copyable (it owns the watch).

@@ -299,22 +299,22 @@ IconImages::Made IconImages::finish(Job& job) {
     return std::move(job.made);
 }
 
-void IconImages::prefetch(const std::string& path, int edge, const Dressing* dressing) {
-    if (edge <= 0) return;
+bool IconImages::prefetch(const std::string& path, int edge, const Dressing* dressing) {
+    if (edge <= 0) return false;
     const QString key = keyOf(path, edge, dressing);
     const auto image = IconCache::shared().icon(path);
     if (auto it = jobs_.find(key); it != jobs_.end()) {
         const std::shared_ptr<Job> job = *it;
-        if (job->from == image && job->state != Job::done) return;
+        if (job->from == image && job->state != Job::done) return true;
         jobs_.erase(it);
         if (job->from == image) {
             // Made: kept now, within the budget, like any icon asked for (one
             // this thread must make waits for a paint to ask for it).
             if (!job->made.again) keep(key, image, finish(*job), edge, dressing);
-            return;
+            return false;
         }
     }
-    if (Kept* kept = icons_.object(key); kept && stillCurrent(*kept, image)) return;
+    if (Kept* kept = icons_.object(key); kept && stillCurrent(*kept, image)) return false;
     // Set up here, on the main thread, before any worker looks at a theme.
     useDesktopIconTheme();
     auto job = std::make_shared<Job>();
@@ -330,7 +330,7 @@ void IconImages::prefetch(const std::string& path, int edge, const Dressing* dre
     static AheadQueue queue;
     const std::lock_guard<std::mutex> hold(queue.lock);
     queue.jobs.push_back(std::move(job));
-    if (queue.draining) return;
+    if (queue.draining) return true;
     queue.draining = true;
     QThreadPool::globalInstance()->start([] {
         // Second to the main thread and the display server while the window
@@ -351,6 +351,7 @@ void IconImages::prefetch(const std::string& path, int edge, const Dressing* dre
             if (next->claim()) next->run();
         }
     });
+    return true;
 }
 
 QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {

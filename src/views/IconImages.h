@@ -53,8 +53,9 @@ public:
     // Starts making icon(path, edge, dressing) on a worker thread, unless it is
     // kept or already under way. icon() takes the result when it is asked for
     // (waiting for a worker that has begun, making it itself when none has),
-    // so the picture is the same whichever thread made it.
-    void prefetch(const std::string& path, int edge, const Dressing* dressing);
+    // so the picture is the same whichever thread made it. True while it is
+    // still being made (asking again once it is done keeps it).
+    bool prefetch(const std::string& path, int edge, const Dressing* dressing);
     // During the first showing of the process only: the picture when it is
     // kept or made ahead and done; nothing while a worker has it queued or
     // under way (pending is then set), so that the first frame after a start

@@ -319,16 +319,25 @@ void PagesView::prefetchSome() {
     const double dpr = pixelRatio();
     QElapsedTimer clock;
     clock.start();
+    bool underWay = false;
     for (int page : {current, current + 1, current - 1}) {
         if (page < 0 || page >= static_cast<int>(pageKeys_.size())) continue;
         for (const std::string& key : pageKeys_[static_cast<std::size_t>(page)]) {
-            if (TileBase* tile = pool_->tile(key)) tile->prepare(dpr);
+            if (TileBase* tile = pool_->tile(key)) underWay = tile->prepare(dpr) || underWay;
             // A short slice a turn, so that frames keep coming; the rest on the next turn.
             if (clock.nsecsElapsed() > 2'000'000) {
                 schedulePrefetch();
                 return;
             }
         }
+    }
+    // Pictures still being made on a worker are kept once done: a pass a frame later.
+    if (underWay && !prefetchQueued_) {
+        prefetchQueued_ = true;
+        QTimer::singleShot(16, this, [this] {
+            prefetchQueued_ = false;
+            prefetchSome();
+        });
     }
 }
 

@@ -121,9 +121,10 @@ IconImages::Dressing iconShadow(int radius, int drop) {
 // The picture of an application's icon or of a folder, edgePoints across,
 // over its shadow (black at 0.25, blur 4, 2 points down), at this pixel
 // ratio. Nothing for a gap. Ahead: an application's picture is only started
-// on a worker thread (nothing is returned); a folder's is made. pending, when
-// given, is set instead of waiting for a worker where IconImages::iconIfReady
-// allows it (nothing is returned then).
+// on a worker thread (nothing is returned; pending, when given, tells whether
+// it is still under way); a folder's is made. Otherwise pending, when given,
+// is set instead of waiting for a worker where IconImages::iconIfReady allows
+// it (nothing is returned then).
 std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
                                          bool ahead = false, bool* pending = nullptr) {
     const int radius = static_cast<int>(std::lround(4 * dpr)), drop = static_cast<int>(std::lround(2 * dpr));
@@ -137,7 +138,8 @@ std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoin
         IconImages::shared().keepAtLeast(static_cast<std::size_t>(threePagesKB(kb, tilesPerPage)) * 1024);
         const IconImages::Dressing shadow = iconShadow(radius, drop);
         if (ahead) {
-            IconImages::shared().prefetch(item.appPath(), px, &shadow);
+            const bool underWay = IconImages::shared().prefetch(item.appPath(), px, &shadow);
+            if (pending) *pending = underWay;
             return std::nullopt;
         }
         const QPixmap pm = pending ? IconImages::shared().iconIfReady(item.appPath(), px, &shadow, *pending)
@@ -426,9 +428,11 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     p->drawPixmap(QRectF(area.topLeft(), QSizeF(label.size()) / label.devicePixelRatio()), label, QRectF(label.rect()));
 }
 
-void TileView::prepare(double dpr) {
-    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true);
+bool TileView::prepare(double dpr) {
+    bool underWay = false;
+    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true, &underWay);
     labelPicture(dpr);
+    return underWay;
 }
 
 void TileView::startIcon(double dpr) {

@@ -50,7 +50,8 @@ public:
     // Reads what the tile shows from the store and animates to it.
     virtual void refresh(const TileState& state, const StoreChanges& changes) = 0;
     // Makes and caches the pictures a paint at this pixel ratio will need.
-    virtual void prepare(double /*devicePixelRatio*/) {}
+    // True while a picture it asked for is still being made on a worker.
+    virtual bool prepare(double /*devicePixelRatio*/) { return false; }
     // Starts the costly part of its picture on a worker thread, if it has one.
     virtual void startIcon(double /*devicePixelRatio*/) {}
     QRectF boundingRect() const override;
@@ -82,7 +83,7 @@ class TileView : public TileBase {
 public:
     TileView(ViewEnvironment& env, const LaunchItem& item, const TileContext& context);
     void refresh(const TileState& state, const StoreChanges& changes) override;
-    void prepare(double devicePixelRatio) override;
+    bool prepare(double devicePixelRatio) override;
     void startIcon(double devicePixelRatio) override;
     QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
