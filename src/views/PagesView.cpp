@@ -298,10 +298,10 @@ void PagesView::syncHint() {
         hint_->set(QString(), false);
 }
 
-void PagesView::schedulePrefetch() {
+void PagesView::schedulePrefetch(int delayMs) {
     if (prefetchQueued_) return;
     prefetchQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(delayMs, this, [this] {
         prefetchQueued_ = false;
         prefetchSome();
     });
@@ -332,13 +332,7 @@ void PagesView::prefetchSome() {
         }
     }
     // Pictures still being made on a worker are kept once done: a pass a frame later.
-    if (underWay && !prefetchQueued_) {
-        prefetchQueued_ = true;
-        QTimer::singleShot(16, this, [this] {
-            prefetchQueued_ = false;
-            prefetchSome();
-        });
-    }
+    if (underWay) schedulePrefetch(16);
 }
 
 // ---- PageDots ----

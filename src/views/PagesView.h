@@ -85,8 +85,9 @@ public:
     bool showsEmptyState() const;
     QString bottomHintText() const;
     // Makes the pictures of the page in view and its neighbours ahead of their
-    // first frame, a little on each turn of the event loop (sync does it too).
-    void schedulePrefetch();
+    // first frame, a little on each turn of the event loop (sync does it too),
+    // starting after delayMs.
+    void schedulePrefetch(int delayMs = 0);
 
 private:
     double pixelRatio() const;

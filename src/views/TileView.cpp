@@ -1,7 +1,5 @@
 #include "views/TileView.h"
 
-#include <QTimer>
-
 #include <QApplication>
 #include <QCache>
 #include <QFontMetricsF>
@@ -10,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <optional>

@@ -6,9 +6,8 @@
 #include <QPainter>
 
 #include "platform/Memory.h"
-#include "views/Symbols.h"
-
 #include "platform/Trace.h"
+#include "views/Symbols.h"
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
@@ -104,4 +103,3 @@ void LauncherWindow::drawBackground(QPainter* p, const QRectF& rect) {
     p->fillRect(rect, Qt::transparent);
     p->restore();
 }
-

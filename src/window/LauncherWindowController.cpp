@@ -156,13 +156,6 @@ void LauncherWindowController::show() {
         trace::mark("grabbed");
         window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
     }
-    // The appearance step runs on the next turn, or when the mapped panel is
-    // first exposed if that comes sooner (its paint would otherwise show no grid).
-    if (appearing_) appearing_->cancel();
-    QPointer<LauncherWindowController> self = this;
-    appearing_ = store_.scheduler().post([self] {
-        if (self) self->appear();
-    });
     window_->show();
     trace::mark("shown");
     window_->raise();
@@ -170,6 +163,13 @@ void LauncherWindowController::show() {
     trace::mark("ordered in");
     installMonitors();
     startDockTimer();
+    // The appearance step runs on the next turn, or when the mapped panel is
+    // first exposed if that comes sooner (its paint would otherwise show no grid).
+    if (appearing_) appearing_->cancel();
+    QPointer<LauncherWindowController> self = this;
+    appearing_ = store_.scheduler().post([self] {
+        if (self) self->appear();
+    });
 }
 
 void LauncherWindowController::appear() {
