@@ -22,6 +22,8 @@ AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
       arguments_(std::move(arguments)) {}
 
 AppDelegate::~AppDelegate() {
+    // A save still held for the first frame is written now.
+    store_->releaseSaves();
     mainMenuBar_.reset();
     // The status menu's commands reach the controller and the watcher.
     statusItem_.reset();
@@ -51,6 +53,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     controller_ = std::make_unique<LauncherWindowController>(*store_, !launchedInBackground());
     trace::mark("window made");
+    // The first frame comes before the layout file is written (and flushed).
+    if (!launchedInBackground()) store_->holdSaves();
     store_->reload();
     trace::mark("reloaded");
     // Switching to another application hides the launcher. X11 reports the
@@ -93,11 +97,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Unused when there was no screen to show on: a later showing reads them.
     store_->reloadedForShow = false;
     // The hot key, the hot corner and the status item ask the display server
-    // for a few answers each: once the first frame is on its way, not before
-    // it (or a moment later, should no frame come).
+    // for a few answers each, and the held save writes the layout file: once
+    // the first frame is on its way, not before it (or a moment later, should
+    // no frame come).
     QPointer<AppDelegate> self = this;
     auto setUpOnce = [self] {
-        if (self && !self->hotKey_) self->setUpSummoning();
+        if (!self) return;
+        self->store_->releaseSaves();
+        if (!self->hotKey_) self->setUpSummoning();
     };
     connect(controller_->window(), &LauncherWindow::framePainted, this,
             [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "model/Preferences.h"
 #include "model/LayoutFile.h"
@@ -97,8 +98,17 @@ void LauncherStore::load() {
     layoutSaved.reset();
 }
 
+void LauncherStore::releaseSaves() {
+    savesHeld_ = false;
+    if (std::exchange(saveDue_, false)) save();
+}
+
 void LauncherStore::save() {
     if (!env_.layoutFile) return;
+    if (savesHeld_) {
+        saveDue_ = true;
+        return;
+    }
     const auto& file = *env_.layoutFile;
     // The same bytes as the file holds, unchanged since: nothing to write.
     const bool sameState = layoutSaved && layoutSaved->items == items.get() && layoutSaved->hidden == hidden.get() &&

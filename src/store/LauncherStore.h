@@ -123,6 +123,11 @@ public:
     void rebuildFavoriteSet();
     void clearSelection();
     void save();
+    // While saves are held, a save only notes that one is due; releasing them
+    // writes it then. A start holds its first save until its first frame is
+    // painted: the file's flush to disk does not delay that frame.
+    void holdSaves() { savesHeld_ = true; }
+    void releaseSaves();
     const std::optional<std::filesystem::path>& layoutFileURL() const { return env_.layoutFile; }
 
     // ---- derived values (computed on every read) ----
@@ -217,4 +222,6 @@ private:
     void setFavorites(std::vector<std::string> next);
     std::string defaultFolderName(const std::string& targetPath, const std::string& firstDragged) const;
     std::shared_ptr<LauncherStore> self_;
+    bool savesHeld_ = false;
+    bool saveDue_ = false;
 };

@@ -25,8 +25,10 @@ struct Planes {
 };
 
 // Averages `source` (at least w x h) down to w x h, each small pixel the mean of
-// its block of the source. Blocks 8 pixels or more across are sampled on every second
-// row and column: the blur hides the difference, and a large screen is read 4x faster.
+// its block of the source. Blocks 8 pixels or more across are sampled on every
+// second column and every fourth row: the blur hides the difference, a large
+// screen is read 8x faster, and most of a fresh grab's memory pages are never
+// touched (each first touch of a page costs far more than reading it).
 Planes shrink(const QImage& source, int w, int h) {
     const int sw = source.width(), sh = source.height();
     Planes p;
@@ -34,7 +36,8 @@ Planes shrink(const QImage& source, int w, int h) {
     p.h = h;
     for (auto& plane : p.c) plane.assign(static_cast<std::size_t>(w) * h, 0.f);
 
-    const int step = (sw / w >= 8 && sh / h >= 8) ? 2 : 1;
+    const bool sparse = sw / w >= 8 && sh / h >= 8;
+    const int step = sparse ? 2 : 1, rowStep = sparse ? 4 : 1;
     std::vector<int> column(static_cast<std::size_t>(sw));
     for (int x = 0; x < sw; ++x) column[x] = std::min(w - 1, static_cast<int>(static_cast<long long>(x) * w / sw));
 
@@ -45,7 +48,7 @@ Planes shrink(const QImage& source, int w, int h) {
         const int yEnd = std::max(y + 1, static_cast<int>(static_cast<long long>(row + 1) * sh / h));
         std::fill(sum.begin(), sum.end(), 0u);
         std::fill(count.begin(), count.end(), 0u);
-        for (; y < yEnd && y < sh; y += step) {
+        for (; y < yEnd && y < sh; y += rowStep) {
             const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
             for (int x = 0; x < sw; x += step) {
                 const QRgb px = line[x];
@@ -89,16 +92,14 @@ void blurPlanes(Planes& p) {
 
 }  // namespace
 
-void blurInPlace(QImage& image, double darken) {
-    if (image.isNull()) return;
-    if (image.format() != QImage::Format_RGB32) {
-        const qreal ratio = image.devicePixelRatio();
-        image = image.convertToFormat(QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-    }
+QImage blurredSmall(const QImage& source, double darken) {
+    if (source.isNull()) return {};
+    QImage converted;
+    const QImage& image =
+        source.format() == QImage::Format_RGB32 ? source : (converted = source.convertToFormat(QImage::Format_RGB32));
     const QSize size = image.size();
     // The blur's reach is in points: a screen of a higher pixel ratio gets a copy as small in points.
-    const double cell = downscale * std::max(1.0, image.devicePixelRatio());
+    const double cell = downscale * std::max(1.0, source.devicePixelRatio());
     const int w = std::max(1, std::min(image.width(), static_cast<int>(std::ceil(size.width() / cell))));
     const int h = std::max(1, std::min(image.height(), static_cast<int>(std::ceil(size.height() / cell))));
 
@@ -115,6 +116,11 @@ void blurInPlace(QImage& image, double darken) {
             line[i] = qRgb(channel(0), channel(1), channel(2));
         }
     }
+    return small;
+}
+
+void enlargeInto(QImage& image, const QImage& small) {
+    if (image.isNull() || small.isNull()) return;
     // The painter's bilinear scaling is three times faster than QImage::scaled
     // here. The small copy is all that is read from now on: it is drawn over the original.
     const qreal ratio = image.devicePixelRatio();
@@ -122,9 +128,19 @@ void blurInPlace(QImage& image, double darken) {
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), small);
+    painter.drawImage(QRect(QPoint(0, 0), image.size()), small);
     painter.end();
     image.setDevicePixelRatio(ratio);
+}
+
+void blurInPlace(QImage& image, double darken) {
+    if (image.isNull()) return;
+    if (image.format() != QImage::Format_RGB32) {
+        const qreal ratio = image.devicePixelRatio();
+        image = image.convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+    }
+    enlargeInto(image, blurredSmall(image, darken));
 }
 
 QImage blurred(const QImage& source, double darken) {

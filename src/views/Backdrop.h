@@ -22,6 +22,12 @@ constexpr double materialDarkening = 0.3;
 // smoothly.
 QImage blurred(const QImage& source, double darken);
 
+// The small blurred, darkened copy the two above scale up: about a tenth of
+// the source's size in points, opaque. Reads the source, writes nothing to it.
+QImage blurredSmall(const QImage& source, double darken);
+// Draws that small copy over `image`, scaled up smoothly to its whole size.
+void enlargeInto(QImage& image, const QImage& small);
+
 // The same, drawn over `image` itself: no second picture of the screen's size
 // is made (the screen grab's memory holds the backdrop). A picture that is not
 // RGB32 is converted first.

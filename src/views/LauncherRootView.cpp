@@ -1,6 +1,8 @@
 #include "views/LauncherRootView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -27,35 +29,77 @@ VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsIt
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-VisualEffectBackground::~VisualEffectBackground() {
+VisualEffectBackground::~VisualEffectBackground() { settle(); }
+
+void VisualEffectBackground::settle() {
+    if (shrinking_.valid()) shrinking_.wait();
     if (blurring_.valid()) blurring_.wait();
 }
 
 void VisualEffectBackground::setScreen(QImage screenshot) {
-    if (blurring_.valid()) blurring_.wait();
+    // The last picture's memory may be reused by the next grab: done with it first.
+    settle();
+    shrinking_ = {};
     blurring_ = {};
+    enlarging_ = false;
     material_ = QImage();
+    small_ = QImage();
+    unblurred_ = QImage();
     blurringOpaque_ = !screenshot.isNull() && !screenshot.hasAlphaChannel();
     if (!screenshot.isNull()) {
         // Black at the veil's opacity over an opaque picture darkens it by that much more.
         const double darken = 1 - (1 - backdrop::materialDarkening) * (1 - veilOpacity);
-        blurring_ = std::async(std::launch::async,
-                               [shot = std::move(screenshot), darken]() mutable {
-                                   backdrop::blurInPlace(shot, darken);
-                                   trace::mark("blurred");
-                                   return std::move(shot);
-                               });
+        if (std::exchange(firstScreen_, false) && screenshot.format() == QImage::Format_RGB32) {
+            // The first picture after a start lies in memory this process has
+            // not touched yet, and touching a page the first time is costly:
+            // only the small blurred copy is made before the first frame, which
+            // draws it scaled; the picture's size is made after that frame.
+            // The worker reads the pixels through a second image on the same
+            // memory, so that the picture itself stays unshared (written in place later).
+            QImage view(const_cast<uchar*>(screenshot.constBits()), screenshot.width(), screenshot.height(),
+                        screenshot.bytesPerLine(), screenshot.format());
+            view.setDevicePixelRatio(screenshot.devicePixelRatio());
+            unblurred_ = std::move(screenshot);
+            shrinking_ = std::async(std::launch::async, [view, darken] {
+                QImage small = backdrop::blurredSmall(view, darken);
+                trace::mark("blurred");
+                return small;
+            });
+        } else {
+            blurring_ = std::async(std::launch::async, [shot = std::move(screenshot), darken]() mutable {
+                backdrop::blurInPlace(shot, darken);
+                trace::mark("blurred");
+                return std::move(shot);
+            });
+        }
     }
     update();
 }
 
 bool VisualEffectBackground::coversOpaquely() const {
     if (!isVisible() || !(flags() & ItemIgnoresParentOpacity || effectiveOpacity() >= 1.0)) return false;
-    return blurring_.valid() ? blurringOpaque_ : !material_.isNull() && !material_.hasAlphaChannel();
+    if (blurring_.valid() || shrinking_.valid() || !small_.isNull()) return blurringOpaque_;
+    return !material_.isNull() && !material_.hasAlphaChannel();
+}
+
+const QImage& VisualEffectBackground::smallCopy() {
+    if (shrinking_.valid()) small_ = shrinking_.get();
+    return small_;
+}
+
+void VisualEffectBackground::startEnlarging() {
+    if (enlarging_ || small_.isNull() || unblurred_.isNull()) return;
+    enlarging_ = true;
+    blurring_ = std::async(std::launch::async, [shot = std::exchange(unblurred_, QImage()), small = small_]() mutable {
+        backdrop::enlargeInto(shot, small);
+        return std::move(shot);
+    });
 }
 
 const QImage& VisualEffectBackground::material() {
+    if (material_.isNull() && !smallCopy().isNull()) startEnlarging();
     if (blurring_.valid()) material_ = blurring_.get();
+    if (!material_.isNull()) small_ = QImage();
     return material_;
 }
 
@@ -66,10 +110,24 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
     const QTransform toScene = sceneTransform().inverted(&invertible);
     p->save();
     if (invertible) p->setWorldTransform(toScene * p->worldTransform());
-    if (const QImage& image = material(); !image.isNull()) {
+    // The picture's size once made; until then, after a start, its small copy
+    // scaled (the same pixels, a little more work a frame).
+    bool fullReady = !material_.isNull();
+    if (!fullReady && blurring_.valid())
+        fullReady = !enlarging_ || blurring_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    const QImage* image = nullptr;
+    if (fullReady) {
+        image = &material();
+    } else if (!smallCopy().isNull()) {
+        image = &small_;
+        // Once this frame is on its way: its memory's first touches would slow it down.
+        QMetaObject::invokeMethod(this, [this] { startEnlarging(); }, Qt::QueuedConnection);
+    }
+    if (image && image->isNull()) image = nullptr;
+    if (image) {
         // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
-        p->setRenderHint(QPainter::SmoothPixmapTransform, image.deviceIndependentSize() != whole.size());
-        p->drawImage(whole, image);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, image->deviceIndependentSize() != whole.size());
+        p->drawImage(whole, *image);
     } else {
         p->fillRect(whole, fillUnderVeil());
     }

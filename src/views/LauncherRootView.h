@@ -42,9 +42,20 @@ protected:
     void handleDrop(DropPhase phase, const DropInfo& info) override;
 
 private:
+    // Waits for the work under way on the current picture.
+    void settle();
+    // The small blurred copy of the first picture after a start (waits for it), or null.
+    const QImage& smallCopy();
+    // Starts scaling that copy up over the picture, on a worker thread.
+    void startEnlarging();
     ViewEnvironment& env_;
-    std::future<QImage> blurring_;
-    bool blurringOpaque_ = false;  // the picture being blurred has no alpha
+    std::future<QImage> shrinking_;  // the small copy of the first picture
+    std::future<QImage> blurring_;   // the material
+    bool enlarging_ = false;         // blurring_ scales the small copy up: not waited for by a frame
+    bool blurringOpaque_ = false;    // the picture being blurred has no alpha
+    bool firstScreen_ = true;
+    QImage unblurred_;  // the first picture, until its small copy is scaled up over it
+    QImage small_;
     QImage material_;
 };
 

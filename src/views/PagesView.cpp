@@ -74,6 +74,8 @@ public:
         setToolTip(button ? QStringLiteral("並び順を「オリジナル」にして、お気に入りをドラッグで並べ替えられるようにします")
                           : QString());
         setVisible(!text.isEmpty());
+        // Placed when it has something to say: measuring loads its bold face.
+        if (text.isEmpty()) return;
         const QRectF area(QPointF(0, 0), env_.layout.pageSize());
         const QSizeF size = boundingRect().size();
         setPos(area.center().x() - size.width() / 2, area.bottom() - 4 - size.height());

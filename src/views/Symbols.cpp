@@ -1,8 +1,13 @@
 #include "views/Symbols.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
 #include <QString>
+#include <cmath>
+#include <map>
 
 #include "views/Fonts.h"
 
@@ -35,6 +40,35 @@ constexpr Symbol table[] = {
     {"app", 0xE1BD},                     // widgets
 };
 
+// The font file's bytes, read once. Fontconfig may also list a WOFF2 copy of
+// the font under the same family, and the toolkit may pick that one: FreeType
+// then decompresses it whole before the first symbol (about 20 ms at start).
+// Drawn from the TrueType file itself, the symbols skip that.
+const QByteArray& fontData() {
+    static const QByteArray data = [] {
+        QFile file(fontFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return data;
+}
+
+// The face at a pixel size, made once per thread (a face's glyph cache is not
+// shared between threads). Every size shares the one face read from the file.
+// Invalid when the file is missing or unreadable.
+QRawFont rawFont(double pixelSize) {
+    thread_local std::map<long, QRawFont> sizes;
+    thread_local const QRawFont face = fontData().isEmpty() ? QRawFont() : QRawFont(fontData(), 16);
+    if (!face.isValid()) return {};
+    const long key = std::lround(pixelSize * 64);
+    if (auto it = sizes.find(key); it != sizes.end()) return it->second;
+    QRawFont sized = face;
+    sized.setPixelSize(pixelSize);
+    // Tiles ask for sizes that follow the grid's metrics: a handful per screen.
+    if (sizes.size() >= 32) sizes.clear();
+    sizes.emplace(key, sized);
+    return sized;
+}
+
 }  // namespace
 
 char32_t codePoint(std::string_view name) {
@@ -48,6 +82,7 @@ bool available() {
     // font database cannot be asked.
     static bool loaded = false;
     if (loaded) return true;
+    if (rawFont(16).isValid()) return loaded = true;
     if (!QFontDatabase::hasFamily(family)) QFontDatabase::addApplicationFont(fontFile);
     loaded = QFontDatabase::hasFamily(family);
     return loaded;
@@ -64,7 +99,27 @@ QFont font(double pixelSize, QFont::Weight) {
 
 void draw(QPainter& p, const QRectF& rect, std::string_view name, double pixelSize, const QColor& colour) {
     const char32_t code = codePoint(name);
-    if (code == 0 || !available()) return;
+    if (code == 0 || !(pixelSize > 0)) return;
+    if (const QRawFont raw = rawFont(pixelSize); raw.isValid()) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&code, 1));
+        if (glyphs.size() != 1 || glyphs.front() == 0) return;
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+        // Centred as a line of text would be: its advance by its ascent and
+        // descent, the baseline at the ascent.
+        const double width = advances.isEmpty() ? 0 : advances.front().x();
+        const double height = raw.ascent() + raw.descent();
+        const QPointF baseline(rect.center().x() - width / 2, rect.center().y() - height / 2 + raw.ascent());
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions({QPointF(0, 0)});
+        p.save();
+        p.setPen(colour);
+        p.drawGlyphRun(baseline, run);
+        p.restore();
+        return;
+    }
+    if (!available()) return;
     p.save();
     p.setFont(font(pixelSize));
     p.setPen(colour);

@@ -184,7 +184,7 @@ QCache<QString, QPixmap>& labelPictures() {
 
 QPixmap TileView::labelPicture(double dpr) const {
     const GridMetrics& m = env_.layout.metrics();
-    const QRectF label = env_.layout.labelRect(labelWidth_);
+    const QRectF label = env_.layout.labelRect(labelWidth());
     const QRectF area = labelArea();
     if (labelKey_.isEmpty() || labelKeyRatio_ != dpr) {
         labelKey_ = shownTitle_ + QChar(0x1f) + genre_ + QChar(0x1f) + QString::number(m.labelSize) + ',' +
@@ -218,11 +218,11 @@ QPixmap TileView::labelPicture(double dpr) const {
 
 QRectF TileView::genreRect() const {
     const GridMetrics& m = env_.layout.metrics();
-    return {0, env_.layout.labelRect(labelWidth_).top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight()};
+    return {0, env_.layout.labelRect(labelWidth()).top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight()};
 }
 
 QRectF TileView::labelArea() const {
-    QRectF area = env_.layout.labelRect(labelWidth_);
+    QRectF area = env_.layout.labelRect(labelWidth());
     if (!genre_.isEmpty()) {
         // The genre line is centred on the cell and may run past it.
         const QRectF g = genreRect();
@@ -326,17 +326,14 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     if (newContext) dropLayer_->sync();
     // Measuring text is the costly part of a refresh: only for a new title or
     // new measures (the label's size and room come from the metrics alone).
+    // It is measured when first needed: a start makes every tile, but draws
+    // (or makes ready) only those of the pages in view and beside it.
     QString title = QString::fromStdString(store.title(s.item));
-    if (title != title_ || labelWidth_ <= 0 || m != measuredFor_) {
+    if (title != title_ || !measuredFor_ || m != *measuredFor_) {
         prepareGeometryChange();
         title_ = std::move(title);
         measuredFor_ = m;
-        const QFontMetricsF fm(uiFont(m.labelSize, QFont::Medium));
-        const double advance = fm.horizontalAdvance(title_);
-        labelWidth_ = env_.layout.labelWidth(advance);
-        // A title that fits is its own elided text: most titles are measured once, not twice.
-        const double room = env_.layout.labelRect(labelWidth_).width() + 0.5;
-        shownTitle_ = advance <= room ? title_ : fm.elidedText(title_, Qt::ElideMiddle, room);
+        labelMeasured_ = false;
         labelKey_.clear();
     }
     QString genre;
@@ -361,7 +358,23 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     update();
 }
 
-QRectF TileView::block() const { return env_.layout.tileBlock(labelWidth_); }
+void TileView::measureLabel() const {
+    if (labelMeasured_) return;
+    labelMeasured_ = true;
+    const QFontMetricsF fm(uiFont(env_.layout.metrics().labelSize, QFont::Medium));
+    const double advance = fm.horizontalAdvance(title_);
+    labelWidth_ = env_.layout.labelWidth(advance);
+    // A title that fits is its own elided text: most titles are measured once, not twice.
+    const double room = env_.layout.labelRect(labelWidth_).width() + 0.5;
+    shownTitle_ = advance <= room ? title_ : fm.elidedText(title_, Qt::ElideMiddle, room);
+}
+
+double TileView::labelWidth() const {
+    measureLabel();
+    return labelWidth_;
+}
+
+QRectF TileView::block() const { return env_.layout.tileBlock(labelWidth()); }
 QRectF TileView::iconRect() const { return env_.layout.iconRect(); }
 
 QPainterPath TileView::shape() const {

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "views/Animator.h"
@@ -93,7 +94,7 @@ public:
     // The rectangle the icon is drawn in (for tests and pictures).
     QRectF iconRect() const;
     const QString& title() const { return title_; }
-    double labelWidth() const { return labelWidth_; }
+    double labelWidth() const;
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
@@ -108,14 +109,17 @@ private:
     QRectF labelArea() const;
     QRectF genreRect() const;
     QPixmap labelPicture(double devicePixelRatio) const;
+    // Measures the title for the current measures, if not done since it changed.
+    void measureLabel() const;
     QString title_;
-    QString shownTitle_;  // truncated in the middle to the label's width
+    mutable QString shownTitle_;  // truncated in the middle to the label's width
     QString genre_;       // empty: no genre line
     double genreWidth_ = 0;
     mutable QString labelKey_;  // of the label's picture in the shared cache; empty: to be made
     mutable double labelKeyRatio_ = 0;
-    double labelWidth_ = 0;
-    GridMetrics measuredFor_;  // the measures title_ was measured for
+    mutable double labelWidth_ = 0;
+    mutable bool labelMeasured_ = false;
+    std::optional<GridMetrics> measuredFor_;  // the measures title_ is to be measured for
     bool badge_ = false;
     double selectedT_ = 0;  // 0..1: selection fill and outline
     double mergeT_ = 0;     // 0..1: merge highlight and icon scale

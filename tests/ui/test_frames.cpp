@@ -6,8 +6,11 @@
 #include <QImage>
 #include <functional>
 #include <QPainter>
+#include <cstring>
+#include <vector>
 
 #include "LauncherUi.h"
+#include "views/Backdrop.h"
 #include "views/IconImages.h"
 
 using namespace ui_test;
@@ -65,6 +68,33 @@ TEST(Frames, TheBackdropStaysPutWhileTheLauncherZoomsAndCarriesTheVeil) {
         << "the blurred edge is a gradient a shift would show";
     EXPECT_LE(largestDifference(still, zoomed, acrossTheEdge), 1);
     ui.root()->setScale(1.0);
+}
+
+// The first picture after a start lies in memory the process has not touched:
+// its first frame draws the small blurred copy scaled, and the full-size
+// picture made after it, in the grab's own memory, draws the same pixels.
+TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
+    LauncherUi ui({"Alpha"});
+    ui.show();
+    const QSize size = ui.window()->size();
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(QColor(200, 100, 50));
+    QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
+    std::vector<uchar> memory(static_cast<std::size_t>(screen.sizeInBytes()));
+    std::memcpy(memory.data(), screen.constBits(), memory.size());
+    ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32));
+
+    const QImage first = frame(ui);
+    const QImage& material = ui.root()->background()->material();
+    ASSERT_EQ(material.size(), size);
+    EXPECT_EQ(material.constBits(), memory.data()) << "made in the grab's own memory";
+    QImage expected = screen.copy();
+    expected = backdrop::blurred(expected, 1 - 0.7 * 0.78);
+    EXPECT_EQ(material, expected.convertToFormat(QImage::Format_RGB32));
+    const QImage later = frame(ui);
+    EXPECT_LE(largestDifference(first, later, QRect(QPoint(0, 0), size)), 1);
+    EXPECT_GT(largestDifference(later, later, QRect(size.width() / 3 - 30, size.height() / 2, 60, 1), QPoint(20, 0)), 5)
+        << "the frames show the blurred picture, not a flat fill";
 }
 
 // Without a compositing manager the window is opaque: its backdrop is drawn

@@ -408,6 +408,36 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
     }
 }
 
+// A start holds its first save until its first frame: the reload's save and
+// any made meanwhile are written once, when released; nothing is lost.
+TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
+    Installed f;
+    f.install({"A", "B"});
+    LauncherStore& store = f.make();
+    store.holdSaves();
+    store.reload();
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_FALSE(fs::exists(*f.layoutFile)) << "written while held";
+    store.favorites = {f.path("B")};
+    store.save();
+    EXPECT_FALSE(fs::exists(*f.layoutFile));
+
+    store.releaseSaves();
+    ASSERT_TRUE(fs::exists(*f.layoutFile));
+    SavedLayout saved = readLayout(*f.layoutFile);
+    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_EQ(saved.favorites, (Names{f.path("B")}));
+
+    // Released again with no save due: the file is not touched; later saves write at once.
+    fs::remove(*f.layoutFile);
+    store.releaseSaves();
+    EXPECT_FALSE(fs::exists(*f.layoutFile));
+    store.hidden = {f.path("A")};
+    store.save();
+    ASSERT_TRUE(fs::exists(*f.layoutFile));
+    EXPECT_EQ(readLayout(*f.layoutFile).hidden, (Names{f.path("A")}));
+}
+
 TEST_F(StoreReload, WithoutALayoutLocationNothingIsReadOrWritten) {
     f.install({"A"});
     f.layoutFile = std::nullopt;
