@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <utility>
 
 #include "views/Animator.h"
 #include "views/Fonts.h"
@@ -253,7 +254,8 @@ void PagesView::sync(const StoreChanges& changes) {
     }
     pool_->sync(placements, changes,
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
-                               StoreField::sortOrder, StoreField::favoritesOnly}));
+                               StoreField::sortOrder, StoreField::favoritesOnly}),
+                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page) : std::nullopt);
     pageKeys_.assign(pages.size(), {});
     for (std::size_t i = 0; i < pages.size(); ++i)
         for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
@@ -323,6 +325,11 @@ void PagesView::prefetchSome() {
     clock.start();
     bool underWay = false;
     for (int page : {current, current + 1, current - 1}) {
+        // After the page in view, the tiles the last pass left to make.
+        if (page == current + 1 && pool_->makeLeftOver(2'000'000 - clock.nsecsElapsed())) {
+            schedulePrefetch();
+            return;
+        }
         if (page < 0 || page >= static_cast<int>(pageKeys_.size())) continue;
         for (const std::string& key : pageKeys_[static_cast<std::size_t>(page)]) {
             if (TileBase* tile = pool_->tile(key)) underWay = tile->prepare(dpr) || underWay;

@@ -88,6 +88,10 @@ public:
     // first frame, a little on each turn of the event loop (sync does it too),
     // starting after delayMs.
     void schedulePrefetch(int delayMs = 0);
+    // The next pass makes the tiles of the page in view only; the others are
+    // made on the turns after it, a slice at a time (a start's first frame
+    // needs 35 tiles, not 500).
+    void makeOtherPagesLater() { otherPagesLater_ = true; }
 
 private:
     double pixelRatio() const;
@@ -102,6 +106,7 @@ private:
     double stripTarget_ = 0;  // where the strip is or is sliding to
     std::vector<PageGrid*> pages_;
     std::unique_ptr<TilePool> pool_;
+    bool otherPagesLater_ = false;
     QGraphicsObject* emptyState_;
     class BottomHint* hint_;
     EdgeZone* leftEdge_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -10,6 +11,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -655,10 +657,18 @@ void TilePool::refreshMarks(const StoreChanges& changes) {
     marked_ = std::move(now);
 }
 
+TileBase* TilePool::make(const TileState& state) {
+    TileBase* tile = state.item.isGap() ? static_cast<TileBase*>(new GapTile(env_, state.item, state.context))
+                                        : new TileView(env_, state.item, state.context);
+    tile->setParentItem(parent_);
+    return tile;
+}
+
 void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges& changes,
-                    const std::optional<Animation>& moveCurve) {
+                    const std::optional<Animation>& moveCurve, std::optional<int> makeOnlyGroup) {
     std::map<std::string, TileBase*> next;
     std::map<std::string, int> nextGroups;
+    leftOver_.clear();
     for (const Placement& pl : placements) {
         const std::string key = pl.state.item.id();
         if (next.contains(key)) continue;  // a key is shown once
@@ -668,12 +678,11 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
             tile = it->second;
             // The kind behind a key never changes, but a folder item's contents do.
             tiles_.erase(it);
+        } else if (makeOnlyGroup && pl.group != *makeOnlyGroup) {
+            leftOver_.push_back(pl);
+            continue;
         } else {
-            if (pl.state.item.isGap())
-                tile = new GapTile(env_, pl.state.item, pl.state.context);
-            else
-                tile = new TileView(env_, pl.state.item, pl.state.context);
-            tile->setParentItem(parent_);
+            tile = make(pl.state);
             fresh = true;
         }
         tile->refresh(pl.state, changes);
@@ -701,4 +710,26 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
     tiles_ = std::move(next);
     groups_ = std::move(nextGroups);
     marked_ = markedKeys();
+    std::reverse(leftOver_.begin(), leftOver_.end());
+}
+
+bool TilePool::makeLeftOver(qint64 budgetNs) {
+    if (leftOver_.empty()) return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!leftOver_.empty() && clock.nsecsElapsed() < budgetNs) {
+        const Placement pl = std::move(leftOver_.back());
+        leftOver_.pop_back();
+        const std::string key = pl.state.item.id();
+        if (tiles_.contains(key)) continue;
+        TileBase* tile = make(pl.state);
+        // Made where it stands and as it is: nothing to animate.
+        tile->refresh(pl.state, StoreChanges{});
+        tile->setPos(pl.position);
+        tiles_.emplace(key, tile);
+        groups_.emplace(key, pl.group);
+    }
+    if (!leftOver_.empty()) return true;
+    marked_ = markedKeys();
+    return false;
 }

@@ -167,8 +167,13 @@ public:
     };
     TilePool(ViewEnvironment& env, QGraphicsItem* parent) : env_(env), parent_(parent) {}
     ~TilePool();
+    // With makeOnlyGroup, a missing tile of another group is not made now but
+    // left over for makeLeftOver() (until the next sync).
     void sync(const std::vector<Placement>& placements, const StoreChanges& changes,
-              const std::optional<Animation>& moveCurve);
+              const std::optional<Animation>& moveCurve, std::optional<int> makeOnlyGroup = std::nullopt);
+    // Makes the tiles the last sync left over, in their order, for at most
+    // budgetNs nanoseconds. True when some are still left.
+    bool makeLeftOver(qint64 budgetNs);
     // A pass for changes that only mark tiles (merge target, hovered gap,
     // dragged group, selection): only the tiles marked before or now are refreshed.
     void refreshMarks(const StoreChanges& changes);
@@ -186,4 +191,6 @@ private:
     std::map<std::string, TileBase*> tiles_;
     std::map<std::string, int> groups_;
     std::set<std::string> marked_;  // the keys marked at the last pass
+    std::vector<Placement> leftOver_;  // last first: makeLeftOver() takes from the back
+    TileBase* make(const TileState& state);
 };

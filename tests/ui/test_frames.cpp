@@ -179,6 +179,54 @@ TEST(Frames, PassesWithoutChangesLeaveATilesAnimationAlone) {
     EXPECT_DOUBLE_EQ(gap->outlineOpacity(), first);
 }
 
+// A start makes the tiles of the page in view before its first frame and the
+// other pages' on the turns after it, each where a full pass puts it. A pass
+// meanwhile (here a page flip) makes whatever is still missing at once.
+TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
+    LauncherUi reference(names);
+    reference.show();
+    auto counts = [&](LauncherUi& ui) {
+        int made = 0, placedAsInAFullPass = 0;
+        for (const std::string& name : names)
+            if (TileBase* tile = ui.root()->tile(ui.key(name))) {
+                ++made;
+                TileBase* full = reference.root()->tile(reference.key(name));
+                if (full && tile->pos() == full->pos() && tile->isVisible()) ++placedAsInAFullPass;
+            }
+        return std::pair{made, placedAsInAFullPass};
+    };
+    ASSERT_EQ(counts(reference), std::pair(80, 80));
+
+    for (const bool flipSoon : {false, true}) {
+        SCOPED_TRACE(flipSoon ? "flipped before the other pages were made" : "left to the idle turns");
+        LauncherUi ui(names);
+        // As at a start: the window is made before the applications are known.
+        const std::vector<LaunchItem> items = ui.store().items.get();
+        ui.store().items = {};
+        ui.root()->syncNow();
+        ASSERT_EQ(counts(ui).first, 0);
+        ui.root()->pagesView()->makeOtherPagesLater();
+        ui.store().items = items;
+        ui.controller->show();
+        EXPECT_EQ(counts(ui), std::pair(35, 35)) << "only the page in view before the first frame";
+        EXPECT_EQ(ui.root()->tile(ui.key("App 135")), nullptr);
+        if (flipSoon) {
+            ui.store().page = 1;
+            ui.root()->syncNow();
+            EXPECT_EQ(counts(ui).first, 80);
+        }
+        turnUntil([&] { return counts(ui).first == 80; });
+        ui.settle();
+        if (flipSoon) {
+            EXPECT_EQ(counts(ui).first, 80);
+        } else {
+            EXPECT_EQ(counts(ui), std::pair(80, 80));
+        }
+    }
+}
+
 TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     std::vector<std::string> names;
     for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
