@@ -103,8 +103,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     QPointer<AppDelegate> self = this;
     auto setUpOnce = [self] {
         if (!self) return;
-        self->store_->releaseSaves();
         if (!self->hotKey_) self->setUpSummoning();
+        // After the appearance's zoom (0.18 s): the file's flush would cost it a frame.
+        QTimer::singleShot(250, self.data(), [self] {
+            if (self) self->store_->releaseSaves();
+        });
     };
     connect(controller_->window(), &LauncherWindow::framePainted, this,
             [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);

@@ -325,8 +325,9 @@ void PagesView::prefetchSome() {
     clock.start();
     bool underWay = false;
     for (int page : {current, current + 1, current - 1}) {
-        // After the page in view, the tiles the last pass left to make.
-        if (page == current + 1 && pool_->makeLeftOver(2'000'000 - clock.nsecsElapsed())) {
+        // After the page in view, the tiles the last pass left to make (not
+        // while searching hides the pages: the next pass makes them anyway).
+        if (page == current + 1 && isVisible() && pool_->makeLeftOver(2'000'000 - clock.nsecsElapsed())) {
             schedulePrefetch();
             return;
         }

@@ -88,9 +88,9 @@ public:
     // first frame, a little on each turn of the event loop (sync does it too),
     // starting after delayMs.
     void schedulePrefetch(int delayMs = 0);
-    // The next pass makes the tiles of the page in view only; the others are
-    // made on the turns after it, a slice at a time (a start's first frame
-    // needs 35 tiles, not 500).
+    // The next pass that places tiles makes those of the page in view only;
+    // the others are made on the turns after it, a slice at a time (a start's
+    // first frame needs 35 tiles, not 500).
     void makeOtherPagesLater() { otherPagesLater_ = true; }
 
 private:

@@ -1,11 +1,13 @@
 #include "views/Symbols.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
 #include <QRawFont>
 #include <QString>
+#include <QThread>
 #include <cmath>
 #include <map>
 
@@ -52,21 +54,52 @@ const QByteArray& fontData() {
     return data;
 }
 
+// The faces of one thread: one read from the file, and its sizes sharing it.
+struct Faces {
+    QRawFont face;
+    std::map<long, QRawFont> sizes;
+    bool loaded = false;
+    bool closed = false;  // the application is gone: none are made any more
+};
+
+Faces& threadFaces() {
+    thread_local Faces faces;
+    return faces;
+}
+
+// The GUI thread's faces go with the application object, not after it at exit.
+void closeGuiThreadFaces() { threadFaces() = Faces{.closed = true}; }
+
 // The face at a pixel size, made once per thread (a face's glyph cache is not
-// shared between threads). Every size shares the one face read from the file.
-// Invalid when the file is missing or unreadable.
+// shared between threads). Invalid when the file is missing or unreadable.
 QRawFont rawFont(double pixelSize) {
-    thread_local std::map<long, QRawFont> sizes;
-    thread_local const QRawFont face = fontData().isEmpty() ? QRawFont() : QRawFont(fontData(), 16);
-    if (!face.isValid()) return {};
+    Faces& faces = threadFaces();
+    if (!faces.loaded && !faces.closed) {
+        faces.loaded = true;
+        if (!fontData().isEmpty()) faces.face = QRawFont(fontData(), 16);
+        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() == QThread::currentThread())
+            qAddPostRoutine(closeGuiThreadFaces);
+    }
+    if (!faces.face.isValid()) return {};
     const long key = std::lround(pixelSize * 64);
-    if (auto it = sizes.find(key); it != sizes.end()) return it->second;
-    QRawFont sized = face;
+    if (auto it = faces.sizes.find(key); it != faces.sizes.end()) return it->second;
+    QRawFont sized = faces.face;
     sized.setPixelSize(pixelSize);
     // Tiles ask for sizes that follow the grid's metrics: a handful per screen.
-    if (sizes.size() >= 32) sizes.clear();
-    sizes.emplace(key, sized);
+    if (faces.sizes.size() >= 32) faces.sizes.clear();
+    faces.sizes.emplace(key, sized);
     return sized;
+}
+
+// Makes sure the toolkit knows the family, from the file when fontconfig does
+// not list it. Only success is remembered: before the application object
+// exists the font database cannot be asked.
+bool familyKnown() {
+    static bool known = false;
+    if (known) return true;
+    if (!QFontDatabase::hasFamily(family)) QFontDatabase::addApplicationFont(fontFile);
+    known = QFontDatabase::hasFamily(family);
+    return known;
 }
 
 }  // namespace
@@ -77,19 +110,10 @@ char32_t codePoint(std::string_view name) {
     return 0;
 }
 
-bool available() {
-    // Only success is remembered: before the application object exists the
-    // font database cannot be asked.
-    static bool loaded = false;
-    if (loaded) return true;
-    if (rawFont(16).isValid()) return loaded = true;
-    if (!QFontDatabase::hasFamily(family)) QFontDatabase::addApplicationFont(fontFile);
-    loaded = QFontDatabase::hasFamily(family);
-    return loaded;
-}
+bool available() { return rawFont(16).isValid() || familyKnown(); }
 
 QFont font(double pixelSize, QFont::Weight) {
-    available();
+    familyKnown();
     QFont f(family);
     // A missing glyph must not be drawn from some other font.
     f.setStyleStrategy(QFont::NoFontMerging);

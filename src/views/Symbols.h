@@ -16,7 +16,8 @@ QFont font(double pixelSize, QFont::Weight weight = QFont::Normal);
 // Draws the symbol centred in rect, in colour. Unknown names, or no icon
 // font, draw nothing.
 void draw(QPainter& p, const QRectF& rect, std::string_view name, double pixelSize, const QColor& colour);
-// True when the icon font is installed (QFontDatabase knows the family).
+// True when the icon font can be drawn: its file can be read, or the toolkit
+// knows the family.
 bool available();
 // Loads the icon font and draws a symbol once, off screen: the first frame
 // then finds the font's face and glyph cache ready.

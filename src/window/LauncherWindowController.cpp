@@ -89,9 +89,9 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
         }
         window_->cover(grabbedScreen->geometry());
         window_->prepareBackingStore();
-        // The first showing needs the tiles of its page before its first frame; the rest come after.
-        window_->rootView()->pagesView()->makeOtherPagesLater();
     }
+    // The first showing needs the tiles of its page before its first frame; the rest come after.
+    if (showsSoon) window_->rootView()->pagesView()->makeOtherPagesLater();
     dockSystem_ = std::make_unique<QtDockSystem>(*window_);
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;

@@ -74,17 +74,20 @@ TEST(Frames, TheBackdropStaysPutWhileTheLauncherZoomsAndCarriesTheVeil) {
 // its first frame draws the small blurred copy scaled, and the full-size
 // picture made after it, in the grab's own memory, draws the same pixels.
 TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
+    std::vector<uchar> memory;  // the grab's memory, outlives the views reading it
     LauncherUi ui({"Alpha"});
     ui.show();
     const QSize size = ui.window()->size();
     QImage screen(size, QImage::Format_RGB32);
     screen.fill(QColor(200, 100, 50));
     QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
-    std::vector<uchar> memory(static_cast<std::size_t>(screen.sizeInBytes()));
+    memory.resize(static_cast<std::size_t>(screen.sizeInBytes()));
     std::memcpy(memory.data(), screen.constBits(), memory.size());
     ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32));
 
     const QImage first = frame(ui);
+    EXPECT_EQ(std::memcmp(memory.data(), screen.constBits(), memory.size()), 0)
+        << "the first frame made no full-size picture: it drew the small copy";
     const QImage& material = ui.root()->background()->material();
     ASSERT_EQ(material.size(), size);
     EXPECT_EQ(material.constBits(), memory.data()) << "made in the grab's own memory";
