@@ -113,7 +113,7 @@ private:
     void measureLabel() const;
     QString title_;
     mutable QString shownTitle_;  // truncated in the middle to the label's width
-    QString genre_;       // empty: no genre line
+    QString genre_;               // empty: no genre line
     double genreWidth_ = 0;
     mutable QString labelKey_;  // of the label's picture in the shared cache; empty: to be made
     mutable double labelKeyRatio_ = 0;
@@ -186,11 +186,12 @@ public:
 
 private:
     std::set<std::string> markedKeys() const;
+    // A new tile for the state's item, under the pool's parent.
+    TileBase* make(const TileState& state);
     ViewEnvironment& env_;
     QGraphicsItem* parent_;
     std::map<std::string, TileBase*> tiles_;
     std::map<std::string, int> groups_;
     std::set<std::string> marked_;  // the keys marked at the last pass
     std::vector<Placement> leftOver_;  // last first: makeLeftOver() takes from the back
-    TileBase* make(const TileState& state);
 };
