@@ -66,7 +66,7 @@ mkdir -m 700 "$work/runtime"
 
 # A black root (-br): the launcher's backdrop, a blur of the screen darkened, is
 # then black too, and so is a translucent window's empty pixel without a compositor.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.err"; exit 1; }

@@ -1,8 +1,10 @@
 # Sourced by the tests under Xvfb. start_xvfb WxH starts a private X server of
 # that screen size for the test ($work must be its folder), notes its process
-# in xvfb_pid for the test's clean-up, and exports DISPLAY.
+# in xvfb_pid for the test's clean-up, and exports DISPLAY. -noreset: a server
+# that resets when its last client leaves can refuse a client that connects
+# during the reset (xdotool's connection closes just before the program starts).
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
   xvfb_pid=$!
   local _
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done

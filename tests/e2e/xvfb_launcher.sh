@@ -288,7 +288,7 @@ export XAUTHORITY="$work/xauthority"
 cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 (umask 077 && : >"$XAUTHORITY")
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
+Xvfb -displayfd 3 -noreset -auth "$XAUTHORITY" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp \
   3>"$work/display" 2>"$work/xvfb.err" &
 xvfb_pid=$!
 wait_for 15 test -s "$work/display" || { cat "$work/xvfb.err"; echo "FAIL setup: Xvfb did not start"; exit 1; }
