@@ -53,6 +53,7 @@
 #include "views/Backdrop.h"
 #include "views/Fonts.h"
 #include "views/IconImages.h"
+#include "window/DesktopHints.h"
 #include "window/LauncherWindowController.h"
 
 extern char** environ;
@@ -475,7 +476,7 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
 // The launcher's window over a screen of size, prepared as a showing does,
 // visible and at rest (not shown on the platform).
 std::unique_ptr<LauncherWindow> launcherAtRest(LauncherStore& store, QSize size) {
-    auto window = std::make_unique<LauncherWindow>(store, QRect(QPoint(0, 0), size));
+    auto window = std::make_unique<LauncherWindow>(store, QRect(QPoint(0, 0), size), desktop_hints::windowsAreComposited());
     LauncherRootView* root = window->rootView();
     root->setBackdrop(fakeScreen(size));
     store.prepareForShow(size.width(), size.height());

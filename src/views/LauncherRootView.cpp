@@ -146,9 +146,9 @@ void VisualEffectBackground::handleDrop(DropPhase phase, const DropInfo& info) {
 
 // ---- LauncherRootView ----
 
-LauncherRootView::LauncherRootView(LauncherStore& store)
+LauncherRootView::LauncherRootView(LauncherStore& store, bool embedSearchFieldLater)
     : env_(store), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
-      search_(new SearchField(env_, this)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
+      search_(new SearchField(env_, this, embedSearchFieldLater)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
       results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
     setFlag(ItemHasNoContents);
     env_.drags = &drags_;

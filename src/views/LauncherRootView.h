@@ -62,7 +62,8 @@ private:
 class LauncherRootView : public QGraphicsObject {
     Q_OBJECT
 public:
-    explicit LauncherRootView(LauncherStore& store);
+    // `embedSearchFieldLater`: see SearchField; the window embeds it when first shown.
+    explicit LauncherRootView(LauncherStore& store, bool embedSearchFieldLater = false);
     ~LauncherRootView() override;
 
     // The size of the screen the launcher covers.

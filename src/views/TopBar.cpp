@@ -12,6 +12,17 @@
 #include "views/Symbols.h"
 
 namespace {
+// A line edit lays out its (empty) text as it is made. Made inside a holder
+// with its font, it never loads the default font, which nothing else uses.
+QLineEdit* newLineEdit(const QFont& font) {
+    QWidget holder;
+    holder.setFont(font);
+    auto* edit = new QLineEdit(&holder);
+    edit->setFont(font);
+    edit->setParent(nullptr);
+    return edit;
+}
+
 void capsule(QPainter* p, const QRectF& r, double fill) {
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
@@ -99,12 +110,12 @@ void FavoritesToggle::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
 
 // ---- SearchField ----
 
-SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent)
-    : QGraphicsObject(parent), env_(env), edit_(new QLineEdit), proxy_(new QGraphicsProxyWidget(this)) {
+SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embedLater)
+    : QGraphicsObject(parent), env_(env), edit_(newLineEdit(uiFont(14, QFont::Normal))),
+      proxy_(new QGraphicsProxyWidget(this)) {
     setAcceptedMouseButtons(Qt::LeftButton);
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_TranslucentBackground);
-    edit_->setFont(uiFont(14, QFont::Normal));
     edit_->setPlaceholderText(QStringLiteral("検索"));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
@@ -114,12 +125,22 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent)
     pal.setColor(QPalette::Highlight, selectionColour(0.6));
     edit_->setPalette(pal);
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
-    proxy_->setWidget(edit_);
-    // Magnifier (14) and 6 points after the 10-point margin; the clear button's room at the end.
-    proxy_->setGeometry(QRectF(10 + 14 + 6, 5, 260 - (10 + 14 + 6) - (10 + 14 + 6), 20));
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         env_.store.query = text.toStdString();
     });
+    if (!embedLater) embed();
+}
+
+SearchField::~SearchField() {
+    // Once embedded, the proxy owns the field.
+    if (!proxy_->widget()) delete edit_;
+}
+
+void SearchField::embed() {
+    if (proxy_->widget()) return;
+    proxy_->setWidget(edit_);
+    // Magnifier (14) and 6 points after the 10-point margin; the clear button's room at the end.
+    proxy_->setGeometry(QRectF(10 + 14 + 6, 5, 260 - (10 + 14 + 6) - (10 + 14 + 6), 20));
 }
 
 QRectF SearchField::clearButtonRect() const { return {260 - 10 - 16, 7, 16, 16}; }
@@ -133,6 +154,7 @@ void SearchField::sync(const StoreChanges&) {
 
 void SearchField::focus() {
     if (!scene()) return;
+    embed();
     scene()->setFocusItem(proxy_);
     edit_->setFocus(Qt::OtherFocusReason);
 }

@@ -27,7 +27,12 @@ private:
 class SearchField : public QGraphicsObject {
     Q_OBJECT
 public:
-    SearchField(ViewEnvironment& env, QGraphicsItem* parent);
+    // `embedLater`: the text field joins the scene at embed(), not now (its
+    // native window costs round trips to the display server).
+    SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embedLater = false);
+    ~SearchField() override;
+    // Puts the text field into the scene; once.
+    void embed();
     void sync(const StoreChanges& changes);
     QRectF boundingRect() const override { return {0, 0, 260, 30}; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;

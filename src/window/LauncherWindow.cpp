@@ -10,20 +10,18 @@
 #include "views/Symbols.h"
 #include "window/DesktopHints.h"
 
-LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
-    : root_(new LauncherRootView(store)) {
+LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect, bool composited,
+                               const std::function<void()>& nativeWindowMade) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
     // live screen. Without one it is opaque: the X server would otherwise
     // blend it itself, at the cost of a full-screen picture made at every map
     // and blended at every frame; its backdrop (the blurred screen) is then
     // drawn at once, and only what lies on it fades.
-    const bool composited = desktop_hints::windowsAreComposited();
     if (composited) setAttribute(Qt::WA_TranslucentBackground);
     // The view fills every pixel of the window itself (drawBackground): no
     // fill of the whole window with its palette before each frame.
     else setAttribute(Qt::WA_NoSystemBackground);
-    root_->background()->setFadesWithLauncher(composited);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("Tilora"));
     setFrameShape(QFrame::NoFrame);
@@ -34,9 +32,21 @@ LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect)
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // Most frames of a page flip touch the whole grid area: one full update is cheaper than region bookkeeping.
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The backing picture's pages are touched by a worker while the views are made.
+    if (nativeWindowMade) {
+        setGeometry(contentRect);
+        prepareBackingStore();
+        nativeWindowMade();
+    }
+    // Made while the server copies the screen: the search field's native
+    // window, whose round trips would wait for that copy, comes at the show.
+    root_ = new LauncherRootView(store, bool(nativeWindowMade));
+    root_->background()->setFadesWithLauncher(composited);
     // Tiles move as a strip; an index would be rebuilt on every frame.
     scene_.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene_.addItem(root_);
+    // A scene without a rectangle of its own would measure all its items for one.
+    scene_.setSceneRect(QRectF(QPointF(0, 0), contentRect.size()));
     setScene(&scene_);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cover(contentRect);
@@ -56,10 +66,11 @@ void LauncherWindow::awaitTouchedPages() {
 }
 
 void LauncherWindow::prepareBackingStore() {
-    awaitTouchedPages();
     winId();
     QBackingStore* store = backingStore();
     if (!store || store->size() == size()) return;
+    // The resize lets go of the memory the worker may still be touching.
+    awaitTouchedPages();
     store->resize(size());
     // Raster backing stores paint into an image; others are left as they are.
     // Nothing paints into it before the window is shown, which waits.
@@ -86,6 +97,7 @@ void LauncherWindow::paintEvent(QPaintEvent* e) {
 void LauncherWindow::showEvent(QShowEvent* e) {
     // Before the window is mapped: the window manager reads the hints then.
     trace::mark("show event");
+    root_->searchField()->embed();
     awaitTouchedPages();
     desktop_hints::applyLauncherHints(this);
     trace::mark("hints");

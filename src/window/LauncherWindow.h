@@ -4,6 +4,7 @@
 // view in a graphics scene.
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <functional>
 #include <future>
 
 #include "views/LauncherRootView.h"
@@ -11,7 +12,12 @@
 class LauncherWindow : public QGraphicsView {
     Q_OBJECT
 public:
-    LauncherWindow(LauncherStore& store, const QRect& contentRect);
+    // `composited`: whether a compositing manager runs (desktop_hints asks the
+    // server). `nativeWindowMade`, if any, is called once the native window and
+    // its backing picture exist at the content's size, before the views are
+    // made: the last of the panel's round trips to the server is behind it.
+    LauncherWindow(LauncherStore& store, const QRect& contentRect, bool composited,
+                   const std::function<void()>& nativeWindowMade = {});
     ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }
     // Places the panel over a screen's whole frame and lays the views out for it.
@@ -19,7 +25,8 @@ public:
     // Makes the native window and its backing picture at the panel's size
     // while hidden, and has a worker thread touch the new picture's pages
     // (showing waits for it): the first paint after a start then meets none
-    // of the page faults of a fresh full-screen picture.
+    // of the page faults of a fresh full-screen picture. Nothing when the
+    // picture already has that size.
     void prepareBackingStore();
 
 signals:
@@ -39,5 +46,5 @@ private:
     void awaitTouchedPages();
     QGraphicsScene scene_;
     std::future<void> touchingPages_;
-    LauncherRootView* root_;
+    LauncherRootView* root_ = nullptr;
 };

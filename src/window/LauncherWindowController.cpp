@@ -15,6 +15,7 @@
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
 #include "views/TopBar.h"
+#include "window/DesktopHints.h"
 #include "window/QtDockSystem.h"
 #include "window/QtInput.h"
 #include "window/X11ScreenGrab.h"
@@ -74,12 +75,17 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
     screenGrabber_ = std::make_unique<SharedScreenGrabber>();
     startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
-    // The server copies the screen while the window is made: nothing of the
-    // launcher is on it yet.
+    // Asked before the grab below starts: the server answers nothing else until it has copied the screen.
+    const bool composited = desktop_hints::windowsAreComposited();
     QScreen* grabbedScreen = showsSoon ? screenForShowing() : nullptr;
-    std::function<QImage()> grabbing = grabbedScreen ? startBackdropGrab(grabbedScreen) : nullptr;
     QScreen* main = QGuiApplication::primaryScreen();
-    window_ = std::make_unique<LauncherWindow>(store, main ? main->geometry() : QRect());
+    const QRect contentRect = grabbedScreen ? grabbedScreen->geometry() : main ? main->geometry() : QRect();
+    // The server copies the screen while the views are made: nothing of the
+    // launcher is on it yet.
+    std::function<QImage()> grabbing;
+    std::function<void()> startGrab;
+    if (grabbedScreen) startGrab = [&] { grabbing = startBackdropGrab(grabbedScreen); };
+    window_ = std::make_unique<LauncherWindow>(store, contentRect, composited, startGrab);
     // Collected once the window is made, and blurred while the rest gets ready.
     if (grabbing) {
         QImage shot = grabbing();
@@ -87,8 +93,6 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
             window_->rootView()->setBackdrop(std::move(shot));
             backdropAhead_ = grabbedScreen;
         }
-        window_->cover(grabbedScreen->geometry());
-        window_->prepareBackingStore();
     }
     // The first showing needs the tiles of its page before its first frame; the rest come after.
     if (showsSoon) window_->rootView()->pagesView()->makeOtherPagesLater();
