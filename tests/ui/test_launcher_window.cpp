@@ -1,6 +1,9 @@
 // The launcher as a person uses it: clicks, keys, menus and the wheel go to
 // the real window; the store and the fake workspace are checked afterwards.
+#include <QApplication>
+#include <QBackingStore>
 #include <QExposeEvent>
+#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -70,6 +73,37 @@ TEST(LauncherWindow, TheShownPanelsFirstExposeStartsItsAppearanceBeforeItsPaint)
     ui.settle(0.2);
     EXPECT_FALSE(ui.store().visible);
     EXPECT_FALSE(ui.panelShown());
+}
+
+// At a start the screen grab runs in the server while the views are made: the
+// backing picture exists before them, and the search field's native window
+// (round trips that would wait for the grab) is made only at the show.
+TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAtTheShow) {
+    LauncherUi ui({"Alpha", "Beta"});
+    const QRect frame(0, 0, 800, 600);
+    QSize pictureBeforeViews;
+    bool viewsMadeBefore = true;
+    auto made = std::make_unique<LauncherWindow>(ui.store(), frame, false, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<LauncherWindow*>(widget); window && window != ui.window()) {
+                viewsMadeBefore = window->rootView() != nullptr;
+                if (window->backingStore()) pictureBeforeViews = window->backingStore()->size();
+            }
+    });
+    EXPECT_FALSE(viewsMadeBefore);
+    EXPECT_EQ(pictureBeforeViews, frame.size());
+    QLineEdit* field = made->rootView()->searchField()->lineEdit();
+    EXPECT_EQ(field->graphicsProxyWidget(), nullptr);
+    EXPECT_FALSE(field->testAttribute(Qt::WA_WState_Created)) << "the field's native window was made before the show";
+    made->show();
+    EXPECT_NE(field->graphicsProxyWidget(), nullptr);
+    made->rootView()->searchField()->focus();
+    QTest::keyClicks(made.get(), "al");
+    EXPECT_EQ(ui.store().query.get(), "al");
+    made.reset();
+
+    // Without a start to hurry (a picture, a test), the field is in the scene at once.
+    EXPECT_NE(ui.root()->searchField()->lineEdit()->graphicsProxyWidget(), nullptr);
 }
 
 TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {
