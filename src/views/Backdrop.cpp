@@ -98,8 +98,10 @@ QImage blurredSmall(const QImage& source, double darken) {
     const QImage& image =
         source.format() == QImage::Format_RGB32 ? source : (converted = source.convertToFormat(QImage::Format_RGB32));
     const QSize size = image.size();
-    // The blur's reach is in points: a screen of a higher pixel ratio gets a copy as small in points.
-    const double cell = downscale * std::max(1.0, source.devicePixelRatio());
+    // The blur's reach is in points: a screen of a higher pixel ratio gets a
+    // copy as small in points, and so does a reduced picture of a screen (a
+    // ratio below 1).
+    const double cell = downscale * (source.devicePixelRatio() > 0 ? source.devicePixelRatio() : 1.0);
     const int w = std::max(1, std::min(image.width(), static_cast<int>(std::ceil(size.width() / cell))));
     const int h = std::max(1, std::min(image.height(), static_cast<int>(std::ceil(size.height() / cell))));
 

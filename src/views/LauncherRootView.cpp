@@ -10,6 +10,7 @@
 
 #include "views/Animator.h"
 #include "views/Backdrop.h"
+#include "platform/Memory.h"
 #include "platform/Trace.h"
 
 // ---- VisualEffectBackground ----
@@ -36,7 +37,7 @@ void VisualEffectBackground::settle() {
     if (blurring_.valid()) blurring_.wait();
 }
 
-void VisualEffectBackground::setScreen(QImage screenshot) {
+void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels) {
     // The last picture's memory may be reused by the next grab: done with it first.
     settle();
     shrinking_ = {};
@@ -45,6 +46,7 @@ void VisualEffectBackground::setScreen(QImage screenshot) {
     material_ = QImage();
     small_ = QImage();
     unblurred_ = QImage();
+    materialPixels_ = QSize();
     blurringOpaque_ = !screenshot.isNull() && !screenshot.hasAlphaChannel();
     if (!screenshot.isNull()) {
         // Black at the veil's opacity over an opaque picture darkens it by that much more.
@@ -59,7 +61,14 @@ void VisualEffectBackground::setScreen(QImage screenshot) {
             QImage view(const_cast<uchar*>(screenshot.constBits()), screenshot.width(), screenshot.height(),
                         screenshot.bytesPerLine(), screenshot.format());
             view.setDevicePixelRatio(screenshot.devicePixelRatio());
-            unblurred_ = std::move(screenshot);
+            if (!screenPixels.isEmpty() && screenPixels != screenshot.size()) {
+                // A reduced copy of the screen: its material gets memory of its own, at the screen's size.
+                materialPixels_ = screenPixels;
+                materialRatio_ = screenshot.devicePixelRatio() * screenPixels.width() / screenshot.width();
+                view = std::move(screenshot);
+            } else {
+                unblurred_ = std::move(screenshot);
+            }
             shrinking_ = std::async(std::launch::async, [view, darken] {
                 QImage small = backdrop::blurredSmall(view, darken);
                 trace::mark("blurred");
@@ -88,9 +97,16 @@ const QImage& VisualEffectBackground::smallCopy() {
 }
 
 void VisualEffectBackground::startEnlarging() {
-    if (enlarging_ || small_.isNull() || unblurred_.isNull()) return;
+    if (enlarging_ || small_.isNull() || (unblurred_.isNull() && materialPixels_.isEmpty())) return;
     enlarging_ = true;
-    blurring_ = std::async(std::launch::async, [shot = std::exchange(unblurred_, QImage()), small = small_]() mutable {
+    blurring_ = std::async(std::launch::async, [shot = std::exchange(unblurred_, QImage()), small = small_,
+                                                pixels = materialPixels_, ratio = materialRatio_]() mutable {
+        if (shot.isNull()) {
+            shot = QImage(pixels, QImage::Format_RGB32);
+            if (shot.isNull()) return shot;
+            shot.setDevicePixelRatio(ratio);
+            memory::touchPages(shot.bits(), static_cast<std::size_t>(shot.sizeInBytes()));
+        }
         backdrop::enlargeInto(shot, small);
         return std::move(shot);
     });

@@ -24,7 +24,9 @@ public:
     ~VisualEffectBackground() override;
     // The screen as it is behind the launcher (null: none). It is blurred on
     // another thread while the launcher gets ready; the first paint waits for it.
-    void setScreen(QImage screenshot);
+    // `screenPixels`: the screen's size in pixels when the picture is a reduced
+    // copy of it (the material is made at that size); empty when it is not.
+    void setScreen(QImage screenshot, QSize screenPixels = {});
     // The blurred, darkened screen with the veil, or null (waits for the blur).
     const QImage& material();
     // Whether it fades in and out with the launcher (yes, the default) or is
@@ -55,6 +57,8 @@ private:
     bool blurringOpaque_ = false;    // the picture being blurred has no alpha
     bool firstScreen_ = true;
     QImage unblurred_;  // the first picture, until its small copy is scaled up over it
+    QSize materialPixels_;  // for a reduced first picture: the size its material is made at
+    qreal materialRatio_ = 1;
     QImage small_;
     QImage material_;
 };
@@ -69,7 +73,9 @@ public:
     // The size of the screen the launcher covers.
     void setViewport(QSizeF size);
     // The screen behind the launcher, for the backdrop (null: a dark fill).
-    void setBackdrop(QImage screenshot) { background_->setScreen(std::move(screenshot)); }
+    void setBackdrop(QImage screenshot, QSize screenPixels = {}) {
+        background_->setScreen(std::move(screenshot), screenPixels);
+    }
     VisualEffectBackground* background() const { return background_; }
     // Applies the store's pending changes now (normally on the next event-loop turn).
     void syncNow();

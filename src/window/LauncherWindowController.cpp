@@ -81,16 +81,21 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     QScreen* main = QGuiApplication::primaryScreen();
     const QRect contentRect = grabbedScreen ? grabbedScreen->geometry() : main ? main->geometry() : QRect();
     // The server copies the screen while the views are made: nothing of the
-    // launcher is on it yet.
+    // launcher is on it yet. A copy it reduces itself: a full one would have
+    // it write (and this process read) megabytes of fresh memory meanwhile.
     std::function<QImage()> grabbing;
     std::function<void()> startGrab;
-    if (grabbedScreen) startGrab = [&] { grabbing = startBackdropGrab(grabbedScreen); };
+    if (grabbedScreen) startGrab = [&] {
+        grabbing = startReducedScreenGrab(grabbedScreen, 4);
+        if (!grabbing) grabbing = startBackdropGrab(grabbedScreen);
+    };
     window_ = std::make_unique<LauncherWindow>(store, contentRect, composited, startGrab);
     // Collected once the window is made, and blurred while the rest gets ready.
     if (grabbing) {
         QImage shot = grabbing();
         if (!shot.isNull()) {
-            window_->rootView()->setBackdrop(std::move(shot));
+            const QSize screenPixels = contentRect.size() * grabbedScreen->devicePixelRatio();
+            window_->rootView()->setBackdrop(std::move(shot), screenPixels);
             backdropAhead_ = grabbedScreen;
         }
     }
@@ -111,9 +116,13 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     Animator::shared().settled = [self] {
         if (!self) return;
         if (self->releasing_) self->releasing_->cancel();
-        self->releasing_ = self->store_.scheduler().after(0.3, [] {
+        self->releasing_ = self->store_.scheduler().after(0.3, [self] {
             memory::releaseFreedPages();
             trace::mark("freed pages released");
+            // The first showing's backdrop came from a reduced copy: the
+            // memory later showings grab into is made now, not at the next show.
+            if (self && !self->screenGrabber_->prepared() && self->window_->isVisible())
+                self->screenGrabber_->prepare(self->window_->screen());
         });
     };
 }

@@ -2,12 +2,16 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/Memory.h"
 
 namespace {
 
@@ -18,11 +22,104 @@ int bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
     return 0;
 }
 
+// The picture format of a visual; 0 when the server lists none.
+xcb_render_pictformat_t formatOfVisual(const xcb_render_query_pict_formats_reply_t* formats, xcb_visualid_t visual) {
+    for (auto screens = xcb_render_query_pict_formats_screens_iterator(formats); screens.rem;
+         xcb_render_pictscreen_next(&screens))
+        for (auto depths = xcb_render_pictscreen_depths_iterator(screens.data); depths.rem;
+             xcb_render_pictdepth_next(&depths))
+            for (auto visuals = xcb_render_pictdepth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_render_pictvisual_next(&visuals))
+                if (visuals.data->visual == visual) return visuals.data->format;
+    return 0;
+}
+
 }  // namespace
+
+std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!screen || !x11 || !x11->connection() || factor < 1) return {};
+    xcb_connection_t* c = x11->connection();
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
+    if (!render || !render->present) return {};
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_t* root = xcb_setup_roots_iterator(setup).data;
+    if (!root || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || root->root_depth < 24 ||
+        bitsPerPixel(setup, root->root_depth) != 32)
+        return {};
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect geometry = screen->geometry();
+    const int x = qRound(geometry.x() * ratio), y = qRound(geometry.y() * ratio);
+    const int width = qRound(geometry.width() * ratio), height = qRound(geometry.height() * ratio);
+    const int smallWidth = width / factor, smallHeight = height / factor;
+    if (smallWidth <= 0 || smallHeight <= 0 || x < 0 || y < 0 || x + width > root->width_in_pixels ||
+        y + height > root->height_in_pixels)
+        return {};
+
+    xcb_render_query_pict_formats_reply_t* formats =
+        xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+    const xcb_render_pictformat_t format = formats ? formatOfVisual(formats, root->root_visual) : 0;
+    std::free(formats);
+    if (!format) return {};
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    const xcb_render_picture_t source = xcb_generate_id(c), target = xcb_generate_id(c);
+    xcb_create_pixmap(c, root->root_depth, pixmap, root->root, std::uint16_t(smallWidth), std::uint16_t(smallHeight));
+    // The windows on the screen, not only the root's own background.
+    const std::uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_render_create_picture(c, source, root->root, format, XCB_RENDER_CP_SUBWINDOW_MODE, &includeInferiors);
+    xcb_render_create_picture(c, target, pixmap, format, 0, nullptr);
+    // Each small pixel samples the screen at the centre of its block (16.16 fixed point).
+    const auto fixed = [](int v) { return xcb_render_fixed_t(v * 65536); };
+    const xcb_render_transform_t scale{fixed(factor), 0, fixed(x), 0, fixed(factor), fixed(y), 0, 0, fixed(1)};
+    xcb_render_set_picture_transform(c, source, scale);
+    static const char bilinear[] = "bilinear";
+    xcb_render_set_picture_filter(c, source, sizeof bilinear - 1, bilinear, 0, nullptr);
+    xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, target, 0, 0, 0, 0, 0, 0,
+                         std::uint16_t(smallWidth), std::uint16_t(smallHeight));
+    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, std::uint16_t(smallWidth),
+                                      std::uint16_t(smallHeight), ~0u);
+    xcb_render_free_picture(c, source);
+    xcb_render_free_picture(c, target);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+    const std::uint8_t depth = root->root_depth;
+    return [c, cookie, smallWidth, smallHeight, ratio, factor, depth] {
+        QImage image;
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, &error);
+        const auto rowBytes = std::size_t(smallWidth) * 4;
+        if (reply && !error && reply->depth == depth &&
+            std::size_t(xcb_get_image_data_length(reply)) >= rowBytes * std::size_t(smallHeight)) {
+            image = QImage(smallWidth, smallHeight, QImage::Format_RGB32);
+            const std::uint8_t* data = xcb_get_image_data(reply);
+            for (int row = 0; row < smallHeight; ++row)
+                std::memcpy(image.scanLine(row), data + rowBytes * std::size_t(row), rowBytes);
+            image.setDevicePixelRatio(ratio / factor);
+        }
+        std::free(reply);
+        std::free(error);
+        return image;
+    };
+}
 
 SharedScreenGrabber::~SharedScreenGrabber() { release(); }
 
+void SharedScreenGrabber::prepare(QScreen* screen) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !start(screen)) return;
+    // The answer only says the copy is done: nobody waits for it.
+    xcb_discard_reply(x11->connection(), pendingReply_);
+    // This side's first touches, on a worker: what the copy writes is of no use.
+    touching_ = std::async(std::launch::async, [data = data_, bytes = bytes_] { memory::touchPages(data, bytes); });
+}
+
+void SharedScreenGrabber::awaitTouchedPages() {
+    if (touching_.valid()) touching_.get();
+}
+
 void SharedScreenGrabber::release() {
+    awaitTouchedPages();
     if (!data_) return;
     auto* c = static_cast<xcb_connection_t*>(connection_);
     xcb_shm_detach(c, segment_);
@@ -54,6 +151,8 @@ std::function<QImage()> SharedScreenGrabber::start(QScreen* screen) {
         return {};
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
 
+    // The worker's zeros must not land on this copy.
+    awaitTouchedPages();
     if (!data_ || bytes_ != bytes || connection_ != c) {
         release();
         const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -78,6 +177,7 @@ std::function<QImage()> SharedScreenGrabber::start(QScreen* screen) {
     }
     const auto cookie = xcb_shm_get_image(c, root->root, std::int16_t(x), std::int16_t(y), std::uint16_t(width),
                                           std::uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0);
+    pendingReply_ = cookie.sequence;
     xcb_flush(c);
     const std::uint8_t depth = root->root_depth;
     return [c, cookie, data = data_, width, height, ratio, depth] {

@@ -6,6 +6,7 @@
 // costs more than the copy itself.
 #include <QImage>
 #include <functional>
+#include <future>
 
 class QScreen;
 
@@ -24,11 +25,29 @@ public:
     // shared memory (a remote display) or its pixels are not 32-bit
     // little-endian: the caller grabs the ordinary way.
     std::function<QImage()> start(QScreen* screen);
+    // Makes the segment for the screen ahead of the first grab, and has the
+    // server and this process (on a worker) touch its memory once; nothing
+    // waits for either: that first grab then costs what any later one does.
+    void prepare(QScreen* screen);
+    bool prepared() const { return data_ != nullptr; }
 
 private:
     void release();
+    void awaitTouchedPages();
+    std::future<void> touching_;
     void* connection_ = nullptr;  // the connection the segment is attached on
     std::uint32_t segment_ = 0;
     void* data_ = nullptr;
     std::size_t bytes_ = 0;
+    unsigned int pendingReply_ = 0;  // the sequence number of the last copy asked for
 };
+
+// The screen made `factor` times smaller each way by the X server itself
+// (XRender, bilinear: each pixel the mean of the middle 2 x 2 of its block at
+// a factor of 4), with the screen's pixel ratio divided by the factor: no
+// full-size copy is made anywhere. For the first showing after a start, when
+// a full grab's fresh memory would keep the server and this process busy for
+// tens of ms. The returned function waits for the answer (a null image when
+// it failed); nothing when this is not X11, XRender is missing or the pixels
+// are not 32-bit little-endian.
+std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor);

@@ -73,12 +73,13 @@ TEST(Backdrop, CheckerboardBecomesEvenDarkenedGrey) {
 TEST(Backdrop, BlurReachesFarAcrossAnEdgeTheSameInPointsAtEveryPixelRatio) {
     // Left half white, right half black, 800 x 200 points: 10 points into the
     // black half the light must still show, as it does through frosted glass;
-    // far away it is gone. A screen of ratio 2 has twice the pixels.
+    // far away it is gone. A screen of ratio 2 has twice the pixels; a copy
+    // of the screen reduced four times (ratio 0.25) a quarter of them.
     const std::vector<int> across = {380, 390, 400, 410, 420, 430, 440};
     std::vector<std::vector<int>> profiles;
-    for (const int ratio : {1, 2}) {
+    for (const double ratio : {1.0, 2.0, 0.25}) {
         SCOPED_TRACE(ratio);
-        QImage img(800 * ratio, 200 * ratio, QImage::Format_RGB32);
+        QImage img(int(800 * ratio), int(200 * ratio), QImage::Format_RGB32);
         img.fill(Qt::black);
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width() / 2; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
@@ -86,7 +87,7 @@ TEST(Backdrop, BlurReachesFarAcrossAnEdgeTheSameInPointsAtEveryPixelRatio) {
         const QImage out = backdrop::blurred(img, 0.0);
         ASSERT_EQ(out.size(), img.size());
         EXPECT_EQ(out.devicePixelRatio(), ratio);
-        auto at = [&](int xPoints) { return qGreen(out.pixel(xPoints * ratio, 100 * ratio)); };
+        auto at = [&](int xPoints) { return qGreen(out.pixel(int(xPoints * ratio), int(100 * ratio))); };
         EXPECT_GT(at(410), 40);
         EXPECT_LT(at(390), 215);
         EXPECT_LT(at(700), 5);
@@ -95,8 +96,10 @@ TEST(Backdrop, BlurReachesFarAcrossAnEdgeTheSameInPointsAtEveryPixelRatio) {
         for (int x : across) profiles.back().push_back(at(x));
     }
     // The reach is in points, not pixels: the same profile across the edge.
-    for (std::size_t i = 0; i < across.size(); ++i)
+    for (std::size_t i = 0; i < across.size(); ++i) {
         EXPECT_NEAR(profiles[1][i], profiles[0][i], 6) << across[i] << " points";
+        EXPECT_NEAR(profiles[2][i], profiles[0][i], 20) << across[i] << " points, reduced copy";
+    }
 }
 
 TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {

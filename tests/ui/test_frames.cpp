@@ -100,6 +100,32 @@ TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
         << "the frames show the blurred picture, not a flat fill";
 }
 
+// A start's backdrop can be a copy of the screen the server reduced four
+// times: its material is made at the screen's size in memory of its own, and
+// looks like the material of the full picture.
+TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
+    LauncherUi ui({"Alpha"});
+    ui.show();
+    const QSize size = ui.window()->size();
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(QColor(200, 100, 50));
+    QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
+    QImage reduced = screen.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setDevicePixelRatio(0.25);
+    ui.root()->setBackdrop(reduced, size);
+
+    const QImage first = frame(ui);
+    const QImage& material = ui.root()->background()->material();
+    ASSERT_EQ(material.size(), size);
+    EXPECT_EQ(material.devicePixelRatio(), 1);
+    const QImage expected = backdrop::blurred(screen, 1 - 0.7 * 0.78).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(largestDifference(material, expected, QRect(QPoint(0, 0), size)), 12);
+    const QImage later = frame(ui);
+    EXPECT_LE(largestDifference(first, later, QRect(QPoint(0, 0), size)), 1);
+    EXPECT_GT(largestDifference(later, later, QRect(size.width() / 3 - 30, size.height() / 2, 60, 1), QPoint(20, 0)), 5)
+        << "the frames show the blurred picture, not a flat fill";
+}
+
 // Without a compositing manager the window is opaque: its backdrop is drawn
 // whole from the first frame and only what lies on it fades. By default it
 // fades with the rest, leaving the window clear at opacity 0.
