@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/Memory.h"
 
@@ -20,6 +21,40 @@ int bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
         if (it.data->depth == depth) return it.data->bits_per_pixel;
     return 0;
+}
+
+// What a grab of a screen needs: the connection, its root, and the screen's
+// rectangle in the root window's pixels. Nothing when this is not X11, the
+// server lacks the extension or its pixels are not 32-bit little-endian.
+struct GrabTarget {
+    xcb_connection_t* c = nullptr;
+    const xcb_screen_t* root = nullptr;
+    qreal ratio = 1;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<GrabTarget> grabTarget(QScreen* screen, xcb_extension_t* extension) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!screen || !x11 || !x11->connection()) return std::nullopt;
+    GrabTarget t;
+    t.c = x11->connection();
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(t.c, extension);
+    if (!present || !present->present) return std::nullopt;
+    const xcb_setup_t* setup = xcb_get_setup(t.c);
+    t.root = xcb_setup_roots_iterator(setup).data;
+    if (!t.root || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || t.root->root_depth < 24 ||
+        bitsPerPixel(setup, t.root->root_depth) != 32)
+        return std::nullopt;
+    t.ratio = screen->devicePixelRatio();
+    const QRect geometry = screen->geometry();
+    t.x = qRound(geometry.x() * t.ratio);
+    t.y = qRound(geometry.y() * t.ratio);
+    t.width = qRound(geometry.width() * t.ratio);
+    t.height = qRound(geometry.height() * t.ratio);
+    if (t.width <= 0 || t.height <= 0 || t.x < 0 || t.y < 0 || t.x + t.width > t.root->width_in_pixels ||
+        t.y + t.height > t.root->height_in_pixels)
+        return std::nullopt;
+    return t;
 }
 
 // The picture format of a visual; 0 when the server lists none.
@@ -37,24 +72,14 @@ xcb_render_pictformat_t formatOfVisual(const xcb_render_query_pict_formats_reply
 }  // namespace
 
 std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!screen || !x11 || !x11->connection() || factor < 1) return {};
-    xcb_connection_t* c = x11->connection();
-    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
-    if (!render || !render->present) return {};
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_screen_t* root = xcb_setup_roots_iterator(setup).data;
-    if (!root || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || root->root_depth < 24 ||
-        bitsPerPixel(setup, root->root_depth) != 32)
-        return {};
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect geometry = screen->geometry();
-    const int x = qRound(geometry.x() * ratio), y = qRound(geometry.y() * ratio);
-    const int width = qRound(geometry.width() * ratio), height = qRound(geometry.height() * ratio);
-    const int smallWidth = width / factor, smallHeight = height / factor;
-    if (smallWidth <= 0 || smallHeight <= 0 || x < 0 || y < 0 || x + width > root->width_in_pixels ||
-        y + height > root->height_in_pixels)
-        return {};
+    const std::optional<GrabTarget> where = factor >= 1 ? grabTarget(screen, &xcb_render_id) : std::nullopt;
+    if (!where) return {};
+    xcb_connection_t* c = where->c;
+    const xcb_screen_t* root = where->root;
+    const qreal ratio = where->ratio;
+    const int x = where->x, y = where->y;
+    const int smallWidth = where->width / factor, smallHeight = where->height / factor;
+    if (smallWidth <= 0 || smallHeight <= 0) return {};
 
     xcb_render_query_pict_formats_reply_t* formats =
         xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
@@ -106,10 +131,9 @@ std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
 SharedScreenGrabber::~SharedScreenGrabber() { release(); }
 
 void SharedScreenGrabber::prepare(QScreen* screen) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || !start(screen)) return;
+    if (!start(screen)) return;
     // The answer only says the copy is done: nobody waits for it.
-    xcb_discard_reply(x11->connection(), pendingReply_);
+    xcb_discard_reply(static_cast<xcb_connection_t*>(connection_), pendingReply_);
     // This side's first touches, on a worker: what the copy writes is of no use.
     touching_ = std::async(std::launch::async, [data = data_, bytes = bytes_] { memory::touchPages(data, bytes); });
 }
@@ -130,25 +154,12 @@ void SharedScreenGrabber::release() {
 }
 
 std::function<QImage()> SharedScreenGrabber::start(QScreen* screen) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!screen || !x11 || !x11->connection()) return {};
-    xcb_connection_t* c = x11->connection();
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!shm || !shm->present) return {};
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const xcb_screen_t* root = xcb_setup_roots_iterator(setup).data;
-    if (!root || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || root->root_depth < 24 ||
-        bitsPerPixel(setup, root->root_depth) != 32)
-        return {};
-
-    // The screen's rectangle in the root window's pixels.
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect geometry = screen->geometry();
-    const int x = qRound(geometry.x() * ratio), y = qRound(geometry.y() * ratio);
-    const int width = qRound(geometry.width() * ratio), height = qRound(geometry.height() * ratio);
-    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > root->width_in_pixels ||
-        y + height > root->height_in_pixels)
-        return {};
+    const std::optional<GrabTarget> where = grabTarget(screen, &xcb_shm_id);
+    if (!where) return {};
+    xcb_connection_t* c = where->c;
+    const xcb_screen_t* root = where->root;
+    const qreal ratio = where->ratio;
+    const int x = where->x, y = where->y, width = where->width, height = where->height;
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
 
     // The worker's zeros must not land on this copy.

@@ -35,6 +35,14 @@ int largestDifference(const QImage& a, const QImage& b, QRect area, QPoint shift
         }
     return worst;
 }
+// A screen picture: orange with a green block left of the centre.
+QImage screenWithABlock(QSize size) {
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(QColor(200, 100, 50));
+    QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
+    return screen;
+}
+
 // Turns the event loop until done() or 5 s have passed.
 void turnUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
@@ -78,9 +86,7 @@ TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
     LauncherUi ui({"Alpha"});
     ui.show();
     const QSize size = ui.window()->size();
-    QImage screen(size, QImage::Format_RGB32);
-    screen.fill(QColor(200, 100, 50));
-    QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
+    const QImage screen = screenWithABlock(size);
     memory.resize(static_cast<std::size_t>(screen.sizeInBytes()));
     std::memcpy(memory.data(), screen.constBits(), memory.size());
     ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32));
@@ -107,9 +113,7 @@ TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
     LauncherUi ui({"Alpha"});
     ui.show();
     const QSize size = ui.window()->size();
-    QImage screen(size, QImage::Format_RGB32);
-    screen.fill(QColor(200, 100, 50));
-    QPainter(&screen).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 5, size.height() / 2), QColor(30, 200, 90));
+    const QImage screen = screenWithABlock(size);
     QImage reduced = screen.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     reduced.setDevicePixelRatio(0.25);
     ui.root()->setBackdrop(reduced, size);
