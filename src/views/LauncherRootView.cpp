@@ -64,7 +64,8 @@ void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels) {
             if (!screenPixels.isEmpty() && screenPixels != screenshot.size()) {
                 // A reduced copy of the screen: its material gets memory of its own, at the screen's size.
                 materialPixels_ = screenPixels;
-                materialRatio_ = screenshot.devicePixelRatio() * screenPixels.width() / screenshot.width();
+                // The copy is a whole number of times smaller: 341 pixels for a screen of 1366 are a quarter.
+                materialRatio_ = screenshot.devicePixelRatio() * qRound(double(screenPixels.width()) / screenshot.width());
                 view = std::move(screenshot);
             } else {
                 unblurred_ = std::move(screenshot);

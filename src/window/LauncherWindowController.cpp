@@ -121,7 +121,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
             trace::mark("freed pages released");
             // The first showing's backdrop came from a reduced copy: the
             // memory later showings grab into is made now, not at the next show.
-            if (self && !self->screenGrabber_->prepared() && self->window_->isVisible())
+            if (self && self->window_->isVisible())
                 self->screenGrabber_->prepare(self->window_->screen());
         });
     };

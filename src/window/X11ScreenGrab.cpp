@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -89,19 +90,23 @@ std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     const xcb_render_picture_t source = xcb_generate_id(c), target = xcb_generate_id(c);
-    xcb_create_pixmap(c, root->root_depth, pixmap, root->root, std::uint16_t(smallWidth), std::uint16_t(smallHeight));
+    // Checked: a failed step would leave the pixmap's undefined contents to be read back.
+    std::array<xcb_void_cookie_t, 6> steps{};
+    steps[0] = xcb_create_pixmap_checked(c, root->root_depth, pixmap, root->root, std::uint16_t(smallWidth),
+                                         std::uint16_t(smallHeight));
     // The windows on the screen, not only the root's own background.
     const std::uint32_t includeInferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
-    xcb_render_create_picture(c, source, root->root, format, XCB_RENDER_CP_SUBWINDOW_MODE, &includeInferiors);
-    xcb_render_create_picture(c, target, pixmap, format, 0, nullptr);
+    steps[1] = xcb_render_create_picture_checked(c, source, root->root, format, XCB_RENDER_CP_SUBWINDOW_MODE,
+                                                 &includeInferiors);
+    steps[2] = xcb_render_create_picture_checked(c, target, pixmap, format, 0, nullptr);
     // Each small pixel samples the screen at the centre of its block (16.16 fixed point).
     const auto fixed = [](int v) { return xcb_render_fixed_t(v * 65536); };
     const xcb_render_transform_t scale{fixed(factor), 0, fixed(x), 0, fixed(factor), fixed(y), 0, 0, fixed(1)};
-    xcb_render_set_picture_transform(c, source, scale);
+    steps[3] = xcb_render_set_picture_transform_checked(c, source, scale);
     static const char bilinear[] = "bilinear";
-    xcb_render_set_picture_filter(c, source, sizeof bilinear - 1, bilinear, 0, nullptr);
-    xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, target, 0, 0, 0, 0, 0, 0,
-                         std::uint16_t(smallWidth), std::uint16_t(smallHeight));
+    steps[4] = xcb_render_set_picture_filter_checked(c, source, sizeof bilinear - 1, bilinear, 0, nullptr);
+    steps[5] = xcb_render_composite_checked(c, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, target, 0, 0, 0, 0, 0, 0,
+                                            std::uint16_t(smallWidth), std::uint16_t(smallHeight));
     const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0, std::uint16_t(smallWidth),
                                       std::uint16_t(smallHeight), ~0u);
     xcb_render_free_picture(c, source);
@@ -109,12 +114,19 @@ std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
     xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
     const std::uint8_t depth = root->root_depth;
-    return [c, cookie, smallWidth, smallHeight, ratio, factor, depth] {
+    return [c, cookie, steps, smallWidth, smallHeight, ratio, factor, depth] {
         QImage image;
         xcb_generic_error_t* error = nullptr;
         xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, &error);
+        // Answered already: the reply above came after them.
+        bool failed = false;
+        for (const xcb_void_cookie_t step : steps)
+            if (xcb_generic_error_t* stepError = xcb_request_check(c, step)) {
+                std::free(stepError);
+                failed = true;
+            }
         const auto rowBytes = std::size_t(smallWidth) * 4;
-        if (reply && !error && reply->depth == depth &&
+        if (reply && !error && !failed && reply->depth == depth &&
             std::size_t(xcb_get_image_data_length(reply)) >= rowBytes * std::size_t(smallHeight)) {
             image = QImage(smallWidth, smallHeight, QImage::Format_RGB32);
             const std::uint8_t* data = xcb_get_image_data(reply);
@@ -131,6 +143,8 @@ std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor) {
 SharedScreenGrabber::~SharedScreenGrabber() { release(); }
 
 void SharedScreenGrabber::prepare(QScreen* screen) {
+    if (prepareTried_ || data_) return;
+    prepareTried_ = true;
     if (!start(screen)) return;
     // The answer only says the copy is done: nobody waits for it.
     xcb_discard_reply(static_cast<xcb_connection_t*>(connection_), pendingReply_);

@@ -28,8 +28,9 @@ public:
     // Makes the segment for the screen ahead of the first grab, and has the
     // server and this process (on a worker) touch its memory once; nothing
     // waits for either: that first grab then costs what any later one does.
+    // Once: nothing when a segment exists (it may hold a backdrop) or an
+    // earlier call was made, even one that failed.
     void prepare(QScreen* screen);
-    bool prepared() const { return data_ != nullptr; }
 
 private:
     void release();
@@ -40,6 +41,7 @@ private:
     void* data_ = nullptr;
     std::size_t bytes_ = 0;
     unsigned int pendingReply_ = 0;  // the sequence number of the last copy asked for
+    bool prepareTried_ = false;
 };
 
 // The screen made `factor` times smaller each way by the X server itself

@@ -114,7 +114,8 @@ TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
     ui.show();
     const QSize size = ui.window()->size();
     const QImage screen = screenWithABlock(size);
-    QImage reduced = screen.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // As for a screen 3 pixels wider and taller than a multiple of 4: the server's copy leaves them out.
+    QImage reduced = screen.scaled(size / 4 - QSize(1, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     reduced.setDevicePixelRatio(0.25);
     ui.root()->setBackdrop(reduced, size);
 
