@@ -320,6 +320,8 @@ depth=$(xwininfo -id "$win" | sed -n 's/^ *Depth: *//p')
 must_show "the first showing"
 # Position 10 (second row, fourth column): a row or column off by one starts another application.
 index=10
+# A start writes its layout file a quarter of a second after its first frame.
+wait_for 5 test -s "$home/.local/share/Tilora/layout.json" || fail "no layout file 5 s after the first showing"
 target=$(app_at "$index")
 x=$((grid_x + (index % 7) * cell_w + cell_w / 2))
 y=$((grid_y + (index / 7) * cell_h + cell_h / 2))
