@@ -56,11 +56,7 @@ void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels) {
             // not touched yet, and touching a page the first time is costly:
             // only the small blurred copy is made before the first frame, which
             // draws it scaled; the picture's size is made after that frame.
-            // The worker reads the pixels through a second image on the same
-            // memory, so that the picture itself stays unshared (written in place later).
-            QImage view(const_cast<uchar*>(screenshot.constBits()), screenshot.width(), screenshot.height(),
-                        screenshot.bytesPerLine(), screenshot.format());
-            view.setDevicePixelRatio(screenshot.devicePixelRatio());
+            QImage view;
             if (!screenPixels.isEmpty() && screenPixels != screenshot.size()) {
                 // A reduced copy of the screen: its material gets memory of its own, at the screen's size.
                 materialPixels_ = screenPixels;
@@ -68,6 +64,11 @@ void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels) {
                 materialRatio_ = screenshot.devicePixelRatio() * qRound(double(screenPixels.width()) / screenshot.width());
                 view = std::move(screenshot);
             } else {
+                // The worker reads the pixels through a second image on the same
+                // memory, so that the picture itself stays unshared (written in place later).
+                view = QImage(const_cast<uchar*>(screenshot.constBits()), screenshot.width(), screenshot.height(),
+                              screenshot.bytesPerLine(), screenshot.format());
+                view.setDevicePixelRatio(screenshot.devicePixelRatio());
                 unblurred_ = std::move(screenshot);
             }
             shrinking_ = std::async(std::launch::async, [view, darken] {

@@ -45,11 +45,11 @@ LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect, b
     // Tiles move as a strip; an index would be rebuilt on every frame.
     scene_.setItemIndexMethod(QGraphicsScene::NoIndex);
     scene_.addItem(root_);
-    // A scene without a rectangle of its own would measure all its items for one.
-    scene_.setSceneRect(QRectF(QPointF(0, 0), contentRect.size()));
+    // Covered before the view gets the scene: a scene without a rectangle of
+    // its own would measure all its items for one.
+    cover(contentRect);
     setScene(&scene_);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cover(contentRect);
     symbols::warmUp();
 }
 

@@ -43,6 +43,21 @@ QImage screenWithABlock(QSize size) {
     return screen;
 }
 
+// The material a screen picture should give: blurred and darkened by the material and the veil.
+QImage expectedMaterial(const QImage& screen) {
+    return backdrop::blurred(screen, 1 - 0.7 * 0.78).convertToFormat(QImage::Format_RGB32);
+}
+
+// A later frame draws what the first drew (within 1), and it is the blurred
+// picture with its block, not a flat fill.
+void expectLaterFramesSettleOnTheBlur(LauncherUi& ui, const QImage& first) {
+    const QSize size = ui.window()->size();
+    const QImage later = frame(ui);
+    EXPECT_LE(largestDifference(first, later, QRect(QPoint(0, 0), size)), 1);
+    EXPECT_GT(largestDifference(later, later, QRect(size.width() / 3 - 30, size.height() / 2, 60, 1), QPoint(20, 0)), 5)
+        << "the frames show the blurred picture, not a flat fill";
+}
+
 // Turns the event loop until done() or 5 s have passed.
 void turnUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
@@ -97,13 +112,8 @@ TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
     const QImage& material = ui.root()->background()->material();
     ASSERT_EQ(material.size(), size);
     EXPECT_EQ(material.constBits(), memory.data()) << "made in the grab's own memory";
-    QImage expected = screen.copy();
-    expected = backdrop::blurred(expected, 1 - 0.7 * 0.78);
-    EXPECT_EQ(material, expected.convertToFormat(QImage::Format_RGB32));
-    const QImage later = frame(ui);
-    EXPECT_LE(largestDifference(first, later, QRect(QPoint(0, 0), size)), 1);
-    EXPECT_GT(largestDifference(later, later, QRect(size.width() / 3 - 30, size.height() / 2, 60, 1), QPoint(20, 0)), 5)
-        << "the frames show the blurred picture, not a flat fill";
+    EXPECT_EQ(material, expectedMaterial(screen));
+    expectLaterFramesSettleOnTheBlur(ui, first);
 }
 
 // A start's backdrop can be a copy of the screen the server reduced four
@@ -123,12 +133,8 @@ TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
     const QImage& material = ui.root()->background()->material();
     ASSERT_EQ(material.size(), size);
     EXPECT_EQ(material.devicePixelRatio(), 1);
-    const QImage expected = backdrop::blurred(screen, 1 - 0.7 * 0.78).convertToFormat(QImage::Format_RGB32);
-    EXPECT_LE(largestDifference(material, expected, QRect(QPoint(0, 0), size)), 12);
-    const QImage later = frame(ui);
-    EXPECT_LE(largestDifference(first, later, QRect(QPoint(0, 0), size)), 1);
-    EXPECT_GT(largestDifference(later, later, QRect(size.width() / 3 - 30, size.height() / 2, 60, 1), QPoint(20, 0)), 5)
-        << "the frames show the blurred picture, not a flat fill";
+    EXPECT_LE(largestDifference(material, expectedMaterial(screen), QRect(QPoint(0, 0), size)), 12);
+    expectLaterFramesSettleOnTheBlur(ui, first);
 }
 
 // Without a compositing manager the window is opaque: its backdrop is drawn
