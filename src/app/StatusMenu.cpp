@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "store/LauncherStore.h"
 #include "views/Symbols.h"
@@ -30,6 +31,13 @@ QKeySequence keySequence(const menus::KeyEquivalent& key) {
                       : (c >= 'a' && c <= 'z') ? static_cast<Qt::Key>(Qt::Key_A + (c - 'a'))
                                                : static_cast<Qt::Key>(QChar(c).toUpper().unicode());
     return QKeySequence(QKeyCombination(mods, k));
+}
+
+void clear(QMenu& menu) {
+    // QMenu::clear() deletes the menu's own actions only: the submenus that
+    // addMenu made (and their items) would outlive every rebuild.
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
+    menu.clear();
 }
 
 void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const menus::MenuItem&)>& perform) {
@@ -80,6 +88,16 @@ QIcon gridIcon() {
     }
     return icon;
 }
+
+// Runs a modal alert brought to the front with the keyboard: chosen from a
+// tray menu, it would otherwise open behind the window in use.
+int execActivated(QDialog& box) {
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+    return box.exec();
+}
 }  // namespace
 
 StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
@@ -91,7 +109,7 @@ StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     const auto perform = [this](const menus::MenuItem& item) { commands_.perform(item); };
     dockMenu_ = std::make_unique<QMenu>();
     connect(dockMenu_.get(), &QMenu::aboutToShow, this, [this, perform] {
-        dockMenu_->clear();
+        statusmenu::clear(*dockMenu_);
         statusmenu::fill(*dockMenu_, commands_.buildMenu(false), perform);
     });
     statusmenu::fill(*dockMenu_, commands_.buildMenu(false), perform);
@@ -113,7 +131,7 @@ StatusMenu::~StatusMenu() {
 }
 
 void StatusMenu::rebuild() {
-    menu_->clear();
+    statusmenu::clear(*menu_);
     statusmenu::fill(*menu_, commands_.buildMenu(true), [this](const menus::MenuItem& item) { commands_.perform(item); });
 }
 
@@ -176,7 +194,7 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
                                         i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     if (!buttons.empty()) box.setDefaultButton(buttons.front());
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    execActivated(box);
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
     return -1;
@@ -185,7 +203,7 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
 void QtMenuHost::showError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tilora"), QString::fromStdString(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    execActivated(box);
 }
 
 void QtMenuHost::applyDockIcon(bool shown) {

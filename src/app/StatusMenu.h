@@ -18,6 +18,8 @@ namespace statusmenu {
 // Fills menu with the model's items, submenus included; choosing an item
 // calls perform with a copy of it.
 void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const menus::MenuItem&)>& perform);
+// Empties menu, deleting its submenus and their items too.
+void clear(QMenu& menu);
 // Command as Ctrl (Command on macOS), option as Alt.
 QKeySequence keySequence(const menus::KeyEquivalent& key);
 }  // namespace statusmenu

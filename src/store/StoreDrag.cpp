@@ -211,6 +211,10 @@ void LauncherStore::endDrag() {
     dragging = std::nullopt;
     dragGroup = {};
     mergeTarget = std::nullopt;
+    // The fresh page that followed the last one goes with the drag: a view
+    // left on it would show an empty grid.
+    const int lastPage = static_cast<int>(pageCount()) - 1;
+    if (page > lastPage) withAnimation(pageFlipAnimation, [&] { page = lastPage; });
     save();
 }
 

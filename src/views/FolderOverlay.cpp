@@ -32,12 +32,8 @@ public:
     FolderPanel(ViewEnvironment& env, FolderOverlay* overlay) : DropTargetItem(env.store, overlay), env_(env), overlay_(overlay) {
         setAcceptedMouseButtons(Qt::LeftButton);
     }
+    // The whole rectangle, rounded corners included, is the panel's hit and drop area.
     QRectF boundingRect() const override { return overlay_->panelRect(); }
-    QPainterPath shape() const override {
-        QPainterPath path;
-        path.addRoundedRect(boundingRect(), 34, 34);
-        return path;
-    }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
         const QRectF r = boundingRect();
         p->setRenderHint(QPainter::Antialiasing);
@@ -137,6 +133,9 @@ FolderOverlay::FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent)
     pal.setColor(QPalette::Highlight, selectionColour(0.6));
     name_->setPalette(pal);
     name_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // A tile dropped on the name falls through to the panel, which ends the
+    // drag; it must not type its key into the name.
+    name_->setAcceptDrops(false);
     nameProxy_->setWidget(name_);
     QObject::connect(name_, &QLineEdit::textEdited, this, [this] { commitName(); });
     QObject::connect(name_, &QLineEdit::returnPressed, this, [this] { commitName(); });

@@ -125,6 +125,9 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     pal.setColor(QPalette::Highlight, selectionColour(0.6));
     edit_->setPalette(pal);
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // A tile dropped here falls through to the backdrop, which ends the drag;
+    // it must not type its key as the query.
+    edit_->setAcceptDrops(false);
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         env_.store.query = text.toStdString();
     });

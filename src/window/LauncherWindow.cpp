@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -65,7 +66,18 @@ void LauncherWindow::awaitTouchedPages() {
     if (touchingPages_.valid()) touchingPages_.get();
 }
 
+namespace {
+// Backing stores whose picture exists as an image from the resize on. Others
+// (Wayland's) have no buffer until the first paint: their paint device must
+// not be read before it.
+bool backingImageAfterResize() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+}
+}  // namespace
+
 void LauncherWindow::prepareBackingStore() {
+    if (!backingImageAfterResize()) return;
     winId();
     QBackingStore* store = backingStore();
     if (!store || store->size() == size()) return;

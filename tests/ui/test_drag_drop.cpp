@@ -326,6 +326,33 @@ TEST(DragDrop, DropsFromOtherProgramsChangeNothing) {
     }
 }
 
+TEST(DragDrop, ATileDroppedOnATextFieldEndsTheDragAndTypesNothing) {
+    // The search field over the grid, and an open folder's name over its panel.
+    for (const bool inFolder : {false, true}) {
+        SCOPED_TRACE(inFolder ? "the folder's name" : "the search field");
+        DragUi ui(appNames(4));
+        AppFolder folder{Uuid::random(), "Tools", {ui.path("App 102"), ui.path("App 103")}};
+        ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")),
+                                                   LaunchItem::app(ui.path("App 101")), LaunchItem::folder(folder)};
+        ui.show();
+        if (inFolder) {
+            ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
+            ASSERT_TRUE(ui.root()->folderOverlay());
+        }
+        const auto before = ui.store().items.get();
+        QLineEdit* field = inFolder ? ui.root()->folderOverlay()->nameField() : ui.root()->searchField()->lineEdit();
+        QGraphicsProxyWidget* proxy = field->graphicsProxyWidget();
+        ASSERT_TRUE(proxy);
+        const QPoint onField = ui.window()->mapFromScene(proxy->mapToScene(proxy->boundingRect().center()));
+        ui.dragFrom(ui.key(inFolder ? "App 102" : "App 101"), [&](DragDriver& d, QDrag&) { d.drop(onField); });
+        EXPECT_EQ(field->text().toStdString(), inFolder ? "Tools" : "");
+        EXPECT_EQ(ui.store().query.get(), "");
+        EXPECT_FALSE(ui.store().dragging->has_value());
+        EXPECT_EQ(ui.store().items.get(), before);
+        EXPECT_EQ(readLayout(*ui.f.layoutFile).items, before);
+    }
+}
+
 TEST(DragDrop, HowEverADragEndsTheStoreDragEnds) {
     DragUi ui(appNames(4));
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
@@ -432,6 +459,30 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
     EXPECT_TRUE(ui.store().visible);
     ui.click(ui.pageCell(17));
     EXPECT_FALSE(ui.store().visible) << "a click on the empty state still closes the launcher";
+}
+
+TEST(FolderOverlay, ThePanelsCornersBelongToThePanel) {
+    DragUi ui(appNames(4));
+    AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
+    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    ui.show();
+    ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
+    ASSERT_TRUE(ui.root()->folderOverlay());
+    const QRectF panel = ui.root()->folderOverlay()->panelRect();
+    // Three points inside each corner, where a radius of 34 would round it off.
+    const QPointF corners[] = {panel.topLeft() + QPointF(3, 3), panel.topRight() + QPointF(-4, 3),
+                               panel.bottomLeft() + QPointF(3, -4), panel.bottomRight() + QPointF(-4, -4)};
+    for (const QPointF& corner : corners) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y()).toStdString());
+        ui.click(ui.sceneToWindow(corner));
+        EXPECT_TRUE(ui.store().openFolderID->has_value()) << "a click in the corner closed the folder";
+        ui.dragFrom(ui.key("App 101"), [&](DragDriver& d, QDrag&) {
+            d.moveTo(ui.sceneToWindow(corner));
+            EXPECT_TRUE(ui.store().openFolderID->has_value()) << "the corner took the application out";
+            d.drop(ui.sceneToWindow(corner));
+        });
+        EXPECT_EQ(ui.store().items.get()[1].folderValue().apps.size(), 3u);
+    }
 }
 
 TEST(FolderOverlay, OnlyVerticalWheelMovementScrollsTheFolder) {

@@ -2,10 +2,15 @@
 // rebuilt when it opens; the main menu's key equivalents on the real window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <fstream>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -110,6 +115,75 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
     EXPECT_TRUE(ui.store().hidden->empty());
     emit menu.aboutToShow();
     EXPECT_EQ(texts(menu).size(), 16u);
+}
+
+// Menus and actions alive in the whole program, and the resident memory in kB.
+struct MenuCensus {
+    qsizetype menus = 0, actions = 0;
+    long residentKb = 0;
+    static MenuCensus take() {
+        MenuCensus c;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w)) {
+                ++c.menus;
+                c.actions += m->findChildren<QAction*>(Qt::FindDirectChildrenOnly).size();
+            }
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) c.residentKb = std::stol(line.substr(6));
+        return c;
+    }
+};
+
+TEST(StatusMenu, OpeningItAThousandTimesLeavesNoMenusBehind) {
+    LauncherUi ui({"Alpha", "Beta"});
+    NoHost host;
+    SwitchLoginItem login;
+    menus::MenuCommands commands({ui.store(), ui.f.defaults, ui.f.workspace, login, host,
+                                  [] { return nullptr; }, std::string("0.1.0"), std::nullopt});
+    StatusMenu status(commands);
+    QMenu& menu = *status.menu();
+    // Warmed up: the allocator's first growth is not a leak.
+    for (int i = 0; i < 20; ++i) emit menu.aboutToShow();
+    const MenuCensus before = MenuCensus::take();
+    ASSERT_GE(before.menus, 3) << "the menu and its two submenus";
+    for (int i = 0; i < 1000; ++i) emit menu.aboutToShow();
+    const MenuCensus after = MenuCensus::take();
+    EXPECT_EQ(after.menus, before.menus);
+    EXPECT_EQ(after.actions, before.actions);
+    EXPECT_EQ(texts(menu).size(), 16u);
+    // A thousand leaked pairs of submenus come to megabytes.
+    EXPECT_LT(after.residentKb - before.residentKb, 1024) << before.residentKb << " kB before";
+}
+
+TEST(QtMenuHost, AnAlertComesToTheFrontWithTheKeyboardAndAnswersItsButton) {
+    LauncherUi ui({"Alpha"});
+    QtMenuHost host(ui.store(), [&] { return ui.controller.get(); });
+    // The window in use when the tray's menu item is chosen.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    struct Seen {
+        bool active = false, onTop = false;
+        QString text;
+    } seen;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            seen.active = QApplication::activeWindow() == box;
+            seen.onTop = box->windowHandle() && box->windowHandle()->isActive();
+            seen.text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("キャンセル")) b->click();
+        }
+    });
+    const int answer = host.runAlert(menus::resetAlert());
+    EXPECT_EQ(seen.text.toStdString(), menus::resetAlert().message);
+    EXPECT_TRUE(seen.active) << "the alert did not take the keyboard from the window in use";
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_EQ(answer, 1) << "the second button";
 }
 
 TEST(MainMenuKeys, EditKeysGoToTheSearchFieldAndCtrlWHides) {

@@ -470,6 +470,36 @@ TEST(DragEnd, TrimsTrailingGapsResetsTheDragAndSavesOnce) {
     EXPECT_EQ(b.writes.count(), 1);
 }
 
+TEST(DragEnd, ThePageReturnsFromTheFreshPageThatGoesWithTheDrag) {
+    // 80 entries are three pages; during the drag a fourth, empty one follows.
+    struct Case {
+        const char* label;
+        int pageInDrag;
+        std::function<void(Board&)> end;
+        int page;
+    };
+    const Case cases[] = {
+        {"ended on the fresh page", 3, [](Board& b) { b.s.endDrag(); }, 2},
+        {"dropped on the backdrop from the fresh page", 3, [](Board& b) { b.s.dropInGap(); }, 2},
+        {"dropped on the fresh page's first cell", 3, [](Board& b) { b.s.dropOnPage(3, 0); }, 3},
+        {"ended on a page that stays", 1, [](Board& b) { b.s.endDrag(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Board b(numbered("App ", 80));
+        b.drag("App 1");
+        ASSERT_EQ(b.s.pageCount(), 4u);
+        b.s.page = c.pageInDrag;
+        CurveRecorder curves(b.s);
+        c.end(b);
+        EXPECT_EQ(b.s.page.get(), c.page);
+        EXPECT_LT(b.s.page.get(), static_cast<int>(b.s.pageCount()));
+        if (c.page != c.pageInDrag) {
+            EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
+        }
+    }
+}
+
 TEST(DragEnd, WithoutADragCleansOnlyAStrayHighlight) {
     // No drag and no highlight: the hover state is left alone and nothing is written,
     // but a pending reorder and the edge timer still stop.

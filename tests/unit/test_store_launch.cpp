@@ -98,6 +98,8 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     items.push_back(LaunchItem::gap(Uuid::random()));
     store.items = items;
     store.sortOrder = SortOrder::name;
+    // Two cells a page: the second page holds C, and stays after the hide.
+    store.metrics = GridMetrics{1, 2, 150, 140, 96, 13, 110, 70};
     store.page = 1;
     store.query = "a";
     store.selection = 2;
