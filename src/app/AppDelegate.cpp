@@ -87,6 +87,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
 
+    // A shortcut refused at start (another program held it) is asked for
+    // again at each showing: the user may have freed it since. After the
+    // showing's own work, not before its frame.
+    connect(controller_.get(), &LauncherWindowController::shown, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (hotKey_) hotKey_->retryIfRefused();
+        });
+    });
+
     if (launchedInBackground()) {
         setUpSummoning();
         return;

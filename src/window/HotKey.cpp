@@ -18,10 +18,21 @@ struct HotKey::State {
     SystemLog& log;
     bool registered = false;
     bool failureLogged = false;
+    // Refused at once (a key another client holds, no portal): worth asking
+    // again later. A refusal that came later came from the desktop or its
+    // user, who would be asked again at every try.
+    bool retryable = false;
+    std::uint64_t generation = 0;  // of the service registered last
 
-    void fail(int status) {
+    void succeed() {
+        registered = true;
+        retryable = false;
+        failureLogged = false;
+    }
+    void fail(int status, bool atOnce) {
         registered = false;
-        // One line, however many ways the system finds to refuse.
+        retryable = atOnce;
+        // One line per refusal, however many ways or times the system refuses.
         if (failureLogged) return;
         failureLogged = true;
         log.log("Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + ")");
@@ -29,8 +40,18 @@ struct HotKey::State {
 };
 
 HotKey::HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> action, Scheduler& scheduler,
-               SystemLog& log, std::unique_ptr<HotKeyService> service)
-    : state_(std::make_shared<State>(State{std::move(action), scheduler, log})), service_(std::move(service)) {
+               SystemLog& log, ServiceFactory makeService)
+    : state_(std::make_shared<State>(State{std::move(action), scheduler, log})),
+      keyCode_(keyCode),
+      modifiers_(modifiers),
+      makeService_(std::move(makeService)) {
+    registerWithFreshService();
+}
+
+void HotKey::registerWithFreshService() {
+    // The old registration goes first: a service may hold the key it asks for.
+    service_.reset();
+    service_ = makeService_ ? makeService_() : nullptr;
     std::weak_ptr<State> weak = state_;
     auto pressed = [weak] {
         auto state = weak.lock();
@@ -39,14 +60,21 @@ HotKey::HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<voi
             if (auto s = weak.lock(); s && s->action) s->action();
         });
     };
-    auto failedLater = [weak](int status) {
-        if (auto state = weak.lock()) state->fail(status);
+    // A late answer of a service already replaced is not this registration's.
+    const std::uint64_t generation = ++state_->generation;
+    auto failedLater = [weak, generation](int status) {
+        auto state = weak.lock();
+        if (state && state->generation == generation) state->fail(status, false);
     };
-    const int status = service_ ? service_->registerHotKey(keyCode, modifiers, pressed, failedLater) : -1;
+    const int status = service_ ? service_->registerHotKey(keyCode_, modifiers_, pressed, failedLater) : -1;
     if (status == 0)
-        state_->registered = true;
+        state_->succeed();
     else
-        state_->fail(status);
+        state_->fail(status, true);
+}
+
+void HotKey::retryIfRefused() {
+    if (!state_->registered && state_->retryable) registerWithFreshService();
 }
 
 HotKey::~HotKey() {

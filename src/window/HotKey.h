@@ -38,18 +38,29 @@ public:
     static constexpr std::uint32_t optionModifier = 2048;
     static constexpr std::uint32_t controlModifier = 4096;
 
+    using ServiceFactory = std::function<std::unique_ptr<HotKeyService>()>;
+
     // A refused registration writes one line to the log and leaves the object
     // alive and unregistered.
     HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> action, Scheduler& scheduler,
-           SystemLog& log, std::unique_ptr<HotKeyService> service = makeSystemHotKeyService());
+           SystemLog& log, ServiceFactory makeService = makeSystemHotKeyService);
     ~HotKey();
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;
 
     bool isRegistered() const;
+    // Registers again with a fresh service when the last registration was
+    // refused at once (the key may have been freed since); nothing when
+    // registered or pending, nor after a refusal the system gave later (the
+    // desktop's or its user's answer). A refusal is logged once per change
+    // from registered to refused, not once per try.
+    void retryIfRefused();
 
 private:
+    void registerWithFreshService();
     struct State;
     std::shared_ptr<State> state_;  // the service's callbacks hold it weakly
+    std::uint32_t keyCode_, modifiers_;
+    ServiceFactory makeService_;
     std::unique_ptr<HotKeyService> service_;
 };

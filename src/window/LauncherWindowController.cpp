@@ -185,6 +185,7 @@ void LauncherWindowController::show() {
     appearing_ = store_.scheduler().post([self] {
         if (self) self->appear();
     });
+    emit shown();
 }
 
 void LauncherWindowController::appear() {

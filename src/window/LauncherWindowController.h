@@ -64,6 +64,10 @@ public:
     // there is none. Only used while grabBackdrop is set.
     std::function<std::function<QImage()>(QScreen*)> startBackdropGrab;
 
+signals:
+    // show() has put the panel on the screen (once per showing).
+    void shown();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -148,3 +148,21 @@ sleep 0.5
 visible || fail "Alt+Space held by another client still reached the launcher"
 kill -0 "$pid" 2>/dev/null || fail "Tilora ended"
 echo "PASS a grab held by another client: one line with BadAccess (10), Tilora keeps running"
+
+# The other client lets go of Alt+Space; starting Tilora again, as the README
+# advises, shows the running launcher, which takes the freed key.
+kill "$holder_pid"; wait "$holder_pid" 2>/dev/null || true; holder_pid=""
+xdotool key Escape
+wait_visible no || fail "Escape did not hide the launcher"
+env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$home" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+  "$program" 2>>"$work/stderr.second" || fail "the second start failed"
+wait_visible yes || fail "the second start did not show the launcher"
+sleep 0.5  # the appearing animation; the key is asked for just after the showing
+xdotool key alt+space
+wait_visible no || fail "Alt+Space freed by the other client did not reach the launcher after a second start"
+xdotool key alt+space
+wait_visible yes || fail "Alt+Space did not show the launcher again"
+count=$(grep -cF "$line" "$work/stderr" || true)
+[ "$count" = 1 ] || fail "expected still one line about the shortcut, found $count"
+echo "PASS a freed Alt+Space is taken at the next showing, with no further line"

@@ -43,9 +43,19 @@ struct HotKeyFixture {
     MemoryLog log;
     std::shared_ptr<Registration> seen = std::make_shared<Registration>();
     int actions = 0;
-    std::unique_ptr<HotKey> make(int status) {
+    // The answers of the services made one after another; the last repeats.
+    std::vector<int> answers;
+    int servicesMade = 0;
+    std::unique_ptr<HotKey> make(int status) { return make(std::vector<int>{status}); }
+    std::unique_ptr<HotKey> make(std::vector<int> statuses) {
+        answers = std::move(statuses);
         return std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [this] { ++actions; }, scheduler,
-                                        log, std::make_unique<FakeService>(seen, status));
+                                        log, [this] {
+                                            const int status = answers[std::min<std::size_t>(servicesMade, answers.size() - 1)];
+                                            ++servicesMade;
+                                            seen = std::make_shared<Registration>();
+                                            return std::make_unique<FakeService>(seen, status);
+                                        });
     }
 };
 
@@ -97,6 +107,51 @@ TEST(HotKey, ALaterRefusalLogsOnceAndUnregisters) {
     hotKey.reset();
     f.seen->failedLater(-2);  // after destruction: nothing, no crash
     EXPECT_EQ(f.log.lines.size(), 1u);
+}
+
+TEST(HotKey, ARefusedKeyIsAskedForAgainAtEachTryUntilItIsFreed) {
+    HotKeyFixture f;
+    // Held by another client at start, and at the first try; freed before the second.
+    auto hotKey = f.make({10, 10, 0});
+    EXPECT_FALSE(hotKey->isRegistered());
+    hotKey->retryIfRefused();
+    EXPECT_FALSE(hotKey->isRegistered());
+    EXPECT_EQ(f.log.lines.size(), 1u) << "a refusal is logged once, not once per try";
+    std::shared_ptr<Registration> refused = f.seen;
+    hotKey->retryIfRefused();
+    EXPECT_TRUE(hotKey->isRegistered());
+    EXPECT_TRUE(refused->released) << "each try lets go of the service before";
+    EXPECT_EQ(f.servicesMade, 3);
+    hotKey->retryIfRefused();
+    EXPECT_EQ(f.servicesMade, 3) << "a registered key is not asked for again";
+    f.seen->pressed();
+    f.scheduler.runPending();
+    EXPECT_EQ(f.actions, 1) << "the press of the key taken late acts";
+    EXPECT_EQ(f.log.lines.size(), 1u);
+}
+
+TEST(HotKey, ALaterRefusalIsNotAskedAgainAndAStaleServiceIsNotHeard) {
+    HotKeyFixture f;
+    auto hotKey = f.make({0});
+    std::function<void(int)> refuse = f.seen->failedLater;
+    refuse(-11);  // the user declined the desktop's question
+    hotKey->retryIfRefused();
+    EXPECT_EQ(f.servicesMade, 1) << "the user would be asked again at every showing";
+    EXPECT_EQ(f.log.lines.size(), 1u);
+
+    // A key refused at once, then taken: the first service's late answer changes nothing.
+    HotKeyFixture g;
+    auto second = g.make({-1, 0});
+    std::function<void(int)> stale = g.seen->failedLater;
+    second->retryIfRefused();
+    ASSERT_TRUE(second->isRegistered());
+    stale(-2);
+    EXPECT_TRUE(second->isRegistered());
+    EXPECT_EQ(g.log.lines.size(), 1u);
+    // Refused again after being registered: a change of status, logged again.
+    g.seen->failedLater(-12);
+    EXPECT_EQ(g.log.lines.size(), 2u);
+    EXPECT_EQ(g.log.lines.back(), "Tilora: ショートカットを登録できませんでした (-12)");
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ protected:
     }
     void makeHotKey() {
         hotKey = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [this] { ++actions; }, scheduler,
-                                          log, std::make_unique<PortalHotKeyService>(*clientBus));
+                                          log, [this] { return std::make_unique<PortalHotKeyService>(*clientBus); });
     }
     void processFor(int ms) {
         QTest::qWait(ms);

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The launcher under Qt's Wayland platform plugin, with no X server about.
+# weston (headless, no seat): a cold start maps and draws its window and keeps
+# running, SIGTERM ends it; a start in the background keeps running through
+# three second starts that hand over to it. sway (headless, a virtual keyboard
+# from wtype): Escape hides the launcher and a second start shows it again,
+# three times; Ctrl+Q quits with status 0.
+# usage: wayland_start.sh PATH_TO_TILORA
+set -euo pipefail
+source "$(dirname "$0")/xvfb_common.sh"
+work=$(mktemp -d)
+pid="" weston_pid="" sway_pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+started=$(now_ms)
+
+home="$work/home"
+fixture_home "$1"
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SWAYSOCK
+# The program's runtime folder: its single-instance socket, and weston's socket.
+export XDG_RUNTIME_DIR="$work/runtime"
+instance_socket="$XDG_RUNTIME_DIR/tilora-$(id -u)"
+background_colour="32 64 96"  # weston's desktop, 0x204060
+
+# A compositor that does not come up fails the test: its log says why.
+compositor_failed() {  # name, log
+  echo "FAIL: $1 did not start"
+  tail -n 30 "$2" 2>/dev/null || true
+  exit 1
+}
+
+start_tilora() {  # arguments: the program in the background, as $pid
+  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID \
+    HOME="$home" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=wayland \
+    "$program" "$@" 2>>"$work/stderr" &
+  pid=$!
+}
+# A second start hands the showing over to the running instance and exits.
+second_start() {  # what
+  local status=0
+  echo "--- $1" >>"$work/stderr"
+  timeout 20 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN \
+    -u DESKTOP_STARTUP_ID HOME="$home" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=wayland \
+    "$program" 2>>"$work/stderr" || status=$?
+  [ "$status" = 0 ] || fail "$1 ended with $(status_text "$status"), not 0"
+}
+
+status_text() {  # exit status as the shell reports it
+  if (($1 > 128)); then echo "status $1 (SIG$(kill -l $(($1 - 128))))"; else echo "status $1"; fi
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+# Fails when the program has ended, with how it ended (139: SIGSEGV).
+require_alive() {  # when
+  ended || return 0
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  fail "$1: the program ended with $(status_text "$status")"
+}
+survives() {  # seconds, when
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while (($(now_ms) < deadline)); do
+    require_alive "$2"
+    sleep 0.1
+  done
+  require_alive "$2"
+}
+# Something accepts connections at the single-instance socket: the instance
+# handles a second start's request once its start-up is through.
+listening() {
+  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$instance_socket" 2>/dev/null
+}
+listening_or_ended() { ended || listening; }
+# Waits for the program's first words on the socket: a start in the background.
+start_in_background() {
+  start_tilora --background
+  wait_for 30 listening_or_ended || fail "a start in the background did not listen for second starts within 30 s"
+  require_alive "a start in the background"
+}
+
+# --- weston: the reference compositor, headless, drawn in memory by pixman.
+# --debug opens its debug protocol: the scene graph (which windows are mapped)
+# and the screenshooter. No panel, a plain desktop, no lock.
+cat >"$work/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+background-image=
+background-color=0xff204060
+panel-position=none
+locking=false
+INI
+weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --width=1280 --height=800 \
+  --socket=tilora-e2e-wayland --debug --log="$work/weston.log" >/dev/null 2>&1 &
+weston_pid=$!
+export WAYLAND_DISPLAY=tilora-e2e-wayland
+weston_ready() { kill -0 "$weston_pid" 2>/dev/null && weston-debug --list >/dev/null 2>&1; }
+wait_for 20 weston_ready || compositor_failed weston "$work/weston.log"
+
+# The program's top-level window 'Tilora' is mapped (it has drawn a first buffer).
+weston_shows() {
+  local graph
+  graph=$(weston-debug scene-graph 2>/dev/null) || return 1
+  grep -qE "PID $pid, surface ID [0-9]+, top-level window 'Tilora'" <<<"$graph"
+}
+weston_shows_or_ended() { ended || weston_shows; }
+# The screen shows the launcher: many colours (tiles, labels), and little of
+# the plain desktop. An undrawn or blank window leaves one flat colour.
+weston_drawn() {
+  rm -rf "$work/shot" && mkdir "$work/shot"
+  (cd "$work/shot" && timeout 10 weston-screenshooter) >/dev/null 2>&1 || { echo "weston-screenshooter failed"; return 1; }
+  local file=("$work"/shot/*.png)
+  pngtopnm "${file[0]}" 2>/dev/null | ppmhist -noheader >"$work/colours" || { echo "no screenshot to read"; return 1; }
+  awk -v bg="$background_colour" '
+    { n++; total += $5; if ($1 " " $2 " " $3 == bg) desktop = $5 }
+    END { printf "%d colours, %d%% plain desktop\n", n, 100 * desktop / total; exit !(n >= 50 && desktop * 2 < total) }
+  ' "$work/colours"
+}
+
+echo "--- a cold start under weston" >>"$work/stderr"
+start_tilora
+wait_for 30 weston_shows_or_ended || fail "a cold start: no window within 30 s"
+require_alive "a cold start"
+survives 2 "2 s after the window appeared"
+look=$(weston_drawn) || fail "a cold start: the launcher is not on the screen ($look)"
+echo "PASS a cold start under weston maps and draws its window and keeps running ($look)"
+
+# The program leaves SIGTERM to its default: the kernel ends it (143). A
+# handler may end it with 0 instead; a crash on the way out or no end fails.
+kill -TERM "$pid"
+wait_for 10 ended || fail "SIGTERM did not end the program within 10 s"
+status=0
+wait "$pid" || status=$?
+pid=""
+case "$status" in
+0 | 143) echo "PASS SIGTERM ends the program ($(status_text "$status"))" ;;
+*) fail "after SIGTERM the program ended with $(status_text "$status")" ;;
+esac
+
+echo "--- a start in the background under weston" >>"$work/stderr"
+start_in_background
+weston_shows && fail "a start in the background showed the window"
+# weston without a seat has no focus to lose: the window stays shown after the
+# first showing, and the next two find it shown.
+for n in 1 2 3; do
+  second_start "second start $n"
+  wait_for 20 weston_shows_or_ended || fail "second start $n: no window within 20 s"
+  survives 1 "after second start $n"
+done
+echo "PASS a start in the background under weston keeps running through three second starts, each exiting 0"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+kill "$weston_pid"
+wait "$weston_pid" 2>/dev/null || true
+weston_pid=""
+
+# --- sway: headless, with a seat whose keyboard wtype makes. sway refuses to
+# run as root: as root it runs as nobody, in its own runtime folder, and the
+# program reaches its socket by path.
+sway_dir="$work/sway"
+mkdir -m 700 "$sway_dir"
+echo "xwayland disable" >"$sway_dir/config"
+as_compositor_user=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 711 "$work"
+  chown -R 65534:65534 "$sway_dir"
+  as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+env HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+sway_ready() {
+  kill -0 "$sway_pid" 2>/dev/null || return 1
+  WAYLAND_DISPLAY=$(find "$sway_dir" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
+  SWAYSOCK=$(find "$sway_dir" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
+  [ -n "$WAYLAND_DISPLAY" ] && [ -n "$SWAYSOCK" ] && swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1
+}
+wait_for 20 sway_ready || compositor_failed sway "$work/sway.log"
+export WAYLAND_DISPLAY SWAYSOCK
+
+sway_window() {  # prints shown or hidden: the program's window in sway's tree
+  local tree
+  tree=$(swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null) || { echo unknown; return; }
+  python3 -c '
+import json, sys
+def nodes(n):
+    yield n
+    for child in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from nodes(child)
+pid = int(sys.argv[1])
+mine = [n for n in nodes(json.loads(sys.argv[2])) if n.get("pid") == pid and n.get("app_id") == "tilora"]
+print("shown" if any(n.get("visible") for n in mine) else "hidden")' "$pid" "$tree"
+}
+sway_shows_or_ended() { ended || [ "$(sway_window)" = shown ]; }
+sway_hides_or_ended() { ended || [ "$(sway_window)" = hidden ]; }
+# Each wtype makes the seat's only keyboard and ends with it; the program binds
+# it only once sway announces it, so keys sent at once can be lost: wtype waits
+# 300 ms first, and the press is repeated until it shows.
+press_until() {  # condition, wtype arguments
+  local condition=$1 _
+  shift
+  for _ in $(seq 8); do
+    wtype -s 300 "$@" 2>>"$work/wtype.err" || true
+    wait_for 2 "$condition" && return 0
+  done
+  return 1
+}
+
+echo "--- a start in the background under sway" >>"$work/stderr"
+start_in_background
+[ "$(sway_window)" = hidden ] || fail "a start in the background under sway showed the window"
+for n in 1 2 3; do
+  second_start "second start $n under sway"
+  wait_for 20 sway_shows_or_ended || fail "second start $n under sway: no window within 20 s"
+  survives 1 "after second start $n under sway"
+  [ "$n" = 3 ] && break
+  press_until sway_hides_or_ended -k Escape || fail "Escape did not hide the launcher after second start $n"
+  require_alive "after Escape $n under sway"
+done
+echo "PASS under sway Escape hides the launcher and a second start shows it again, three times"
+
+press_until ended -M ctrl -k q -m ctrl || fail "Ctrl+Q did not end the program"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "after Ctrl+Q the program ended with $(status_text "$status"), not 0"
+echo "PASS Ctrl+Q quits the launcher with status 0"
+
+echo "e2e Wayland start: all cases passed in $((($(now_ms) - started) / 1000)) s"
