@@ -170,6 +170,10 @@ LauncherRootView::LauncherRootView(LauncherStore& store, bool embedSearchFieldLa
       results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
     setFlag(ItemHasNoContents);
     env_.drags = &drags_;
+    // A menu closed (chosen from, or Escape) took the keyboard from the search field.
+    env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
+        if (self) self->focusSearchField();
+    };
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);
     setOpacity(0);

@@ -21,6 +21,7 @@ void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPo
 void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos) {
     if (openMenu) openMenu->close();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
     menu->popup(screenPos);
 }

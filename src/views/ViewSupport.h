@@ -6,6 +6,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPointer>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -51,6 +52,8 @@ struct ViewEnvironment {
     DragController* drags = nullptr;
     // The menu open now, if any: opening another closes it.
     QPointer<QMenu> openMenu;
+    // Called as any menu of the launcher closes (the keyboard goes back to the search field).
+    std::function<void()> menuClosed;
 
     // Builds a menu of tile commands and opens it at the pointer.
     void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos);

@@ -19,6 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 started=$(now_ms)
+# A missing tool fails the test, as a compositor that cannot start does.
+for tool in weston weston-debug weston-screenshooter sway swaymsg wtype pngtopnm ppmhist python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (Debian: weston sway wtype netpbm)"; exit 1; }
+done
 
 home="$work/home"
 fixture_home "$1"
@@ -77,7 +81,7 @@ listening() {
   python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$instance_socket" 2>/dev/null
 }
 listening_or_ended() { ended || listening; }
-# Waits for the program's first words on the socket: a start in the background.
+# A start in the background, up to the point where it listens.
 start_in_background() {
   start_tilora --background
   wait_for 30 listening_or_ended || fail "a start in the background did not listen for second starts within 30 s"

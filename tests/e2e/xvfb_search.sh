@@ -64,6 +64,15 @@ show_again() {
   wait_for 10 shown || fail "the second start did not show the launcher"
 }
 
+# A tile's menu closed with Escape gives the keyboard back to the search field.
+sleep 0.5
+menus_before=$(xdotool search --onlyvisible --class tilora | wc -l)
+xdotool mousemove 204 178 click 3  # the first tile of the grid at 1440x900
+wait_for 5 test "$(xdotool search --onlyvisible --class tilora | wc -l)" -gt "$menus_before" ||
+  fail "the tile's menu did not open"
+xdotool key Escape
+wait_for 5 test "$(xdotool search --onlyvisible --class tilora | wc -l)" -eq "$menus_before" ||
+  fail "Escape did not close the tile's menu"
 launch_by_search keisanki calc
 show_again
 launch_by_search ta-minaru term
