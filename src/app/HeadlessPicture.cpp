@@ -29,7 +29,7 @@ QString renderLauncherPicture(LauncherStore& store, QSize screen, const QString&
     scene.addItem(root);
     scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
     root->setViewport(QSizeF(screen));
-    store.visible = true;
+    store.setVisible(true);
     root->syncNow();
     Animator::shared().finishAll();
 

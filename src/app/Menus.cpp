@@ -183,7 +183,7 @@ void MenuCommands::perform(const MenuItem& chosen) {
         hotCornerChosen(corner_);
         break;
     }
-    case Command::toggleFavoriteBadge: store.showFavoriteBadge = !*store.showFavoriteBadge; break;
+    case Command::toggleFavoriteBadge: store.toggleFavoriteBadge(); break;
     case Command::toggleDockIcon: {
         const bool wasShown = dockIconShown_;
         env_.defaults.setBool(prefs::showInDock, !wasShown);

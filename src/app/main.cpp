@@ -198,10 +198,6 @@ int main(int argc, char** argv) {
             log.log("Tilora: 起動中の確認ができません: " + instance->error().toStdString());
         }
     }
-    // The Dock-icon setting has nothing to act on here: desktops without a Dock
-    // show running windows in their own task bars.
-    (void)prefs::readShowInDock(*defaults);
-
     std::optional<std::filesystem::path> layoutFile;
     if (appSupport && home)
         layoutFile = *appSupport / "Tilora" / "layout.json";

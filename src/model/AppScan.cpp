@@ -368,11 +368,6 @@ void scanBundles(const std::string& path, int depth, std::unordered_set<std::str
 }
 }  // namespace
 
-void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
-                std::vector<AppInfo>& result, std::vector<std::string>* unlisted, ScanCache* cache) {
-    scanBundles(path, depth, taken, result, unlisted, cache, nullptr);
-}
-
 namespace {
 // Sub-folders of an applications folder deeper than this are not looked into.
 constexpr int maxEntryDepth = 8;

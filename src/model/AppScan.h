@@ -89,9 +89,6 @@ struct ScanCache {
 // folders at all.
 std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots,
                                       std::vector<std::string>* unlisted = nullptr, ScanCache* cache = nullptr);
-void scanFolder(const std::string& path, int depth, std::unordered_set<std::string>& taken,
-                std::vector<AppInfo>& result, std::vector<std::string>* unlisted = nullptr,
-                ScanCache* cache = nullptr);
 
 struct ScanPass;
 // The state of one scan of desktop-entry folders: the IDs found so far (an

@@ -143,6 +143,15 @@ public:
     // Cuts a grid list into pages as pages() does (with the extra page of a drag).
     std::vector<std::vector<LaunchItem>> paginate(std::vector<LaunchItem> list) const;
     std::size_t pageCount() const;
+    // What the paged grid presents: its pages, the context its tiles are
+    // shown in, and whether favourites-only has no favourite to show (then
+    // no pages, only the empty notice).
+    struct GridPresentation {
+        std::vector<std::vector<LaunchItem>> pages;
+        TileContext context;
+        bool emptyFavorites = false;
+    };
+    GridPresentation gridPresentation() const;
     std::optional<AppFolder> openedFolder() const;
     std::vector<AppInfo> searchResults() const;
     std::string title(const LaunchItem& item) const;
@@ -150,6 +159,20 @@ public:
 
     void movePage(int delta);
     void openFolder(const Uuid& id);
+
+    // ---- what the views ask for ----
+    // Closes the open folder with its curve; typing goes to the search field again.
+    void closeFolder();
+    // Turns to a page (clamped to those that exist) with the page-flip curve.
+    void showPage(int index);
+    void setQuery(std::string text);
+    // Both eased over 0.18 s, as the top bar's buttons show them.
+    void toggleFavoritesOnly();
+    void setSortOrder(SortOrder order);
+    void showCustomOrder();
+    void toggleFavoriteBadge();
+    // The window controller's word that the launcher is on screen, or leaving it.
+    void setVisible(bool shown);
 
     // ---- launching and dismissal ----
     void launch(const std::string& path);
@@ -160,6 +183,12 @@ public:
     // The group that moves: dragGroup, or just the dragged key.
     std::vector<std::string> group() const;
     void beginDrag(const std::string& key);
+    // What a drag from key would move: the selection in display order when
+    // key is selected where tiles can be selected, else key alone.
+    std::vector<std::string> dragGroupFor(const std::string& key) const;
+    // Whether a tile can be dragged where it is shown (never a gap, nor a tile
+    // of a flat order or of the search results).
+    bool canDrag(const LaunchItem& item, const TileContext& context) const;
     // A drag the store did not see start, recovered from its payload text.
     void adoptDraggedPayload(const std::optional<std::string>& text, const std::function<void()>& continuation);
     void cancelPendingReorder();

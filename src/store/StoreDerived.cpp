@@ -116,6 +116,16 @@ std::vector<LaunchItem> LauncherStore::gridItems() const {
 
 std::vector<std::vector<LaunchItem>> LauncherStore::pages() const { return paginate(gridItems()); }
 
+LauncherStore::GridPresentation LauncherStore::gridPresentation() const {
+    GridPresentation out;
+    out.context = TileContext::of(isFavoritesCustomMode() ? TileContext::Kind::favorites
+                                  : isFlatMode()          ? TileContext::Kind::flat
+                                                          : TileContext::Kind::main);
+    out.emptyFavorites = favoritesOnly && flatApps().empty();
+    if (!out.emptyFavorites) out.pages = pages();
+    return out;
+}
+
 std::vector<std::vector<LaunchItem>> LauncherStore::paginate(std::vector<LaunchItem> list) const {
     const std::size_t size = static_cast<std::size_t>(std::max(1, metrics->pageSize()));
     std::vector<std::vector<LaunchItem>> result;
@@ -216,3 +226,30 @@ void LauncherStore::movePage(int delta) {
 }
 
 void LauncherStore::openFolder(const Uuid& id) { openFolderID = id; }
+
+void LauncherStore::closeFolder() {
+    if (!openFolderID->has_value()) return;
+    withAnimation(curves::folderClose, [&] { openFolderID = std::nullopt; });
+    focusTick = focusTick + 1;
+}
+
+void LauncherStore::showPage(int index) {
+    const int last = std::max(0, static_cast<int>(pageCount()) - 1);
+    withAnimation(pageFlipAnimation, [&] { page = std::clamp(index, 0, last); });
+}
+
+void LauncherStore::setQuery(std::string text) { query = std::move(text); }
+
+void LauncherStore::toggleFavoritesOnly() {
+    withAnimation(Animation::easeOut(0.18), [&] { favoritesOnly = !favoritesOnly; });
+}
+
+void LauncherStore::setSortOrder(SortOrder order) { sortOrder = order; }
+
+void LauncherStore::showCustomOrder() {
+    withAnimation(Animation::easeOut(0.18), [&] { sortOrder = SortOrder::custom; });
+}
+
+void LauncherStore::toggleFavoriteBadge() { showFavoriteBadge = !*showFavoriteBadge; }
+
+void LauncherStore::setVisible(bool shown) { visible = shown; }

@@ -40,16 +40,30 @@ void LauncherStore::beginDrag(const std::string& key) {
     reorderedTarget = std::nullopt;
     mergeTarget = std::nullopt;
     dragging = key;
-    if (canSelect() && selected->contains(key)) {
-        std::vector<std::string> members;
-        for (const auto& k : selectableKeys())
-            if (selected->contains(k)) members.push_back(k);
-        if (std::find(members.begin(), members.end(), key) == members.end()) members = {key};
-        dragGroup = std::move(members);
-        return;
+    if (canSelect() && !selected->contains(key)) clearSelection();
+    dragGroup = dragGroupFor(key);
+}
+
+std::vector<std::string> LauncherStore::dragGroupFor(const std::string& key) const {
+    if (!canSelect() || !selected->contains(key)) return {key};
+    // The selection in display order, when the dragged tile is part of it.
+    std::vector<std::string> members;
+    for (const auto& k : selectableKeys())
+        if (selected->contains(k)) members.push_back(k);
+    if (std::find(members.begin(), members.end(), key) == members.end()) return {key};
+    return members;
+}
+
+bool LauncherStore::canDrag(const LaunchItem& item, const TileContext& context) const {
+    if (item.isGap()) return false;
+    switch (context.kind) {
+    case TileContext::Kind::main:
+    case TileContext::Kind::favorites:
+    case TileContext::Kind::folder: return true;
+    case TileContext::Kind::flat:
+    case TileContext::Kind::search: return false;
     }
-    if (canSelect()) clearSelection();
-    dragGroup = std::vector<std::string>{key};
+    return false;
 }
 
 void LauncherStore::adoptDraggedPayload(const std::optional<std::string>& text,

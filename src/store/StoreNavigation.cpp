@@ -14,8 +14,7 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
         return true;
     case keycode::escape:
         if (openFolderID->has_value()) {
-            withAnimation(curves::folderClose, [&] { openFolderID = std::nullopt; });
-            focusTick = focusTick + 1;
+            closeFolder();
         } else if (!query->empty()) {
             query = std::string();
         } else if (!selected->empty()) {

@@ -88,7 +88,6 @@ void Animator::finishAll() {
     for (auto& [key, r] : all)
         if (r.target) r.step(1);
     timer_.stop();
-    if (afterFrame) afterFrame();
 }
 
 void Animator::tick() {
@@ -114,6 +113,5 @@ void Animator::tick() {
         }
     }
     if (running_.empty()) timer_.stop();
-    if (afterFrame) afterFrame();
     if (running_.empty() && settled) settled();
 }

@@ -42,8 +42,6 @@ public:
     // Brings every running animation to its end at once.
     void finishAll();
 
-    // Called after every frame's steps (the window repaints then).
-    std::function<void()> afterFrame;
     // Called after the frame in which the last running animation ended.
     std::function<void()> settled;
 

@@ -14,17 +14,7 @@
 #include "views/IconImages.h"
 #include "views/TileView.h"
 
-bool DragSourceModifier::canDrag() const {
-    if (item.isGap()) return false;
-    switch (context.kind) {
-    case TileContext::Kind::main:
-    case TileContext::Kind::favorites:
-    case TileContext::Kind::folder: return true;
-    case TileContext::Kind::flat:
-    case TileContext::Kind::search: return false;
-    }
-    return false;
-}
+bool DragSourceModifier::canDrag() const { return store.canDrag(item, context); }
 
 std::unique_ptr<QMimeData> DragSourceModifier::begin() const {
     const std::string key = item.id();

@@ -206,7 +206,5 @@ void FolderOverlay::handleDrop(DropPhase phase, const DropInfo& info) {
 
 void FolderOverlay::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     if (!releasedOnItself(this, e)) return;
-    LauncherStore& store = env_.store;
-    store.withAnimation(curves::folderClose, [&] { store.openFolderID = std::nullopt; });
-    store.focusTick = store.focusTick + 1;
+    env_.store.closeFolder();
 }

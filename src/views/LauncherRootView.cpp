@@ -177,7 +177,6 @@ LauncherRootView::LauncherRootView(LauncherStore& store, bool embedSearchFieldLa
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);
     setOpacity(0);
-    QObject::connect(search_->lineEdit(), &QLineEdit::destroyed, this, [this] { searchFocused_ = false; });
     syncNow();
 }
 
@@ -322,7 +321,6 @@ void LauncherRootView::focusSearchField() {
     QPointer<LauncherRootView> self = this;
     auto focus = [self] {
         if (!self) return;
-        self->searchFocused_ = true;
         self->search_->focus();
     };
     scheduler.post(focus);

@@ -96,7 +96,6 @@ public:
     FolderOverlay* folderOverlay() const { return overlay_; }
     // The tile of a key wherever it is shown (open folder first, then results, then pages).
     TileBase* tile(const std::string& key) const;
-    bool searchFocused() const { return searchFocused_; }
     DragController& drags() { return drags_; }
 
 private:
@@ -110,7 +109,6 @@ private:
     bool syncQueued_ = false;
     bool firstPass_ = true;
     bool wasVisible_ = false;
-    bool searchFocused_ = false;
     QSizeF viewportSize_{1280, 800};
     VisualEffectBackground* background_;
     FavoritesToggle* favorites_;

@@ -110,8 +110,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
         if (!isButton || !releasedOnItself(this, e)) return;
-        LauncherStore& store = env_.store;
-        store.withAnimation(Animation::easeOut(0.18), [&] { store.sortOrder = SortOrder::custom; });
+        env_.store.showCustomOrder();
     }
 
 private:
@@ -198,19 +197,9 @@ void PagesView::sync(const StoreChanges& changes) {
     }
     prepareGeometryChange();
     // The derived lists are read once a pass.
-    std::vector<std::vector<LaunchItem>> pages;
-    bool empty = false;
-    if (store.favoritesOnly && !store.isFavoritesCustomMode()) {
-        std::vector<LaunchItem> flat;
-        for (const AppInfo& a : store.flatApps()) flat.push_back(LaunchItem::app(a.path));
-        empty = flat.empty();
-        pages = store.paginate(std::move(flat));
-    } else if (store.favoritesOnly) {
-        empty = store.flatApps().empty();
-        if (!empty) pages = store.pages();
-    } else {
-        pages = store.pages();
-    }
+    const LauncherStore::GridPresentation grid = store.gridPresentation();
+    const auto& pages = grid.pages;
+    const bool empty = grid.emptyFavorites;
     emptyState_->setVisible(empty);
     strip_->setVisible(!empty);
     if (empty) {
@@ -224,9 +213,7 @@ void PagesView::sync(const StoreChanges& changes) {
         return;
     }
 
-    const TileContext context = TileContext::of(store.isFavoritesCustomMode() ? TileContext::Kind::favorites
-                                                : store.isFlatMode()           ? TileContext::Kind::flat
-                                                                               : TileContext::Kind::main);
+    const TileContext context = grid.context;
     const double width = env_.layout.pageSize().width();
     while (pages_.size() > pages.size()) {
         delete pages_.back();
@@ -391,7 +378,5 @@ void PageDots::mousePressEvent(QGraphicsSceneMouseEvent* e) {
 void PageDots::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     const int i = dotAt(e->pos());
     if (i < 0 || searching_) return;  // while searching the dots take clicks and do nothing
-    LauncherStore& store = env_.store;
-    const int last = std::max(0, count_ - 1);
-    store.withAnimation(pageFlipAnimation, [&] { store.page = std::clamp(i, 0, last); });
+    env_.store.showPage(i);
 }

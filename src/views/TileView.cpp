@@ -494,8 +494,7 @@ void TileView::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
     const QPointF grip = e->buttonDownPos(Qt::LeftButton) - icon.topLeft();
     const QPoint hotSpot(static_cast<int>(std::clamp(grip.x(), 0.0, icon.width())),
                          static_cast<int>(std::clamp(grip.y(), 0.0, icon.height())));
-    const bool grouped = env_.store.canSelect() && env_.store.selected->contains(key_);
-    const std::size_t count = grouped ? env_.store.selected->size() : 1;
+    const std::size_t count = env_.store.dragGroupFor(key_).size();
     const QPixmap image = dragImage(state_.item, icon.width(), dpr, count);
     env_.drags->start(source, image, hotSpot, e->widget(), scene());
     // Nothing of this tile is touched after this: the drag may take it away.

@@ -104,8 +104,7 @@ void FavoritesToggle::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept()
 
 void FavoritesToggle::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     if (!shape().contains(e->pos())) return;
-    LauncherStore& store = env_.store;
-    store.withAnimation(Animation::easeOut(0.18), [&] { store.favoritesOnly = !store.favoritesOnly; });
+    env_.store.toggleFavoritesOnly();
 }
 
 // ---- SearchField ----
@@ -129,7 +128,7 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     // it must not type its key as the query.
     edit_->setAcceptDrops(false);
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        env_.store.query = text.toStdString();
+        env_.store.setQuery(text.toStdString());
     });
     if (!embedLater) embed();
 }
@@ -174,7 +173,7 @@ void SearchField::mousePressEvent(QGraphicsSceneMouseEvent* e) {
 }
 
 void SearchField::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (showClear_ && clearButtonRect().adjusted(-4, -4, 4, 4).contains(e->pos())) env_.store.query = std::string();
+    if (showClear_ && clearButtonRect().adjusted(-4, -4, 4, 4).contains(e->pos())) env_.store.setQuery(std::string());
 }
 
 // ---- SortMenu ----
@@ -228,7 +227,7 @@ void SortMenu::openMenu() {
         action->setChecked(order == env_.store.sortOrder);
         action->setData(static_cast<int>(order));
         group->addAction(action);
-        QObject::connect(action, &QAction::triggered, menu, [store, order] { store->sortOrder = order; });
+        QObject::connect(action, &QAction::triggered, menu, [store, order] { store->setSortOrder(order); });
     }
     env_.popUp(menu, screenPoint(this, QPointF(0, boundingRect().bottom() + 4)));
 }

@@ -193,7 +193,7 @@ void LauncherWindowController::appear() {
     appearing_->cancel();
     appearing_ = nullptr;
     trace::mark("visible");
-    store_.visible = true;
+    store_.setVisible(true);
     // The views start their zoom and fade now.
     window_->rootView()->syncNow();
     trace::mark("visible synced");
@@ -204,7 +204,7 @@ void LauncherWindowController::hide() {
     // A hide before the appearance step ran wins: that step must not show it again.
     if (appearing_) appearing_->cancel();
     appearing_ = nullptr;
-    store_.visible = false;
+    store_.setVisible(false);
     removeMonitors();
     stopDockTimer();
     QPointer<LauncherWindowController> self = this;

@@ -122,6 +122,15 @@ struct DragUi : LauncherUi {
     QPixmap image;
 };
 
+// App 100, then a folder "Tools" of App 101 to 103, opened.
+void showToolsFolder(DragUi& ui) {
+    AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
+    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    ui.show();
+    ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
+    ASSERT_TRUE(ui.root()->folderOverlay());
+}
+
 }  // namespace
 
 TEST(DragDrop, PressingAndMovingStartsADragWhosePayloadIsTheKeyAndTheBundle) {
@@ -246,11 +255,7 @@ TEST(DragDrop, EdgeZoneTurnsThePageAndAnEmptyCellOfTheNextPagePlacesTheTile) {
 
 TEST(DragDrop, AnApplicationDraggedOntoTheVeilLeavesTheFolder) {
     DragUi ui(appNames(4));
-    AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
-    ui.show();
-    ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
-    ASSERT_TRUE(ui.root()->folderOverlay());
+    ASSERT_NO_FATAL_FAILURE(showToolsFolder(ui));
     const std::string b = ui.key("App 101"), d3 = ui.key("App 103");
 
     // Inside the panel, onto another application: the folder reorders after the delay.
@@ -463,13 +468,9 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
 
 TEST(FolderOverlay, ThePanelsCornersBelongToThePanel) {
     DragUi ui(appNames(4));
-    AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
-    ui.show();
-    ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
-    ASSERT_TRUE(ui.root()->folderOverlay());
+    ASSERT_NO_FATAL_FAILURE(showToolsFolder(ui));
     const QRectF panel = ui.root()->folderOverlay()->panelRect();
-    // Three points inside each corner, where a radius of 34 would round it off.
+    // A point just inside each corner, where a radius of 34 would round it off.
     const QPointF corners[] = {panel.topLeft() + QPointF(3, 3), panel.topRight() + QPointF(-4, 3),
                                panel.bottomLeft() + QPointF(3, -4), panel.bottomRight() + QPointF(-4, -4)};
     for (const QPointF& corner : corners) {

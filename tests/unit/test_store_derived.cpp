@@ -3,6 +3,7 @@
 // directly.
 #include <gtest/gtest.h>
 
+#include "DragTestSupport.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 
@@ -147,7 +148,54 @@ TEST_F(StoreDerived, EachModeOrdersItsList) {
         EXPECT_EQ(names(store().flatApps()), c.flat);
         EXPECT_EQ(describe(store().gridItems()), c.grid.empty() ? c.flat : c.grid);
         EXPECT_EQ(describe(store().pages().front()), c.grid.empty() ? c.flat : c.grid);
+        const auto grid = store().gridPresentation();
+        EXPECT_FALSE(grid.emptyFavorites);
+        EXPECT_EQ(grid.pages, store().pages());
+        const auto kind = c.order != SortOrder::custom ? TileContext::Kind::flat
+                          : c.favoritesOnly             ? TileContext::Kind::favorites
+                                                        : TileContext::Kind::main;
+        EXPECT_EQ(grid.context, TileContext::of(kind));
     }
+}
+
+TEST_F(StoreDerived, FavouritesOnlyWithoutAFavouriteApplicationPresentsNoPages) {
+    arrange(numbered(3));
+    // A gap alone, or an application no longer installed, is no favourite to show.
+    store().favorites = {"gap:" + Uuid::random().text(), pathOf("Gone")};
+    store().rebuildFavoriteSet();
+    store().favoritesOnly = true;
+    for (SortOrder order : {SortOrder::custom, SortOrder::name}) {
+        SCOPED_TRACE(storedString(order));
+        store().sortOrder = order;
+        const auto grid = store().gridPresentation();
+        EXPECT_TRUE(grid.emptyFavorites);
+        EXPECT_TRUE(grid.pages.empty());
+    }
+    store().favoritesOnly = false;
+    EXPECT_FALSE(store().gridPresentation().emptyFavorites);
+}
+
+TEST_F(StoreDerived, TheViewsIntentsClampAnimateAndGiveTheKeyboardBack) {
+    arrange(numbered(71));  // three pages
+    drag_test::CurveRecorder curves(store());
+    store().showPage(7);
+    EXPECT_EQ(store().page.get(), 2);
+    EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
+    store().showPage(-1);
+    EXPECT_EQ(store().page.get(), 0);
+
+    const int ticks = store().focusTick;
+    store().closeFolder();
+    EXPECT_EQ(store().focusTick.get(), ticks) << "no open folder: nothing to close";
+    store().openFolder(Uuid::random());
+    store().closeFolder();
+    EXPECT_FALSE(store().openFolderID->has_value());
+    EXPECT_EQ(curves.last(StoreField::openFolderID), curves::folderClose);
+    EXPECT_EQ(store().focusTick.get(), ticks + 1);
+
+    store().toggleFavoritesOnly();
+    EXPECT_TRUE(store().favoritesOnly.get());
+    EXPECT_EQ(curves.last(StoreField::favoritesOnly), Animation::easeOut(0.18));
 }
 
 TEST_F(StoreDerived, SearchRanksPrefixMatchesFirstAndIgnoresCaseAccentsAndWidth) {
