@@ -47,10 +47,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The grid measured for the screen it will most likely be shown on: the
     // views are laid out once, and the first page's icons are started at the
     // size the first frame draws them.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const GridMetrics metrics = gridMetrics(screen->geometry().width(), screen->geometry().height());
-        if (metrics != store_->metrics.get()) store_->metrics = metrics;
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        store_->measureFor(screen->geometry().width(), screen->geometry().height());
     controller_ = std::make_unique<LauncherWindowController>(*store_, !launchedInBackground());
     trace::mark("window made");
     // The first frame comes before the layout file is written (and flushed).

@@ -177,6 +177,8 @@ public:
     // ---- launching and dismissal ----
     void launch(const std::string& path);
     void prepareForShow(double screenWidth, double screenHeight);
+    // The grid measured for a screen; metrics assigned only when they change.
+    void measureFor(double screenWidth, double screenHeight);
     void prepareForHide();
 
     // ---- drag engine ----

@@ -11,9 +11,13 @@ void LauncherStore::launch(const std::string& path) {
     if (onDismiss) onDismiss();
 }
 
-void LauncherStore::prepareForShow(double screenWidth, double screenHeight) {
+void LauncherStore::measureFor(double screenWidth, double screenHeight) {
     GridMetrics next = gridMetrics(screenWidth, screenHeight);
     if (next != metrics.get()) metrics = next;
+}
+
+void LauncherStore::prepareForShow(double screenWidth, double screenHeight) {
+    measureFor(screenWidth, screenHeight);
     // The start-up's reload, just made for this showing, stands.
     if (!std::exchange(reloadedForShow, false)) reload();
     focusTick = focusTick + 1;
