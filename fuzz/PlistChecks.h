@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/PropertyList.h"
+#include "formats/PropertyList.h"
 
 namespace fuzzcheck {
 

@@ -6,12 +6,14 @@
 #include <QTimer>
 
 #include "window/DesktopHints.h"
-#include "window/QtHotCorner.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
 #include "platform/Trace.h"
+#include "platform/qt/QtPointerScreens.h"
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacLoginItem.h"
+#else
+#include "platform/linux/AutostartLoginItem.h"
 #endif
 
 AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
@@ -87,9 +89,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // A shortcut refused at start (another program held it) is asked for
     // again at each showing: the user may have freed it since. After the
-    // showing's own work, not before its frame.
+    // appearance's zoom (0.18 s): its round trips must not cost a frame.
     connect(controller_.get(), &LauncherWindowController::shown, this, [this] {
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(300, this, [this] {
             if (hotKey_) hotKey_->retryIfRefused();
         });
     });

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LoginItem.h"
+#include "platform/LoginItem.h"
 
 class Defaults;
 class LauncherStore;

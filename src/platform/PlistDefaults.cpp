@@ -2,7 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Files.h"
-#include "platform/PropertyList.h"
+#include "formats/PropertyList.h"
 #include "platform/SystemLog.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
-#include "store/Animation.h"
+#include "store/Published.h"
 #include "store/InputEvents.h"
 #include "store/GridMetrics.h"
 

@@ -121,8 +121,11 @@ LauncherStore::GridPresentation LauncherStore::gridPresentation() const {
     out.context = TileContext::of(isFavoritesCustomMode() ? TileContext::Kind::favorites
                                   : isFlatMode()          ? TileContext::Kind::flat
                                                           : TileContext::Kind::main);
-    out.emptyFavorites = favoritesOnly && flatApps().empty();
-    if (!out.emptyFavorites) out.pages = pages();
+    out.pages = pages();
+    // Favourites in their own order may be gaps alone: no application to show.
+    if (favoritesOnly)
+        out.emptyFavorites = isFavoritesCustomMode() ? flatApps().empty() : out.pages.front().empty();
+    if (out.emptyFavorites) out.pages.clear();
     return out;
 }
 

@@ -172,7 +172,7 @@ LauncherRootView::LauncherRootView(LauncherStore& store, bool embedSearchFieldLa
     env_.drags = &drags_;
     // A menu closed (chosen from, or Escape) took the keyboard from the search field.
     env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
-        if (self) self->focusSearchField();
+        if (self && self->env_.store.visible) self->focusSearchField();
     };
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);

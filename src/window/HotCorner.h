@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/DockSystem.h"
+#include "platform/PointerScreens.h"
 #include "platform/Scheduler.h"
 
 class Defaults;
@@ -37,15 +38,6 @@ struct std::hash<ScreenCorner> {
     std::size_t operator()(ScreenCorner corner) const noexcept {
         return std::hash<std::string_view>{}(screen_corner::rawValue(corner));
     }
-};
-
-// What the watcher reads from the system at every sample.
-class PointerScreens {
-public:
-    virtual ~PointerScreens() = default;
-    virtual ScreenPoint pointer() const = 0;
-    // Screen frames in the order the system lists them.
-    virtual std::vector<ScreenRect> screens() const = 0;
 };
 
 class HotCornerWatcher {

@@ -5,13 +5,6 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
 
-#ifndef __APPLE__
-#include <QGuiApplication>
-
-#include "window/PortalHotKey.h"
-#include "window/X11HotKey.h"
-#endif
-
 struct HotKey::State {
     std::function<void()> action;
     Scheduler& scheduler;
@@ -83,15 +76,3 @@ HotKey::~HotKey() {
 }
 
 bool HotKey::isRegistered() const { return state_->registered; }
-
-#ifndef __APPLE__
-std::unique_ptr<HotKeyService> makeSystemHotKeyService() {
-    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (!wayland && qGuiApp) {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection())
-            return std::make_unique<X11HotKeyService>(x11->connection());
-    }
-    // Wayland, or no X server: the desktop's shortcut portal, where there is one.
-    return std::make_unique<PortalHotKeyService>(QDBusConnection::sessionBus());
-}
-#endif

@@ -67,9 +67,9 @@ void LauncherWindow::awaitTouchedPages() {
 }
 
 namespace {
-// Backing stores whose picture exists as an image from the resize on. Others
-// (Wayland's) have no buffer until the first paint: their paint device must
-// not be read before it.
+// Backing stores known to hold their picture as an image from the resize on
+// (X11's and offscreen's). Others, Wayland's among them, may have no buffer
+// until the first paint: their paint device must not be read before it.
 bool backingImageAfterResize() {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");

@@ -26,8 +26,8 @@ public:
     // while hidden, and has a worker thread touch the new picture's pages
     // (showing waits for it): the first paint after a start then meets none
     // of the page faults of a fresh full-screen picture. Nothing when the
-    // picture already has that size, nor where the picture is made only at
-    // the first paint (Wayland).
+    // picture already has that size, nor on systems other than X11 and
+    // offscreen (Wayland makes its picture only at the first paint).
     void prepareBackingStore();
 
 signals:

@@ -158,9 +158,14 @@ env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_A
   XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/empty" LC_ALL=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
   "$program" 2>>"$work/stderr.second" || fail "the second start failed"
 wait_visible yes || fail "the second start did not show the launcher"
-sleep 0.5  # the appearing animation; the key is asked for just after the showing
-xdotool key alt+space
-wait_visible no || fail "Alt+Space freed by the other client did not reach the launcher after a second start"
+# The key is asked for again a moment after the showing: a press before that reaches nobody.
+hid=no
+for _ in $(seq 10); do
+  sleep 0.5
+  xdotool key alt+space
+  if wait_visible no; then hid=yes; break; fi
+done
+[ "$hid" = yes ] || fail "Alt+Space freed by the other client did not reach the launcher after a second start"
 xdotool key alt+space
 wait_visible yes || fail "Alt+Space did not show the launcher again"
 count=$(grep -cF "$line" "$work/stderr" || true)

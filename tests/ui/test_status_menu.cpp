@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "LauncherUi.h"
-#include "app/LoginItem.h"
+#include "platform/LoginItem.h"
 #include "app/StatusMenu.h"
 #include "views/TopBar.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/LoginItem.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
 #include "platform/Workspace.h"
 

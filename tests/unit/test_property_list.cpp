@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "platform/Defaults.h"
-#include "platform/PropertyList.h"
+#include "formats/PropertyList.h"
 #include "platform/SystemLog.h"
 
 using namespace testing_support;

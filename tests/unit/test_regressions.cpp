@@ -14,7 +14,7 @@
 #include "model/LayoutFile.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/PropertyList.h"
+#include "formats/PropertyList.h"
 #include "platform/SystemLog.h"
 #include "platform/linux/XSettings.h"
 

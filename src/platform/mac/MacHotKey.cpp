@@ -3,7 +3,7 @@
 // the registration's status (0 when it succeeded) is the one logged.
 #include <Carbon/Carbon.h>
 
-#include "window/HotKey.h"
+#include "platform/HotKeyService.h"
 
 namespace {
 class MacHotKeyService : public HotKeyService {

@@ -1,7 +1,7 @@
 #pragma once
 // macOS: the application's own login item (ServiceManagement) and its
 // activation policy, which decides the Dock icon.
-#include "app/LoginItem.h"
+#include "platform/LoginItem.h"
 
 namespace mac {
 // SMAppService.mainAppService.

@@ -9,7 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <vector>
 
-#include "window/HotKey.h"
+#include "platform/HotKeyService.h"
 
 class X11HotKeyService : public HotKeyService, public QAbstractNativeEventFilter {
 public:

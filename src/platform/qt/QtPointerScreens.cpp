@@ -1,4 +1,4 @@
-#include "window/QtHotCorner.h"
+#include "platform/qt/QtPointerScreens.h"
 
 #include <QGuiApplication>
 #include <QScreen>

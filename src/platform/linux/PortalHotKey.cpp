@@ -1,5 +1,5 @@
 #ifndef __APPLE__
-#include "window/PortalHotKey.h"
+#include "platform/linux/PortalHotKey.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -65,12 +65,12 @@ PortalHotKeyService::~PortalHotKeyService() {
 }
 
 QString PortalHotKeyService::triggerFor(std::uint32_t keyCode, std::uint32_t modifiers) {
-    if (keyCode != HotKey::spaceKey) return {};
+    if (keyCode != HotKeyService::spaceKey) return {};
     QString trigger;
     // Command is read as Ctrl, as everywhere else in the program.
-    if (modifiers & (HotKey::commandModifier | HotKey::controlModifier)) trigger += QStringLiteral("CTRL+");
-    if (modifiers & HotKey::shiftModifier) trigger += QStringLiteral("SHIFT+");
-    if (modifiers & HotKey::optionModifier) trigger += QStringLiteral("ALT+");
+    if (modifiers & (HotKeyService::commandModifier | HotKeyService::controlModifier)) trigger += QStringLiteral("CTRL+");
+    if (modifiers & HotKeyService::shiftModifier) trigger += QStringLiteral("SHIFT+");
+    if (modifiers & HotKeyService::optionModifier) trigger += QStringLiteral("ALT+");
     return trigger + QStringLiteral("space");
 }
 

@@ -1,5 +1,5 @@
 #ifndef __APPLE__
-#include "window/X11HotKey.h"
+#include "platform/x11/X11HotKey.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
@@ -12,7 +12,7 @@ namespace {
 // Carbon's virtual key codes, as far as this program needs them.
 xcb_keysym_t keysymForKeyCode(std::uint32_t keyCode) {
     switch (keyCode) {
-    case HotKey::spaceKey: return XK_space;
+    case HotKeyService::spaceKey: return XK_space;
     default: return XCB_NO_SYMBOL;
     }
 }
@@ -21,9 +21,9 @@ xcb_keysym_t keysymForKeyCode(std::uint32_t keyCode) {
 // else in the program.
 std::uint16_t xModifiers(std::uint32_t modifiers) {
     std::uint16_t mask = 0;
-    if (modifiers & (HotKey::commandModifier | HotKey::controlModifier)) mask |= XCB_MOD_MASK_CONTROL;
-    if (modifiers & HotKey::shiftModifier) mask |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & HotKey::optionModifier) mask |= XCB_MOD_MASK_1;
+    if (modifiers & (HotKeyService::commandModifier | HotKeyService::controlModifier)) mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & HotKeyService::shiftModifier) mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & HotKeyService::optionModifier) mask |= XCB_MOD_MASK_1;
     return mask;
 }
 

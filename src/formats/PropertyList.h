@@ -21,6 +21,9 @@ using Array = std::vector<Value>;
 using Dict = std::map<std::string, Value, std::less<>>;
 
 // Seconds since 2001-01-01 00:00:00 UTC, as the format stores dates.
+// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
+inline constexpr double secondsFrom1970To2001 = 978307200.0;
+
 struct Date {
     double seconds = 0;
     bool operator==(const Date&) const = default;

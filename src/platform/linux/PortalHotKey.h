@@ -18,7 +18,7 @@
 #include <QVariantMap>
 #include <functional>
 
-#include "window/HotKey.h"
+#include "platform/HotKeyService.h"
 
 class QDBusPendingCallWatcher;
 

@@ -1,4 +1,4 @@
-#include "app/LoginItem.h"
+#include "platform/linux/AutostartLoginItem.h"
 
 #include <unistd.h>
 

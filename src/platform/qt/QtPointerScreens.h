@@ -1,12 +1,12 @@
 #pragma once
-// The hot corner's view of the system through Qt: the pointer and the
+// The pointer and the screens through Qt (the hot corner's view of the system): the pointer and the
 // screens, converted to the pointer's coordinates as the Dock pass-through does.
 #include <QObject>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "window/HotCorner.h"
+#include "platform/PointerScreens.h"
 
 class QtPointerScreens : public PointerScreens {
 public:

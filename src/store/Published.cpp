@@ -1,4 +1,4 @@
-#include "store/Animation.h"
+#include "store/Published.h"
 
 #include <vector>
 

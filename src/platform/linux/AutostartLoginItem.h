@@ -1,18 +1,10 @@
 #pragma once
-// Starting the program when the user logs in. On Linux an XDG autostart
-// entry, on macOS the system's login-item service.
+// The login item of Linux desktops: an XDG autostart entry.
 #include <filesystem>
 #include <optional>
 #include <string>
 
-class LoginItem {
-public:
-    virtual ~LoginItem() = default;
-    // What is really registered now.
-    virtual bool enabled() const = 0;
-    // Registers or removes the item; an error text on failure.
-    virtual std::optional<std::string> setEnabled(bool on) = 0;
-};
+#include "platform/LoginItem.h"
 
 // $XDG_CONFIG_HOME/autostart/tilora.desktop, starting program with "--background".
 class AutostartLoginItem : public LoginItem {
