@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "platform/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

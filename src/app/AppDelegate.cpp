@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/MainMenuKeys.h"
 #include "window/DesktopHints.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
@@ -52,6 +53,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         store_->measureFor(screen->geometry().width(), screen->geometry().height());
     controller_ = std::make_unique<LauncherWindowController>(*store_, !launchedInBackground());
+    controller_->keyEquivalents = mainMenuKeys(*controller_);
     trace::mark("window made");
     // The first frame comes before the layout file is written (and flushed).
     if (!launchedInBackground()) store_->holdSaves();

@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "app/MainMenuKeys.h"
 #include "store/LauncherStore.h"
 #include "views/Symbols.h"
 #include "window/LauncherWindowController.h"
@@ -148,7 +149,7 @@ std::unique_ptr<QMenuBar> mainMenuBar(menus::MenuHost& host, std::function<Launc
         case menus::Command::hideApplication: host.hideApplication(); return;
         case menus::Command::quit: host.quit(); return;
         default:
-            if (auto* c = controller()) c->performMainMenuCommand(item.action);
+            if (auto* c = controller()) performMainMenuCommand(*c, item.action);
             return;
         }
     };

@@ -13,8 +13,8 @@
 #include <set>
 #include <utility>
 
-#include "model/BundleInfo.h"
-#include "model/DesktopEntry.h"
+#include "formats/BundleInfo.h"
+#include "formats/DesktopEntry.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 

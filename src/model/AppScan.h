@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "model/LaunchItem.h"
 #include "platform/FolderWatch.h"
 #include "platform/Files.h"

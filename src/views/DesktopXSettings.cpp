@@ -10,6 +10,7 @@ std::optional<std::string> desktop_xsettings::iconThemeName() { return std::null
 #include <memory>
 
 #include "platform/linux/XSettings.h"
+#include "platform/x11/X11Connection.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ Reply<T> take(T* reply, xcb_generic_error_t* error) {
 }
 
 // An atom that exists already; none otherwise (then nobody owns or wrote it).
-xcb_atom_t existingAtom(xcb_connection_t* c, const std::string& name) {
-    xcb_generic_error_t* error = nullptr;
-    const auto reply = take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()),
-                                                                     name.data()),
-                                                  &error),
-                            error);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+xcb_atom_t existingAtom(xcb_connection_t* c, const std::string& name) { return x11::atom(c, name, true); }
 
 // The raw _XSETTINGS_SETTINGS property of the settings manager of a screen.
 std::optional<std::string> settingsProperty(xcb_connection_t* c, int screen) {
@@ -61,22 +55,12 @@ std::optional<std::string> settingsProperty(xcb_connection_t* c, int screen) {
 }
 
 // The screen that $DISPLAY names (":0.1" is screen 1); 0 when it names none.
-int displayScreen() {
-    int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
-    std::free(host);
-    return screen;
-}
-
 }  // namespace
 
 std::optional<std::string> desktop_xsettings::iconThemeName() {
     std::optional<std::string> bytes;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection()) {
-        bytes = settingsProperty(x11->connection(), displayScreen());
+    if (xcb_connection_t* qt = x11::qtConnection()) {
+        bytes = settingsProperty(qt, x11::displayScreen());
     } else if (const char* display = std::getenv("DISPLAY"); display && *display) {
         int screen = 0;
         xcb_connection_t* c = xcb_connect(nullptr, &screen);

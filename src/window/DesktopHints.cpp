@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/x11/X11Connection.h"
+
 namespace desktop_hints {
 namespace {
 // An atom is a round trip to the server the first time, and never changes
@@ -25,28 +27,16 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
         knownConnection = c;
     }
     if (auto it = known.find(std::string_view(name)); it != known.end()) return it->second;
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    if (!reply) return XCB_ATOM_NONE;
-    const xcb_atom_t a = reply->atom;
-    free(reply);
-    known.emplace(name, a);
+    const xcb_atom_t a = x11::atom(c, name);
+    if (a != XCB_ATOM_NONE) known.emplace(name, a);
     return a;
 }
 }  // namespace
 
 bool windowsAreComposited() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return true;
-    xcb_connection_t* c = x11->connection();
-    // The screen the display name chooses (":0.1"), else the first.
-    int screen = 0;
-    if (const char* display = std::getenv("DISPLAY")) {
-        const char* colon = std::strrchr(display, ':');
-        const char* dot = colon ? std::strchr(colon, '.') : nullptr;
-        if (dot && dot[1] >= '0' && dot[1] <= '9') screen = std::atoi(dot + 1);
-    }
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    xcb_connection_t* c = x11::qtConnection();
+    if (!c) return true;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(x11::displayScreen());
     const xcb_atom_t selection = atom(c, name.c_str());
     if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
@@ -56,9 +46,8 @@ bool windowsAreComposited() {
 }
 
 void applyLauncherHints(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11::qtConnection();
+    if (!c) return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     // Qt adds its own states (above, full screen) to these when it maps the window.
     std::vector<xcb_atom_t> states;
@@ -88,14 +77,13 @@ unsigned startupTime(const QByteArray& token) {
 }
 
 void activateWith(QWidget* window, const QByteArray& token) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    xcb_connection_t* c = x11::qtConnection();
+    if (!c) {
         // Wayland: the toolkit activates with the token in the environment.
         qputenv("XDG_ACTIVATION_TOKEN", token);
         if (window->windowHandle()) window->windowHandle()->requestActivate();
         return;
     }
-    xcb_connection_t* c = x11->connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);

@@ -8,10 +8,6 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include <QGraphicsProxyWidget>
-#include <QLineEdit>
-
-#include "app/Menus.h"
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
 #include "views/TopBar.h"
@@ -22,54 +18,6 @@
 #include "platform/Memory.h"
 #include "views/Animator.h"
 #include "platform/Trace.h"
-
-namespace {
-// The text field that has the keyboard focus in the panel's scene, if any.
-QLineEdit* focusedLineEdit(LauncherWindow& window) {
-    auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(window.scene() ? window.scene()->focusItem() : nullptr);
-    if (!proxy || !proxy->widget()) return nullptr;
-    QWidget* focus = proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
-    return qobject_cast<QLineEdit*>(focus);
-}
-
-// The main menu's key equivalents, Command read as Ctrl. True when the key was one.
-bool performKeyEquivalent(LauncherWindowController& controller, const QKeyEvent& event) {
-    const auto mods = event.modifiers();
-    if (!(mods & Qt::ControlModifier) || event.key() < Qt::Key_A || event.key() > Qt::Key_Z) return false;
-    const std::string key(1, static_cast<char>('a' + (event.key() - Qt::Key_A)));
-    const auto command = menus::mainMenuCommand(key, true, mods & Qt::AltModifier, mods & Qt::ShiftModifier);
-    return controller.performMainMenuCommand(command);
-}
-}  // namespace
-
-bool LauncherWindowController::performMainMenuCommand(menus::Command command) {
-    switch (command) {
-    case menus::Command::hideLauncher:
-    case menus::Command::hideApplication: hide(); return true;
-    case menus::Command::quit: QCoreApplication::quit(); return true;
-    case menus::Command::undo:
-    case menus::Command::cut:
-    case menus::Command::copy:
-    case menus::Command::paste:
-    case menus::Command::selectAll: break;
-    default: return false;
-    }
-    QLineEdit* field = focusedLineEdit(*window_);
-    if (!field) {
-        auto* search = window_->rootView()->searchField();
-        field = search ? search->lineEdit() : nullptr;
-    }
-    if (!field) return true;
-    switch (command) {
-    case menus::Command::undo: field->undo(); break;
-    case menus::Command::cut: field->cut(); break;
-    case menus::Command::copy: field->copy(); break;
-    case menus::Command::paste: field->paste(); break;
-    case menus::Command::selectAll: field->selectAll(); break;
-    default: break;
-    }
-    return true;
-}
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store, bool showsSoon) : store_(store) {
     grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
@@ -268,7 +216,7 @@ bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (monitors_.empty() || watched != static_cast<QObject*>(window_->windowHandle())) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (performKeyEquivalent(*this, *static_cast<QKeyEvent*>(event))) return true;
+        if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);
         return false;
     case QEvent::Wheel:

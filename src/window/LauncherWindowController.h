@@ -15,11 +15,9 @@
 #include "window/DockPassThrough.h"
 #include "window/LauncherWindow.h"
 
+class QKeyEvent;
 class QScreen;
 class SharedScreenGrabber;
-namespace menus {
-enum class Command;
-}
 
 class LauncherWindowController : public QObject {
     Q_OBJECT
@@ -41,10 +39,9 @@ public:
     void stopDockTimer();
     void dockTick();
 
-    // A main-menu command that concerns the launcher: the window menu and
-    // hiding hide it, quitting quits, and the edit commands go to the focused
-    // text field, else to the search field. False for any other command.
-    bool performMainMenuCommand(menus::Command command);
+    // The keys the application's menus take before the launcher does (their
+    // key equivalents), while it is shown; true when a key was taken.
+    std::function<bool(const QKeyEvent&)> keyEquivalents;
 
     LauncherWindow* window() const { return window_.get(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }

@@ -1,12 +1,11 @@
 #include "window/QtDockSystem.h"
 
-#include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include "model/Preferences.h"
+#include "platform/qt/QtPointerScreens.h"
 #include "platform/Defaults.h"
 
 #ifdef Q_OS_MACOS
@@ -15,14 +14,6 @@
 #endif
 
 namespace {
-
-// Qt measures from the top-left of the virtual desktop; the pointer's system
-// starts at the primary screen's bottom-left.
-ScreenRect fromQt(const QRect& r, const QRect& primary) {
-    return flippedToBottomLeft(ScreenRect{double(r.x() - primary.x()), double(r.y() - primary.y()),
-                                          double(r.width()), double(r.height())},
-                               primary.height());
-}
 
 #ifndef Q_OS_MACOS
 // Changes one window flag of a shown panel without recreating its window
@@ -46,17 +37,6 @@ QtDockSystem::QtDockSystem(QWidget& panel) : panel_(panel) {
 
 QtDockSystem::~QtDockSystem() = default;
 
-ScreenPoint qtscreens::pointer() {
-#ifdef Q_OS_MACOS
-    return macdock::pointerLocation();
-#else
-    QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect frame = primary ? primary->geometry() : QRect();
-    const QPoint p = QCursor::pos() - frame.topLeft();
-    return flippedToBottomLeft(ScreenPoint{double(p.x()), double(p.y())}, frame.height());
-#endif
-}
-
 ScreenPoint QtDockSystem::pointer() const { return qtscreens::pointer(); }
 
 bool QtDockSystem::leftButtonDown() const {
@@ -74,16 +54,6 @@ std::optional<std::vector<WindowInfo>> QtDockSystem::windowList() const {
     // No window server to ask about a Dock.
     return std::nullopt;
 #endif
-}
-
-std::vector<ScreenRect> qtscreens::screens() {
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return {};
-    const QRect primaryFrame = primary->geometry();
-    std::vector<ScreenRect> out{fromQt(primaryFrame, primaryFrame)};
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) out.push_back(fromQt(screen->geometry(), primaryFrame));
-    return out;
 }
 
 std::vector<ScreenRect> QtDockSystem::screens() const { return qtscreens::screens(); }

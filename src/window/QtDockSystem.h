@@ -9,13 +9,6 @@
 
 class QWidget;
 
-// The pointer and the screens (the primary first) as Qt sees them, converted
-// once to the pointer's coordinates above. Also read by the hot corner.
-namespace qtscreens {
-ScreenPoint pointer();
-std::vector<ScreenRect> screens();
-}  // namespace qtscreens
-
 class QtDockSystem : public DockSystem {
 public:
     explicit QtDockSystem(QWidget& panel);

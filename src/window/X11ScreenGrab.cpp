@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/x11/X11Connection.h"
 #include "platform/Memory.h"
 
 namespace {
@@ -35,10 +36,10 @@ struct GrabTarget {
 };
 
 std::optional<GrabTarget> grabTarget(QScreen* screen, xcb_extension_t* extension) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!screen || !x11 || !x11->connection()) return std::nullopt;
+    xcb_connection_t* c = x11::qtConnection();
+    if (!screen || !c) return std::nullopt;
     GrabTarget t;
-    t.c = x11->connection();
+    t.c = c;
     const xcb_query_extension_reply_t* present = xcb_get_extension_data(t.c, extension);
     if (!present || !present->present) return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(t.c);

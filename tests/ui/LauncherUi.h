@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "TestSupport.h"
+#include "app/MainMenuKeys.h"
 #include "views/Animator.h"
 #include "window/LauncherWindowController.h"
 
@@ -35,6 +36,8 @@ struct LauncherUi {
         s.reload();
         if (arrangement) s.items = *arrangement;
         controller = std::make_unique<LauncherWindowController>(s);
+        // As the application composes it: the main menu's keys come first.
+        controller->keyEquivalents = mainMenuKeys(*controller);
         controller->grabBackdrop = nullptr;
     }
     ~LauncherUi() {

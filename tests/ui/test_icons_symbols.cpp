@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "model/BundleInfo.h"
+#include "formats/BundleInfo.h"
 #include "model/IconCache.h"
 #include "views/Fonts.h"
 #include "views/IconImages.h"

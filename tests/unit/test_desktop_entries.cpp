@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 #include "model/AppScan.h"
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "platform/Workspace.h"
 
 using namespace testing_support;

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "TestSupport.h"
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "model/Readings.h"
 #include "platform/Text.h"
 

@@ -10,7 +10,7 @@
 
 #include "../../fuzz/PlistChecks.h"
 #include "TestSupport.h"
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "model/LayoutFile.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;

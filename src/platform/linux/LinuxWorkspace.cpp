@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "model/BundleInfo.h"
-#include "model/DesktopEntry.h"
+#include "formats/BundleInfo.h"
+#include "formats/DesktopEntry.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
 

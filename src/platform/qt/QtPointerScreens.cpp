@@ -1,16 +1,50 @@
 #include "platform/qt/QtPointerScreens.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
 
-#include "window/QtDockSystem.h"
-
-#ifndef Q_OS_MACOS
+#ifdef Q_OS_MACOS
+#include "platform/mac/MacDock.h"
+#else
 #include <fcntl.h>
 #include <xcb/xcb.h>
+
+#include "platform/x11/X11Connection.h"
 #endif
+
+namespace {
+// Qt measures from the top-left of the virtual desktop; the pointer's system
+// starts at the primary screen's bottom-left.
+ScreenRect fromQt(const QRect& r, const QRect& primary) {
+    return flippedToBottomLeft(ScreenRect{double(r.x() - primary.x()), double(r.y() - primary.y()),
+                                          double(r.width()), double(r.height())},
+                               primary.height());
+}
+}  // namespace
+
+ScreenPoint qtscreens::pointer() {
+#ifdef Q_OS_MACOS
+    return macdock::pointerLocation();
+#else
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect frame = primary ? primary->geometry() : QRect();
+    const QPoint p = QCursor::pos() - frame.topLeft();
+    return flippedToBottomLeft(ScreenPoint{double(p.x()), double(p.y())}, frame.height());
+#endif
+}
+
+std::vector<ScreenRect> qtscreens::screens() {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return {};
+    const QRect primaryFrame = primary->geometry();
+    std::vector<ScreenRect> out{fromQt(primaryFrame, primaryFrame)};
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) out.push_back(fromQt(screen->geometry(), primaryFrame));
+    return out;
+}
 
 // What a sample needs of the screens: their frames as the watcher takes them,
 // and for the X pointer, how Qt maps native pixels to its own coordinates
@@ -66,28 +100,18 @@ struct QtPointerScreens::X11Pointer {
         connection = nullptr;
     }
 
-    static xcb_atom_t atom(xcb_connection_t* c, const char* name, bool create) {
-        xcb_generic_error_t* error = nullptr;
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, create ? 0 : 1, static_cast<std::uint16_t>(std::strlen(name)), name), &error);
-        std::free(error);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return a;
-    }
-
     // A connection of our own to the server Qt is connected to. That it is the
     // same server (Qt may have been given -display) is checked with an atom
     // made on Qt's connection and looked up on ours.
     void open() {
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection()) return;
+        xcb_connection_t* qt = x11::qtConnection();
+        if (!qt) return;
         int screen = 0;
         connection = xcb_connect(nullptr, &screen);
         if (xcb_connection_has_error(connection)) return close();
         static const char probe[] = "_TILORA_HOT_CORNER";
-        const xcb_atom_t made = atom(x11->connection(), probe, true);
-        if (made == XCB_ATOM_NONE || atom(connection, probe, false) != made) return close();
+        const xcb_atom_t made = x11::atom(qt, probe);
+        if (made == XCB_ATOM_NONE || x11::atom(connection, probe, true) != made) return close();
         // Qt's pointer is relative to its default screen's root: so is ours.
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
         for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);

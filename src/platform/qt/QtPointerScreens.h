@@ -8,6 +8,14 @@
 
 #include "platform/PointerScreens.h"
 
+// The pointer and the screens (the primary first) as Qt sees them, in the
+// pointer's coordinates (origin at the primary screen's bottom-left, y up).
+// The Dock pass-through reads them too.
+namespace qtscreens {
+ScreenPoint pointer();
+std::vector<ScreenRect> screens();
+}  // namespace qtscreens
+
 class QtPointerScreens : public PointerScreens {
 public:
     QtPointerScreens();

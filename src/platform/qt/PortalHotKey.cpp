@@ -1,5 +1,5 @@
 #ifndef __APPLE__
-#include "platform/linux/PortalHotKey.h"
+#include "platform/qt/PortalHotKey.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "model/DesktopEntry.h"
+#include "formats/DesktopEntry.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "model/BundleInfo.h"
+#include "formats/BundleInfo.h"
 
 #include <fcntl.h>
 
