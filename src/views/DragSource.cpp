@@ -12,6 +12,7 @@
 #include "store/LauncherStore.h"
 #include "views/Fonts.h"
 #include "views/IconImages.h"
+#include "views/FolderIcon.h"
 #include "views/TileView.h"
 
 bool DragSourceModifier::canDrag() const { return store.canDrag(item, context); }

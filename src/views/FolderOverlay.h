@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "views/FolderIcon.h"
+#include "views/GapTile.h"
+#include "views/TilePool.h"
 #include "views/TileView.h"
 
 class FolderOverlay : public DropTargetItem {

@@ -5,6 +5,9 @@
 #include <QGraphicsObject>
 #include <memory>
 
+#include "views/FolderIcon.h"
+#include "views/GapTile.h"
+#include "views/TilePool.h"
 #include "views/TileView.h"
 
 class PageGrid;
