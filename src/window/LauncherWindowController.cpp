@@ -12,7 +12,7 @@
 #include "views/IconImages.h"
 #include "views/TopBar.h"
 #include "window/DesktopHints.h"
-#include "window/QtDockSystem.h"
+#include "platform/qt/QtDockSystem.h"
 #include "window/QtInput.h"
 #include "window/X11ScreenGrab.h"
 #include "platform/Memory.h"

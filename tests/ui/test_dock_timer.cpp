@@ -6,7 +6,7 @@
 
 #include "FakeDockSystem.h"
 #include "LauncherUi.h"
-#include "window/QtDockSystem.h"
+#include "platform/qt/QtDockSystem.h"
 
 using namespace ui_test;
 using namespace dock_test;

@@ -1,4 +1,4 @@
-#include "window/QtDockSystem.h"
+#include "platform/qt/QtDockSystem.h"
 
 #include <QGuiApplication>
 #include <QWidget>
