@@ -113,5 +113,5 @@ void Animator::tick() {
         }
     }
     if (running_.empty()) timer_.stop();
-    if (running_.empty() && settled) settled();
+    if (running_.empty()) emit settled();
 }

@@ -42,8 +42,11 @@ public:
     // Brings every running animation to its end at once.
     void finishAll();
 
-    // Called after the frame in which the last running animation ended.
-    std::function<void()> settled;
+signals:
+    // After the frame in which the last running animation ended. A signal, so
+    // that every window's controller hears it (a slot of one would be taken
+    // over by the next).
+    void settled();
 
 private:
     struct Running {

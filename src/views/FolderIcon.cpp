@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "views/IconImages.h"
+#include "views/TilePictures.h"
 #include "views/ViewSupport.h"
 
 // ---- FolderIcon ----
@@ -17,6 +18,8 @@ int FolderIcon::miniIconPixels(double dpr) const {
 QPixmap FolderIcon::picture(double dpr) const {
     // Kept per size and first nine applications, so that its shadow is made once too.
     static QCache<QString, QPixmap> cache(8 * 1024);  // in kB
+    static const bool emptied = (tile_pictures::emptyWithApplication([] { cache.clear(); }), true);
+    (void)emptied;
     const int px = std::max(1, static_cast<int>(std::lround(size * dpr)));
     QString key = QString::number(px) + ',' + QString::number(dpr);
     for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) key += QChar('\n') + QString::fromStdString(folder.apps[i]);

@@ -1,15 +1,32 @@
 // The pictures of tiles: icons over their shadows, labels, within budgets.
 #include "views/TilePictures.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "views/FolderIcon.h"
 #include "views/IconImages.h"
 #include "views/ViewSupport.h"
 
 namespace tile_pictures {
+
+namespace {
+std::vector<void (*)()>& emptiers() {
+    static std::vector<void (*)()> all;
+    return all;
+}
+}  // namespace
+
+void emptyWithApplication(void (*empty)()) {
+    if (emptiers().empty())
+        qAddPostRoutine([] {
+            for (auto* e : emptiers()) e();
+        });
+    emptiers().push_back(empty);
+}
 
 namespace {
 // Any thread: the application icons are shaded on worker threads.
@@ -69,6 +86,8 @@ QImage shadowPicture(const QImage& icon, int radius, int drop) {
 // window moved between screens).
 ShadowedIcon withShadow(const QPixmap& icon, int radius, int drop, int tilesPerPage) {
     static QCache<std::pair<qint64, int>, ShadowedIcon> cache(startingBudgetKB);
+    static const bool emptied = (emptyWithApplication([] { cache.clear(); }), true);
+    (void)emptied;
     const std::pair<qint64, int> key(icon.cacheKey(), radius * 1000 + drop);
     if (ShadowedIcon* cached = cache.object(key)) return *cached;
     ShadowedIcon result{QPixmap::fromImage(shadowPicture(icon.toImage(), radius, drop)), radius * 2, icon.width()};
@@ -143,6 +162,8 @@ int tilesPerPage(const GridMetrics& m) { return std::max(1, m.pageSize()); }
 // within a budget, the least recently drawn going first.
 QCache<QString, QPixmap>& labelPictures() {
     static QCache<QString, QPixmap> cache(startingBudgetKB);  // in kB
+    static const bool emptied = (emptyWithApplication([] { cache.clear(); }), true);
+    (void)emptied;
     return cache;
 }
 }  // namespace tile_pictures

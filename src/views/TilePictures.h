@@ -35,6 +35,10 @@ struct ShadowedIcon {
 inline qsizetype threePagesKB(qsizetype kb, int tilesPerPage) { return kb * tilesPerPage * 3 * 9 / 8; }
 constexpr qsizetype startingBudgetKB = 1024;
 
+// Runs empty as the application object goes: the picture caches are emptied
+// then, since no pixmap may outlive it.
+void emptyWithApplication(void (*empty)());
+
 template <typename Key, typename Value>
 void insertWithinBudget(QCache<Key, Value>& cache, const Key& key, Value* value, qsizetype bytes, int tilesPerPage) {
     const qsizetype kb = std::max<qsizetype>(1, bytes / 1024);

@@ -61,7 +61,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     // Showing, paging and searching make and drop pictures by the hundred: once
     // the interface has settled (and the pictures of the pages beside the
     // current one are made), the pages they leave free go back to the system.
-    Animator::shared().settled = [self] {
+    connect(&Animator::shared(), &Animator::settled, this, [self] {
         if (!self) return;
         if (self->releasing_) self->releasing_->cancel();
         self->releasing_ = self->store_.scheduler().after(0.3, [self] {
@@ -72,11 +72,10 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
             if (self && self->window_->isVisible())
                 self->screenGrabber_->prepare(self->window_->screen());
         });
-    };
+    });
 }
 
 LauncherWindowController::~LauncherWindowController() {
-    Animator::shared().settled = nullptr;
     if (releasing_) releasing_->cancel();
     removeMonitors();
     if (dockTimer_) dockTimer_->cancel();

@@ -109,7 +109,7 @@ TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) 
     double first = -1, second = -1;
     // Settling is reported once, after the frame in which the last one ended.
     std::vector<std::size_t> settledWithRunning;
-    a.settled = [&] { settledWithRunning.push_back(a.runningCount()); };
+    const auto heard = QObject::connect(&a, &Animator::settled, [&] { settledWithRunning.push_back(a.runningCount()); });
     a.animate(&target, Channel::position, Animation::easeOut(0.1), [&](double t) { first = t; });
     a.animate(&target, Channel::opacity, Animation::easeOut(0.1), [&](double) {});
     a.animate(&target, Channel::position, Animation::easeOut(0.1), [&](double t) { second = t; });
@@ -120,7 +120,7 @@ TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) 
     EXPECT_EQ(a.runningCount(), 0u);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(settledWithRunning, std::vector<std::size_t>{0});
-    a.settled = nullptr;
+    QObject::disconnect(heard);
     EXPECT_DOUBLE_EQ(first, Animator::progress(Animation::easeOut(0.1), Animator::frameInterval))
         << "the replaced animation was stepped once, a frame into its curve, and never again";
 
