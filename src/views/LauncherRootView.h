@@ -11,7 +11,9 @@
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"
 #include "views/SearchResultsView.h"
-#include "views/TopBar.h"
+#include "views/FavoritesToggle.h"
+#include "views/SearchField.h"
+#include "views/SortMenu.h"
 
 // The translucent backdrop: a blurred picture of the screen when there is
 // one, else a dark translucent fill; the black veil over it. Like a blur of

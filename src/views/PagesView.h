@@ -1,74 +1,18 @@
 #pragma once
 // The paged grid area: a strip of pages side by side, shifted so that the
-// current page is in view; the page dots under it; the favourites empty
-// state and the hint at the bottom of the grid.
+// current page is in view, with the edge zones of a drag and the notices.
 #include <QGraphicsObject>
 #include <memory>
 
+#include "views/EdgeZone.h"
 #include "views/FolderIcon.h"
 #include "views/GapTile.h"
+#include "views/PageDots.h"
+#include "views/PageGrid.h"
 #include "views/TilePool.h"
 #include "views/TileView.h"
 
-class PageGrid;
-
-// The framed grid of one page, empty cells included: drops on it go to the
-// page's drop handler with the location in the grid's own frame.
-class GridDropArea : public DropTargetItem {
-public:
-    explicit GridDropArea(PageGrid* page);
-    QRectF boundingRect() const override;
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-
-protected:
-    void handleDrop(DropPhase phase, const DropInfo& info) override;
-
-private:
-    PageGrid* page_;
-};
-
-// One page: its rectangle takes clicks on everything that is not a tile, and
-// drops on its margins only end the drag.
-class PageGrid : public DropTargetItem {
-    Q_OBJECT
-public:
-    PageGrid(ViewEnvironment& env, QGraphicsItem* parent);
-    int pageIndex = 0;
-    int itemCount = 0;
-    TileContext context;
-    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.pageSize()}; }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-    void relayoutPage();
-    ViewEnvironment& environment() const { return env_; }
-    GridDropArea* gridArea() const { return grid_; }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
-    void handleDrop(DropPhase phase, const DropInfo& info) override;
-
-private:
-    ViewEnvironment& env_;
-    GridDropArea* grid_;
-};
-
-// An invisible column at the left or right edge of the grid area that turns
-// pages while a drag rests on it. Present only during a drag.
-class EdgeZone : public DropTargetItem {
-    Q_OBJECT
-public:
-    static constexpr double width = 70;
-    EdgeZone(ViewEnvironment& env, int delta, QGraphicsItem* parent);
-    const int delta;
-    QRectF boundingRect() const override { return {0, 0, width, env_.layout.pageSize().height()}; }
-    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
-
-protected:
-    void handleDrop(DropPhase phase, const DropInfo& info) override;
-
-private:
-    ViewEnvironment& env_;
-};
+class BottomHint;
 
 class PagesView : public QGraphicsObject {
     Q_OBJECT
@@ -111,30 +55,7 @@ private:
     std::unique_ptr<TilePool> pool_;
     bool otherPagesLater_ = false;
     QGraphicsObject* emptyState_;
-    class BottomHint* hint_;
+    BottomHint* hint_;
     EdgeZone* leftEdge_;
     EdgeZone* rightEdge_;
-};
-
-class PageDots : public QGraphicsObject {
-    Q_OBJECT
-public:
-    PageDots(ViewEnvironment& env, QGraphicsItem* parent);
-    // pageCount: the pages the grid shows now (read once per change by the pages view).
-    void sync(int pageCount);
-    QRectF boundingRect() const override { return env_.layout.dotsStrip(); }
-    QPainterPath shape() const override;
-    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
-    int count() const { return count_; }
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
-
-private:
-    int dotAt(QPointF pos) const;
-    ViewEnvironment& env_;
-    int count_ = 0;
-    int page_ = 0;
-    bool searching_ = false;
 };

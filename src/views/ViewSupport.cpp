@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 
 void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
     auto* menu = new QMenu;
@@ -45,4 +46,21 @@ bool releasedOnItself(const QGraphicsItem* item, const QGraphicsSceneMouseEvent*
         return candidate == item;
     }
     return false;
+}
+
+void capsule(QPainter* p, const QRectF& r, double fill) {
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(white(fill));
+    p->drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p->setPen(QPen(white(0.22), 0.5));
+    p->setBrush(Qt::NoBrush);
+    const QRectF o = r.adjusted(0.25, 0.25, -0.25, -0.25);
+    p->drawRoundedRect(o, o.height() / 2, o.height() / 2);
+}
+
+QPoint screenPoint(const QGraphicsItem* item, QPointF local) {
+    if (!item->scene() || item->scene()->views().isEmpty()) return QPoint();
+    QGraphicsView* view = item->scene()->views().first();
+    return view->viewport()->mapToGlobal(view->mapFromScene(item->mapToScene(local)));
 }

@@ -60,6 +60,11 @@ struct ViewEnvironment {
     void popUp(QMenu* menu, const QPoint& screenPos);
 };
 
+// A capsule of white at fill opacity with a hairline edge (the top strip's buttons and field).
+void capsule(QPainter* p, const QRectF& r, double fill);
+// The point on screen under a point of an item, for menus.
+QPoint screenPoint(const QGraphicsItem* item, QPointF local);
+
 // Qt's modifiers as the tile commands expect them (Command is Control on
 // Linux and Qt's Control on the Mac).
 unsigned modifierBits(Qt::KeyboardModifiers modifiers);

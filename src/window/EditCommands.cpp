@@ -3,7 +3,7 @@
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
 
-#include "views/TopBar.h"
+#include "views/SearchField.h"
 #include "window/LauncherWindow.h"
 
 namespace {

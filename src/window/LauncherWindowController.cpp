@@ -10,7 +10,7 @@
 
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
-#include "views/TopBar.h"
+#include "views/SearchField.h"
 #include "window/DesktopHints.h"
 #include "platform/qt/QtDockSystem.h"
 #include "window/QtInput.h"

@@ -17,7 +17,8 @@
 #include "LauncherUi.h"
 #include "platform/LoginItem.h"
 #include "app/StatusMenu.h"
-#include "views/TopBar.h"
+#include "views/SearchField.h"
+#include "views/SortMenu.h"
 
 using namespace ui_test;
 
