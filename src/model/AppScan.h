@@ -89,22 +89,3 @@ struct ScanCache {
 // folders at all.
 std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots,
                                       std::vector<std::string>* unlisted = nullptr, ScanCache* cache = nullptr);
-
-struct ScanPass;
-// The state of one scan of desktop-entry folders: the IDs found so far (an
-// earlier folder's entry hides a later one of the same ID) and the folders read.
-struct EntryScan {
-    desktop::Context context;
-    std::unordered_set<std::string> ids;
-    std::set<std::pair<unsigned long, unsigned long>> visitedFolders;
-    ScanCache* cache = nullptr;
-    ScanPass* pass = nullptr;  // a full scan of scanApplications: what it watches and records
-};
-// The desktop entries of one applications folder and its sub-folders.
-void scanEntryFolder(const std::string& path, EntryScan& scan, std::vector<AppInfo>& result,
-                     std::vector<std::string>* unlisted = nullptr);
-
-// The Japanese genre label of a declared category, or nothing.
-std::optional<std::string> genreLabel(std::string_view declaredCategory);
-std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath);
-std::optional<std::string> genreLabelForBundleAt(int folderFd, const std::string& bundleName);

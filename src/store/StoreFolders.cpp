@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/AppScan.h"
+#include "model/Genres.h"
 #include "platform/Text.h"
 #include "store/LauncherStore.h"
 

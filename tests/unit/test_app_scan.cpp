@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "model/AppScan.h"
+#include "model/Genres.h"
 
 using namespace testing_support;
 

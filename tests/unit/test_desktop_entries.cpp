@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "model/AppScan.h"
+#include "model/Genres.h"
 #include "formats/DesktopEntry.h"
 #include "platform/Workspace.h"
 

@@ -1,0 +1,62 @@
+#include "model/Genres.h"
+
+#include <fcntl.h>
+
+#include <utility>
+
+#include "formats/BundleInfo.h"
+#include "formats/DesktopEntry.h"
+#include "platform/Text.h"
+
+std::optional<std::string> genreLabel(std::string_view declaredCategory) {
+    // One pass over the text, like a plain replace-all: a prefix that only
+    // forms once another is removed stays.
+    const std::string_view prefix = "public.app-category.";
+    std::string reduced;
+    for (std::size_t pos = 0; pos < declaredCategory.size();) {
+        if (declaredCategory.substr(pos, prefix.size()) == prefix) {
+            pos += prefix.size();
+        } else {
+            reduced += declaredCategory[pos++];
+        }
+    }
+    if (reduced.ends_with("games")) return text::localized("ゲーム");
+    static const std::pair<const char*, const char*> table[] = {
+        {"productivity", "仕事効率化"},
+        {"utilities", "ユーティリティ"},
+        {"developer-tools", "開発"},
+        {"graphics-design", "グラフィック＆デザイン"},
+        {"photography", "写真"},
+        {"video", "ビデオ"},
+        {"music", "ミュージック"},
+        {"entertainment", "エンターテインメント"},
+        {"social-networking", "ソーシャル"},
+        {"education", "教育"},
+        {"business", "ビジネス"},
+        {"finance", "ファイナンス"},
+        {"lifestyle", "ライフスタイル"},
+        {"news", "ニュース"},
+        {"reference", "辞書／辞典／その他"},
+        {"travel", "旅行"},
+        {"weather", "天気"},
+        {"healthcare-fitness", "ヘルスケア＆フィットネス"},
+        {"medical", "医療"},
+        {"sports", "スポーツ"},
+    };
+    for (const auto& [key, value] : table)
+        if (reduced == key) return text::localized(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath) {
+    if (bundlePath.ends_with(".desktop")) return desktop::genreLabelForEntryAt(bundlePath);
+    return genreLabelForBundleAt(AT_FDCWD, bundlePath);
+}
+
+std::optional<std::string> genreLabelForBundleAt(int folderFd, const std::string& bundleName) {
+    auto info = bundle::readInfoPlistAt(folderFd, bundleName);
+    if (!info) return std::nullopt;
+    auto category = bundle::stringValue(*info, "LSApplicationCategoryType");
+    if (!category) return std::nullopt;
+    return genreLabel(*category);
+}
