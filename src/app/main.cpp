@@ -13,15 +13,9 @@
 #include <set>
 #include <string>
 
-#if defined(__linux__)
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-#endif
-
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/DisplayProbe.h"
 #include "app/HeadlessPicture.h"
 #include "app/InstanceHandoff.h"
 #include "app/SingleInstance.h"
@@ -37,77 +31,11 @@
 #include "views/DarkAppearance.h"
 #include "platform/Trace.h"
 
-namespace {
-
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"
 #endif
 
 using command_line::Options;
-
-#if defined(__linux__)
-bool xServerReachable(const char* display) {
-    if (!display && !std::getenv("DISPLAY")) return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection) xcb_disconnect(connection);
-    return ok;
-}
-
-bool waylandReachable(bool named) {
-    if (std::getenv("WAYLAND_SOCKET")) return true;
-    const char* env = std::getenv("WAYLAND_DISPLAY");
-    if (!env && !named) return false;
-    std::string path = env && *env ? env : "wayland-0";
-    if (path[0] != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime) return false;
-        path = std::string(runtime) + "/" + path;
-    }
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-#endif
-
-// Empty when the toolkit will find a screen; otherwise why not. Checked before
-// the application object exists, whose failure to connect would abort.
-std::string missingDisplay(const Options& options) {
-#if defined(__linux__)
-    std::string platforms = options.platform ? options.platform : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
-    if (platforms.empty()) platforms = "wayland;xcb";
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = platforms.find(';', start);
-        std::string name = platforms.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        name = name.substr(0, name.find(':'));  // "xcb:option=value"
-        if (name == "xcb") {
-            if (xServerReachable(options.display)) return {};
-        } else if (name.rfind("wayland", 0) == 0) {
-            if (waylandReachable(options.platform || std::getenv("QT_QPA_PLATFORM"))) return {};
-        } else if (!name.empty()) {
-            return {};  // offscreen, minimal, vnc, eglfs...: no display server to ask
-        }
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    const char* display = options.display ? options.display : std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return std::string("cannot connect to a display (DISPLAY=") + (display ? display : "unset") +
-           ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + "); start Tilora inside a desktop session";
-#else
-    (void)options;
-    return {};
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     trace::mark("main");
