@@ -28,13 +28,11 @@ Reply<T> take(T* reply, xcb_generic_error_t* error) {
     return Reply<T>(reply);
 }
 
-// An atom that exists already; none otherwise (then nobody owns or wrote it).
-xcb_atom_t existingAtom(xcb_connection_t* c, const std::string& name) { return x11::atom(c, name, true); }
-
 // The raw _XSETTINGS_SETTINGS property of the settings manager of a screen.
 std::optional<std::string> settingsProperty(xcb_connection_t* c, int screen) {
-    const xcb_atom_t selection = existingAtom(c, "_XSETTINGS_S" + std::to_string(screen));
-    const xcb_atom_t settings = existingAtom(c, "_XSETTINGS_SETTINGS");
+    // Atoms that exist already; none otherwise (then nobody owns or wrote them).
+    const xcb_atom_t selection = x11::atom(c, "_XSETTINGS_S" + std::to_string(screen), true);
+    const xcb_atom_t settings = x11::atom(c, "_XSETTINGS_SETTINGS", true);
     if (selection == XCB_ATOM_NONE || settings == XCB_ATOM_NONE) return std::nullopt;
 
     xcb_generic_error_t* error = nullptr;
