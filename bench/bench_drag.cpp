@@ -45,11 +45,12 @@ struct ScratchFolder {
 struct DragBench {
     ScratchFolder scratch;
     ManualScheduler scheduler;
+    ThreadWorkers workers;
     MemoryDefaults defaults;
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
-    LauncherStore store{StoreEnvironment{scheduler, defaults, workspace, log, icons,
+    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,
                                          scratch.path / "Tilora" / "layout.json", {}}};
 
     DragBench() {
@@ -119,7 +120,7 @@ void BM_DragHoverSameTarget(benchmark::State& state) {
             b.store.hoverTile(key, zone);
     }
     // Still resting on the same target: nothing was rescheduled or moved.
-    const bool steady = variant == 1 ? b.store.mergeTarget.get() == std::optional(key) : b.store.pendingTarget == key;
+    const bool steady = variant == 1 ? b.store.mergeTarget.get() == std::optional(key) : b.store.pendingReorderTarget() == key;
     if (!steady) state.SkipWithError("the hover did not stay on its target");
     state.SetLabel(variant == 0 ? "rim" : variant == 1 ? "centre" : "rim via drop handler");
 }

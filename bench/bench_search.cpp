@@ -66,11 +66,12 @@ std::vector<AppInfo> thousandApps() {
 
 struct SearchStore {
     ManualScheduler scheduler;
+    ThreadWorkers workers;
     MemoryDefaults defaults;
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
-    LauncherStore store{StoreEnvironment{scheduler, defaults, workspace, log, icons, std::nullopt, {}}};
+    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, std::nullopt, {}}};
 
     SearchStore() {
         std::vector<AppInfo> apps = thousandApps();

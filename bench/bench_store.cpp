@@ -113,6 +113,7 @@ struct BundleTree {
 // A store over in-memory seams.
 struct BenchStore {
     ManualScheduler scheduler;
+    ThreadWorkers workers;
     MemoryDefaults defaults;
     IdleWorkspace workspace;
     MemoryLog log;
@@ -120,7 +121,7 @@ struct BenchStore {
     LauncherStore store;
 
     BenchStore(std::optional<fs::path> layoutFile, std::vector<ScanRoot> roots)
-        : store(StoreEnvironment{scheduler, defaults, workspace, log, icons, std::move(layoutFile), std::move(roots)}) {}
+        : store(StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, std::move(layoutFile), std::move(roots)}) {}
 };
 
 // ---- the baseline: list the folders and read every Info.plist ----
@@ -246,7 +247,7 @@ void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
             return found;
         };
         reloadAgainst(state, s.store, "stat_ms", statPass);
-        state.counters["read"] = static_cast<double>(s.store.scanCache.readPaths.size());
+        state.counters["read"] = static_cast<double>(s.store.scanCache().readPaths.size());
     }
     std::error_code ec;
     fs::remove_all(base, ec);

@@ -113,7 +113,7 @@ struct Launcher {
 
     explicit Launcher(const Home& home) {
         IconCache::shared().setProvider([this](const std::string& path) { return workspace.iconForFile(path); });
-        store = std::make_unique<LauncherStore>(StoreEnvironment{scheduler, defaults, workspace, log, IconCache::shared(),
+        store = std::make_unique<LauncherStore>(StoreEnvironment{scheduler, processWorkers(), defaults, workspace, log, IconCache::shared(),
                                                                  home.dir / "support/Tilora/layout.json",
                                                                  {{(home.dir / "Applications").string(), 2}}});
         store->load();

@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
+#include "platform/Workers.h"
 #include "platform/Workspace.h"
 #include "platform/qt/QtScheduler.h"
 #include "views/DarkAppearance.h"
@@ -141,9 +142,11 @@ int main(int argc, char** argv) {
     LinuxWorkspace workspace;
     IconCache::shared().setProvider([&workspace](const std::string& path) { return workspace.iconForFile(path); });
     QtScheduler scheduler;
+    // Declared before the delegate: the store's jobs end before their workers do.
+    ThreadWorkers workers;
     std::optional<std::string> homeText;
     if (home) homeText = home->string();
-    AppDelegate delegate(StoreEnvironment{scheduler, *defaults, workspace, log, IconCache::shared(), layoutFile,
+    AppDelegate delegate(StoreEnvironment{scheduler, workers, *defaults, workspace, log, IconCache::shared(), layoutFile,
                                           defaultScanRoots(homeText)},
                          app.arguments());
 

@@ -1,12 +1,12 @@
 #include "store/LauncherStore.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "model/Preferences.h"
-#include "model/LayoutFile.h"
-#include "platform/Files.h"
 
 LauncherStore::LauncherStore(StoreEnvironment env)
     : env_(std::move(env)),
@@ -47,40 +47,18 @@ LauncherStore::LauncherStore(StoreEnvironment env)
       visible(*this, StoreField::visible, false),
       focusTick(*this, StoreField::focusTick, 0),
       metrics(*this, StoreField::metrics, GridMetrics{}),
-      lastWheelFlip(-std::numeric_limits<double>::infinity()),
+      catalogue_(env_.workers, env_.scanRoots),
+      layout_(env_.layoutFile, env_.log),
+      drag_(*this),
+      lastWheelFlip_(-std::numeric_limits<double>::infinity()),
       self_(this, [](LauncherStore*) {}) {}
 
-LauncherStore::~LauncherStore() {
-    self_.reset();
-    if (pendingReorder) pendingReorder->cancel();
-    if (edgeTimer) edgeTimer->cancel();
-}
+// Delayed work sees the store gone from here on; the drag engine then cancels its timers.
+LauncherStore::~LauncherStore() { self_.reset(); }
 
 void LauncherStore::load() {
-    if (!env_.layoutFile) return;
-    const auto& file = *env_.layoutFile;
-    const auto stamp = files::stampOf(file.string());
-    auto read = files::readWhole(file, maxLayoutFileBytes);
-    if (read.status == files::ReadStatus::missing) return;
-    std::string problem;
-    std::optional<SavedLayout> layout;
-    if (read.status == files::ReadStatus::ok) {
-        auto decoded = decodeLayout(read.data);
-        if (auto* l = std::get_if<SavedLayout>(&decoded))
-            layout = std::move(*l);
-        else
-            problem = std::get<LayoutDecodeError>(decoded).message;
-    } else {
-        problem = read.error;
-    }
-    if (!layout) {
-        // The default arrangement will be saved in its place: keep the old file beside.
-        if (auto aside = files::keepAside(file))
-            env_.log.log("Tilora: 並びのファイルを読めないため退避しました: " + aside->string() + " (" + problem + ")");
-        else
-            env_.log.log("Tilora: 並びのファイルを読めませんでした: " + file.string() + " (" + problem + ")");
-        return;
-    }
+    std::optional<SavedLayout> layout = layout_.load();
+    if (!layout) return;
     items = std::move(layout->items);
     hidden = std::set<std::string>(layout->hidden.begin(), layout->hidden.end());
     std::vector<std::string> unique;
@@ -92,45 +70,13 @@ void LauncherStore::load() {
     }
     favorites = std::move(unique);
     rebuildFavoriteSet();
-    loadedFromDisk = true;
-    layoutOnDisk = std::move(read.data);
-    layoutStamp = stamp;
-    layoutSaved.reset();
 }
 
 void LauncherStore::releaseSaves() {
-    savesHeld_ = false;
-    if (std::exchange(saveDue_, false)) save();
+    if (layout_.releaseSaves()) save();
 }
 
-void LauncherStore::save() {
-    if (!env_.layoutFile) return;
-    if (savesHeld_) {
-        saveDue_ = true;
-        return;
-    }
-    const auto& file = *env_.layoutFile;
-    // The same bytes as the file holds, unchanged since: nothing to write.
-    const bool sameState = layoutSaved && layoutSaved->items == items.get() && layoutSaved->hidden == hidden.get() &&
-                           layoutSaved->favorites == favorites.get();
-    std::string bytes = sameState ? layoutOnDisk : encodeLayout(items, hidden, favorites);
-    if (layoutStamp && bytes == layoutOnDisk && files::stampOf(file.string()) == layoutStamp) return;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-        env_.log.log("Tilora: 並びを保存できませんでした: " + ec.message() + " (" + file.parent_path().string() + ")");
-        return;
-    }
-    if (auto err = files::writeAtomically(file, bytes)) {
-        env_.log.log("Tilora: 並びを保存できませんでした: " + *err);
-        layoutStamp.reset();
-        layoutSaved.reset();
-        return;
-    }
-    layoutOnDisk = std::move(bytes);
-    layoutStamp = files::stampOf(file.string());
-    layoutSaved = SavedState{items.get(), hidden.get(), favorites.get()};
-}
+void LauncherStore::save() { layout_.save(items, hidden, favorites); }
 
 void LauncherStore::trimTrailingGaps() {
     while (!items->empty() && items->back().isGap()) {
@@ -153,12 +99,32 @@ void LauncherStore::unhideApps() {
 }
 
 void LauncherStore::rebuildFavoriteSet() {
-    favoriteSet.clear();
+    favoriteSet_.clear();
     for (const auto& f : favorites.get())
-        if (!itemkey::isGap(f)) favoriteSet.insert(f);
+        if (!itemkey::isGap(f)) favoriteSet_.insert(f);
+}
+
+void LauncherStore::setFavorites(std::vector<std::string> next) {
+    favorites = std::move(next);
+    rebuildFavoriteSet();
 }
 
 void LauncherStore::clearSelection() {
     if (!selected->empty()) selected = {};
-    selectionAnchor = std::nullopt;
+    selectionAnchor_ = std::nullopt;
+}
+
+void LauncherStore::dismiss() {
+    if (onDismiss_) onDismiss_();
+}
+
+void LauncherStore::debugLog(const std::string& line) {
+    if (!std::getenv("TILORA_DEBUG")) return;
+    std::string out = line + "\n";
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
 }

@@ -2,9 +2,10 @@
 // The launcher's single model object: the arrangement, the last scan, the
 // settings that shape the grid, navigation, drag, selection and scroll state.
 // Every view reads it; every user action goes through one of its operations.
+// It holds the catalogue of applications, the layout file and the drag
+// engine as units of its own, and forwards its operations to them.
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,14 +19,20 @@
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
+#include "platform/Workers.h"
 #include "platform/Workspace.h"
 #include "store/Published.h"
 #include "store/InputEvents.h"
+#include "store/Catalogue.h"
+#include "store/DragEngine.h"
 #include "store/GridMetrics.h"
+#include "store/LayoutPersistence.h"
 
 // What the store needs from the system.
 struct StoreEnvironment {
     Scheduler& scheduler;
+    // Runs the scans ahead and the readings; lives as long as the store.
+    Workers& workers;
     Defaults& defaults;
     Workspace& workspace;
     SystemLog& log;
@@ -35,6 +42,11 @@ struct StoreEnvironment {
     std::optional<std::filesystem::path> layoutFile;
     std::vector<ScanRoot> scanRoots;
 };
+
+// The arrangement of a first start for these records: system applications,
+// the utilities in a folder (two or more of them, else the one in its place),
+// then the rest, each part by name.
+std::vector<LaunchItem> defaultArrangement(const std::vector<AppInfo>& records);
 
 class LauncherStore : public ChangeAnnouncer {
     StoreEnvironment env_;
@@ -65,47 +77,9 @@ public:
     Published<int> focusTick;
     Published<GridMetrics> metrics;
 
-    // ---- plain state ----
-    std::unordered_set<std::string> favoriteSet;  // favorites without gap keys
-    std::optional<std::string> selectionAnchor;
-    std::function<void()> onDismiss;
-    std::vector<AppInfo> scanned;
-    // Readings being made off the main thread for the records of the last reload.
-    std::future<std::vector<AppInfo>> readingsJob;
-    ScanCache scanCache;  // spares re-reading unchanged entries at every show
-    // A scan started ahead of the next reload on a worker thread, with the
-    // cache lent to it; that reload takes its result instead of scanning.
-    struct ScannedAhead {
-        std::vector<AppInfo> apps;
-        std::vector<std::string> unlisted;
-        ScanCache cache;
-    };
-    std::future<ScannedAhead> scanningAhead;
-    bool loadedFromDisk = false;
     // Set by whoever reloaded just before showing, in the same turn: the
     // next showing does not read the applications again.
     bool reloadedForShow = false;
-    // What the layout file holds as far as this store knows: the bytes last
-    // read or written and the file's stamps then. A save of the same bytes to
-    // an unchanged file writes nothing.
-    std::string layoutOnDisk;
-    std::optional<files::FileStamp> layoutStamp;
-    // The arrangement those bytes encode, when this store wrote them: an
-    // equal one needs no encoding to know it would write the same.
-    struct SavedState {
-        std::vector<LaunchItem> items;
-        std::set<std::string> hidden;
-        std::vector<std::string> favorites;
-        bool operator==(const SavedState&) const = default;
-    };
-    std::optional<SavedState> layoutSaved;
-    std::shared_ptr<PerformableTask> pendingReorder;
-    std::optional<std::string> pendingTarget;
-    std::optional<std::string> reorderedTarget;
-    TaskHandle edgeTimer;
-    double scrollAccumulated = 0;
-    bool flippedThisGesture = false;
-    double lastWheelFlip;  // scheduler time of the last wheel page turn
 
     // ---- start-up, reload, layout file ----
     void load();
@@ -113,7 +87,7 @@ public:
     // Starts the next reload's scan now, on a worker thread: at start-up it
     // runs while the window is made.
     void scanAhead();
-    std::vector<LaunchItem> defaultItems() const;
+    std::vector<LaunchItem> defaultItems() const { return defaultArrangement(catalogue_.records()); }
     // The names' readings a reload left to a worker thread, put in place
     // (waiting for them if need be). Whatever reads readings calls it first.
     void awaitReadings();
@@ -121,14 +95,25 @@ public:
     void resetLayout();
     void unhideApps();
     void rebuildFavoriteSet();
+    // Favourites as a set of paths, without gap keys.
+    bool isFavorite(const std::string& path) const { return favoriteSet_.contains(path); }
+    const std::unordered_set<std::string>& favoritePaths() const { return favoriteSet_; }
     void clearSelection();
     void save();
     // While saves are held, a save only notes that one is due; releasing them
     // writes it then. A start holds its first save until its first frame is
     // painted: the file's flush to disk does not delay that frame.
-    void holdSaves() { savesHeld_ = true; }
+    void holdSaves() { layout_.holdSaves(); }
     void releaseSaves();
-    const std::optional<std::filesystem::path>& layoutFileURL() const { return env_.layoutFile; }
+    const std::optional<std::filesystem::path>& layoutFileURL() const { return layout_.file(); }
+    // Whether an arrangement stands: read from the file, or the default one
+    // the first reload made.
+    bool loadedFromDisk() const { return layout_.loadedFromDisk(); }
+    // The last scan's records, what it read anew, and whether their readings
+    // are still being made on a worker.
+    const std::vector<AppInfo>& scannedApps() const { return catalogue_.records(); }
+    const ScanCache& scanCache() const { return catalogue_.cache(); }
+    bool readingsPending() const { return catalogue_.readingsPending(); }
 
     // ---- derived values (computed on every read) ----
     bool isSearching() const;
@@ -176,36 +161,47 @@ public:
 
     // ---- launching and dismissal ----
     void launch(const std::string& path);
+    // What dismissing the launcher does (the window controller hides it);
+    // dismiss() does nothing while no handler is set.
+    void setDismissHandler(std::function<void()> handler) { onDismiss_ = std::move(handler); }
+    void dismiss();
     void prepareForShow(double screenWidth, double screenHeight);
     // The grid measured for a screen; metrics assigned only when they change.
     void measureFor(double screenWidth, double screenHeight);
     void prepareForHide();
 
-    // ---- drag engine ----
+    // ---- drag engine (DragEngine) ----
     // The group that moves: dragGroup, or just the dragged key.
-    std::vector<std::string> group() const;
-    void beginDrag(const std::string& key);
+    std::vector<std::string> group() const { return drag_.group(); }
+    void beginDrag(const std::string& key) { drag_.begin(key); }
     // What a drag from key would move: the selection in display order when
     // key is selected where tiles can be selected, else key alone.
-    std::vector<std::string> dragGroupFor(const std::string& key) const;
+    std::vector<std::string> dragGroupFor(const std::string& key) const { return drag_.groupFor(key); }
     // Whether a tile can be dragged where it is shown (never a gap, nor a tile
     // of a flat order or of the search results).
-    bool canDrag(const LaunchItem& item, const TileContext& context) const;
+    bool canDrag(const LaunchItem& item, const TileContext& context) const { return DragEngine::canDrag(item, context); }
     // A drag the store did not see start, recovered from its payload text.
-    void adoptDraggedPayload(const std::optional<std::string>& text, const std::function<void()>& continuation);
-    void cancelPendingReorder();
-    void schedulePendingReorder(const std::string& target, std::function<void()> action);
-    void hoverTile(const std::string& key, DropZone zone);
-    void hoverGap(const std::string& key);
-    void hoverFolderApp(const Uuid& folderID, const std::string& path);
-    void moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target);
-    void hoverFavorite(const std::string& key);
-    void leaveGap(const std::string& key);
-    void leaveTile(const std::string& key);
-    void dragOutOfFolder(const Uuid& folderID);
-    void startEdgeFlip(int step);
-    void stopEdgeFlip();
-    void endDrag();
+    void adoptDraggedPayload(const std::optional<std::string>& text, const std::function<void()>& continuation) {
+        drag_.adoptPayload(text, continuation);
+    }
+    void cancelPendingReorder() { drag_.cancelPendingReorder(); }
+    void schedulePendingReorder(const std::string& target, std::function<void()> action) {
+        drag_.schedulePendingReorder(target, std::move(action));
+    }
+    // The tile a delayed reorder waits on, and the one this drag's last
+    // reorder moved the group to.
+    const std::optional<std::string>& pendingReorderTarget() const { return drag_.pendingTarget(); }
+    const std::optional<std::string>& reorderedTarget() const { return drag_.reorderedTarget(); }
+    void hoverTile(const std::string& key, DropZone zone) { drag_.hoverTile(key, zone); }
+    void hoverGap(const std::string& key) { drag_.hoverGap(key); }
+    void hoverFolderApp(const Uuid& folderID, const std::string& path) { drag_.hoverFolderApp(folderID, path); }
+    void hoverFavorite(const std::string& key) { drag_.hoverFavorite(key); }
+    void leaveGap(const std::string& key) { drag_.leaveGap(key); }
+    void leaveTile(const std::string& key) { drag_.leaveTile(key); }
+    void dragOutOfFolder(const Uuid& folderID) { drag_.dragOutOfFolder(folderID); }
+    void startEdgeFlip(int step) { drag_.startEdgeFlip(step); }
+    void stopEdgeFlip() { drag_.stopEdgeFlip(); }
+    void endDrag() { drag_.end(); }
     // One line on standard error while TILORA_DEBUG is present (any value).
     static void debugLog(const std::string& line);
 
@@ -218,6 +214,7 @@ public:
     // ---- folders ----
     std::optional<std::size_t> folderIndex(const Uuid& id) const;
     void settleFolder(const AppFolder& folder, std::size_t index);
+    void moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target);
     void detachApp(const std::string& path);
     void mergeIntoTarget(const std::vector<std::string>& group, const std::string& targetKey);
     void takeOutOfFolder(const std::string& path, const Uuid& folderID);
@@ -237,6 +234,8 @@ public:
     std::vector<std::string> selectableKeys() const;
     void toggleSelection(const std::string& key);
     void extendSelection(const std::string& key);
+    // Where a shift-click's range starts: the last tile toggled.
+    const std::optional<std::string>& selectionAnchor() const { return selectionAnchor_; }
     void clearSelectionOrDismiss();
 
     // ---- keys and scrolling ----
@@ -248,11 +247,23 @@ public:
     Scheduler& scheduler() const { return env_.scheduler; }
 
 private:
+    friend class DragEngine;
     void applyDropReorder(const TileContext& context, const std::vector<std::string>& group,
                           const std::string& target, const std::string& dragged);
     void setFavorites(std::vector<std::string> next);
     std::string defaultFolderName(const std::string& targetPath, const std::string& firstDragged) const;
+
+    Catalogue catalogue_;
+    LayoutPersistence layout_;
+    DragEngine drag_;
+    std::unordered_set<std::string> favoriteSet_;  // favorites without gap keys
+    std::optional<std::string> selectionAnchor_;
+    std::function<void()> onDismiss_;
+    // The scroll wheel: a gesture's travel so far and whether it turned a
+    // page; the scheduler time of the last page turned by a plain wheel.
+    double scrollAccumulated_ = 0;
+    bool flippedThisGesture_ = false;
+    double lastWheelFlip_;
     std::shared_ptr<LauncherStore> self_;
-    bool savesHeld_ = false;
-    bool saveDue_ = false;
 };
+

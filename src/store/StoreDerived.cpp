@@ -78,7 +78,7 @@ std::vector<AppInfo> LauncherStore::flatApps() const {
             }
         }
     }
-    if (favoritesOnly) std::erase_if(base, [&](const AppInfo* a) { return !favoriteSet.contains(a->path); });
+    if (favoritesOnly) std::erase_if(base, [&](const AppInfo* a) { return !isFavorite(a->path); });
 
     switch (sortOrder.get()) {
     case SortOrder::custom: break;

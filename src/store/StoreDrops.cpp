@@ -32,9 +32,10 @@ void LauncherStore::dropOnTile(const std::string& key, const TileContext& contex
         endDrag();
         return;
     }
-    if (auto task = pendingReorder) {
-        task->perform();
-    } else if (dragging->has_value() && reorderedTarget != key && **dragging != key) {
+    // A pending reorder runs now; else the drop moves the group there, unless
+    // this drag's last reorder already did.
+    if (!drag_.performPendingReorder() && dragging->has_value() && drag_.reorderedTarget() != key &&
+        **dragging != key) {
         const auto members = group();
         if (std::find(members.begin(), members.end(), key) == members.end()) {
             const std::string dragged = **dragging;
@@ -135,7 +136,7 @@ void LauncherStore::dropOnPage(int pageIndex, int cell) {
 }
 
 void LauncherStore::dropInGap() {
-    debugLog(std::string("dropInGap pending=") + (pendingReorder ? "true" : "false"));
-    if (auto task = pendingReorder) task->perform();
+    debugLog(std::string("dropInGap pending=") + (drag_.hasPendingReorder() ? "true" : "false"));
+    drag_.performPendingReorder();
     endDrag();
 }

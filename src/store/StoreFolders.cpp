@@ -27,6 +27,22 @@ void LauncherStore::settleFolder(const AppFolder& folder, std::size_t index) {
     items = std::move(next);
 }
 
+// Within a folder: moving takes target's place.
+void LauncherStore::moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target) {
+    auto index = folderIndex(folderID);
+    if (!index) return;
+    AppFolder folder = items->at(*index).folderValue();
+    auto i = std::find(folder.apps.begin(), folder.apps.end(), moving);
+    auto j = std::find(folder.apps.begin(), folder.apps.end(), target);
+    if (i == folder.apps.end() || j == folder.apps.end()) return;
+    auto jIndex = j - folder.apps.begin();
+    folder.apps.erase(i);
+    folder.apps.insert(folder.apps.begin() + jIndex, moving);
+    auto next = items.get();
+    next[*index] = LaunchItem::folder(std::move(folder));
+    items = std::move(next);
+}
+
 void LauncherStore::detachApp(const std::string& path) {
     const auto& list = items.get();
     for (std::size_t i = 0; i < list.size(); ++i) {

@@ -13,7 +13,7 @@ void LauncherStore::openItem(const LaunchItem& item) {
 
 void LauncherStore::toggleFavorite(const std::string& path) {
     auto next = favorites.get();
-    if (favoriteSet.contains(path))
+    if (isFavorite(path))
         std::erase(next, path);
     else if (apps->contains(path))
         next.push_back(path);
@@ -86,5 +86,5 @@ void LauncherStore::removeGap(const std::string& key) {
 
 void LauncherStore::revealInFinder(const std::string& path) {
     env_.workspace.revealInFileManager(path);
-    if (onDismiss) onDismiss();
+    dismiss();
 }

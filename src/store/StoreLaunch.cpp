@@ -8,7 +8,7 @@ void LauncherStore::launch(const std::string& path) {
     env_.workspace.openApplication(path, [&log](const std::optional<std::string>& error) {
         if (error) log.log("Tilora: 起動できませんでした: " + *error);
     });
-    if (onDismiss) onDismiss();
+    dismiss();
 }
 
 void LauncherStore::measureFor(double screenWidth, double screenHeight) {

@@ -19,8 +19,8 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
             query = std::string();
         } else if (!selected->empty()) {
             withAnimation(curves::selectionClear, [&] { clearSelection(); });
-        } else if (onDismiss) {
-            onDismiss();
+        } else {
+            dismiss();
         }
         return true;
     case keycode::left:
@@ -57,20 +57,20 @@ void LauncherStore::handleScrollWheel(const ScrollEvent& event) {
         if (event.inverted) v = -v;
         if (std::abs(v) <= 0.3) return;
         const double now = env_.scheduler.now();
-        if (now - lastWheelFlip <= 0.3) return;
-        lastWheelFlip = now;
+        if (now - lastWheelFlip_ <= 0.3) return;
+        lastWheelFlip_ = now;
         withAnimation(pageFlipAnimation, [&] { movePage(v > 0 ? -1 : 1); });
         return;
     }
     if (event.phase & scrollphase::began) {
-        scrollAccumulated = 0;
-        flippedThisGesture = false;
+        scrollAccumulated_ = 0;
+        flippedThisGesture_ = false;
     }
-    if (flippedThisGesture) return;
+    if (flippedThisGesture_) return;
     double v = std::abs(event.deltaY) <= std::abs(event.deltaX) ? event.deltaX : event.deltaY;
     if (!event.inverted) v = -v;
-    scrollAccumulated += v;
-    if (std::abs(scrollAccumulated) <= 40) return;
-    flippedThisGesture = true;
-    withAnimation(pageFlipAnimation, [&] { movePage(scrollAccumulated > 0 ? -1 : 1); });
+    scrollAccumulated_ += v;
+    if (std::abs(scrollAccumulated_) <= 40) return;
+    flippedThisGesture_ = true;
+    withAnimation(pageFlipAnimation, [&] { movePage(scrollAccumulated_ > 0 ? -1 : 1); });
 }

@@ -3,7 +3,6 @@
 
 #include "model/Readings.h"
 #include "store/LauncherStore.h"
-#include "platform/LowPriority.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -15,52 +14,26 @@ void sortByName(std::vector<const AppInfo*>& records) {
 }  // namespace
 
 void LauncherStore::awaitReadings() {
-    if (!readingsJob.valid()) return;
-    const std::vector<AppInfo> read = readingsJob.get();
-    readings::apply(read, scanned);
     // No view shows readings: the table changes without a redraw.
-    readings::apply(read, apps.unannounced());
+    if (auto read = catalogue_.takeReadings()) readings::apply(*read, apps.unannounced());
 }
 
-void LauncherStore::scanAhead() {
-    if (scanningAhead.valid()) return;
-    scanningAhead = std::async(std::launch::async, [roots = env_.scanRoots, cache = std::move(scanCache)]() mutable {
-        ScannedAhead result;
-        result.apps = scanApplications(roots, &result.unlisted, &cache);
-        result.cache = std::move(cache);
-        return result;
-    });
-    scanCache = ScanCache();
-}
+void LauncherStore::scanAhead() { catalogue_.scanAhead(); }
 
 void LauncherStore::reload() {
     // The last reload's readings are lent to this one's records.
     awaitReadings();
-    std::vector<std::string> unlisted;
-    if (scanningAhead.valid()) {
-        ScannedAhead ahead = scanningAhead.get();
-        scanned = std::move(ahead.apps);
-        unlisted = std::move(ahead.unlisted);
-        scanCache = std::move(ahead.cache);
-    } else {
-        scanned = scanApplications(env_.scanRoots, &unlisted, &scanCache);
-    }
+    const std::vector<std::string> unlisted = catalogue_.scan();
+    const std::vector<AppInfo>& scanned = catalogue_.records();
+    const ScanCache& scanCache = catalogue_.cache();
     trace::mark("reload: scanned");
     // Nothing read anew and the same applications: the table stands as it is,
     // and nothing that depends on it is redrawn.
     const bool sameApplications =
         scanCache.readPaths.empty() && scanned.size() == apps->size() &&
         std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
-    // Reading names (ICU's transliterators, MeCab's dictionary) costs tens of
-    // milliseconds on a first reload: it runs on a worker thread, and only a
-    // search waits for it.
-    if (std::vector<AppInfo> pending = readings::takePending(scanned, apps.get()); !pending.empty())
-        readingsJob = std::async(std::launch::async, [batch = std::move(pending)]() mutable {
-            // Second to the window being made and shown.
-            const LowPriority low;
-            readings::build(batch);
-            return std::move(batch);
-        });
+    // Names are read on a worker; only a search waits for them.
+    catalogue_.startReadings(apps.get());
     trace::mark("reload: readings");
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.
@@ -81,7 +54,7 @@ void LauncherStore::reload() {
         });
     }
 
-    if (loadedFromDisk || !items->empty()) {
+    if (layout_.loadedFromDisk() || !items->empty()) {
         const auto& table = apps.get();
         auto known = [&](const std::string& path) { return table.contains(path) || unknown(path); };
         std::vector<LaunchItem> next;
@@ -120,7 +93,7 @@ void LauncherStore::reload() {
         if (next != items.get()) items = std::move(next);
     } else {
         items = defaultItems();
-        loadedFromDisk = true;
+        layout_.markLoaded();
     }
     const int lastPage = static_cast<int>(pageCount()) - 1;
     if (page > lastPage) page = lastPage;
@@ -129,9 +102,9 @@ void LauncherStore::reload() {
     trace::mark("reload: saved");
 }
 
-std::vector<LaunchItem> LauncherStore::defaultItems() const {
+std::vector<LaunchItem> defaultArrangement(const std::vector<AppInfo>& records) {
     std::vector<const AppInfo*> system, utilities, other;
-    for (const auto& info : scanned) {
+    for (const auto& info : records) {
         bool inUtilities = info.path.find("/Utilities/") != std::string::npos;
         if (inUtilities)
             utilities.push_back(&info);

@@ -23,14 +23,14 @@ void LauncherStore::toggleSelection(const std::string& key) {
     auto next = selected.get();
     if (!next.erase(key)) next.insert(key);
     selected = std::move(next);
-    selectionAnchor = key;
+    selectionAnchor_ = key;
 }
 
 void LauncherStore::extendSelection(const std::string& key) {
     if (!canSelect()) return;
     const auto keys = selectableKeys();
-    if (selectionAnchor) {
-        auto i = std::find(keys.begin(), keys.end(), *selectionAnchor);
+    if (selectionAnchor_) {
+        auto i = std::find(keys.begin(), keys.end(), *selectionAnchor_);
         auto j = std::find(keys.begin(), keys.end(), key);
         if (i != keys.end() && j != keys.end()) {
             auto [from, to] = std::minmax(i, j);
@@ -44,7 +44,7 @@ void LauncherStore::extendSelection(const std::string& key) {
 void LauncherStore::clearSelectionOrDismiss() {
     if (!selected->empty()) {
         withAnimation(curves::selectionClear, [&] { clearSelection(); });
-    } else if (onDismiss) {
-        onDismiss();
+    } else {
+        dismiss();
     }
 }

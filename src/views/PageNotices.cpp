@@ -35,7 +35,7 @@ void FavoritesEmptyState::paint(QPainter* p, const QStyleOptionGraphicsItem*, QW
 void FavoritesEmptyState::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
 
 void FavoritesEmptyState::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (releasedOnItself(this, e) && env_.store.onDismiss) env_.store.onDismiss();
+    if (releasedOnItself(this, e)) env_.store.dismiss();
 }
 
 void BottomHint::set(const QString& t, bool button) {

@@ -40,5 +40,5 @@ void SearchResultsView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWid
 void SearchResultsView::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
 
 void SearchResultsView::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (releasedOnItself(this, e) && env_.store.onDismiss) env_.store.onDismiss();
+    if (releasedOnItself(this, e)) env_.store.dismiss();
 }

@@ -105,7 +105,7 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
                           : QFontMetricsF(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal)).horizontalAdvance(genre_);
         labelKey_.clear();
     }
-    badge_ = s.item.isApp() && store.showFavoriteBadge && store.favoriteSet.contains(s.item.appPath());
+    badge_ = s.item.isApp() && store.showFavoriteBadge && store.isFavorite(s.item.appPath());
 
     animateTo(selectedT_, store.selected->contains(key_) ? 1 : 0, Channel::selection, changes, StoreField::selected);
     animateTo(mergeT_, store.mergeTarget == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0,

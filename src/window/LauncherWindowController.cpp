@@ -52,9 +52,9 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     dockSystem_ = std::make_unique<QtDockSystem>(*window_);
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;
-    store_.onDismiss = [self] {
+    store_.setDismissHandler([self] {
         if (self) self->hide();
-    };
+    });
     connect(window_.get(), &LauncherWindow::resignedKey, this, [this] {
         if (store_.visible) hide();
     });
@@ -79,7 +79,7 @@ LauncherWindowController::~LauncherWindowController() {
     if (releasing_) releasing_->cancel();
     removeMonitors();
     if (dockTimer_) dockTimer_->cancel();
-    store_.onDismiss = nullptr;
+    store_.setDismissHandler(nullptr);
 }
 
 QScreen* LauncherWindowController::screenForShowing() {

@@ -140,6 +140,8 @@ public:
 struct StoreFixture {
     TempDir dir;
     ManualScheduler scheduler;
+    // Real threads, as the program's: the scan ahead and the readings run beside the test.
+    ThreadWorkers workers;
     MemoryDefaults defaults;
     FakeWorkspace workspace;
     MemoryLog log;
@@ -150,7 +152,7 @@ struct StoreFixture {
 
     LauncherStore& make() {
         store = std::make_unique<LauncherStore>(
-            StoreEnvironment{scheduler, defaults, workspace, log, icons, layoutFile, roots});
+            StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, layoutFile, roots});
         return *store;
     }
 };

@@ -120,10 +120,10 @@ TEST(DragReorder, DelayRunsOnTheManualClock) {
         c.run(b);
         EXPECT_EQ(b.names(), c.expected);
         if (c.reordered) {
-            EXPECT_EQ(b.s.reorderedTarget, b.key(c.reordered));
-            EXPECT_EQ(b.s.pendingTarget, std::nullopt);
+            EXPECT_EQ(b.s.reorderedTarget(), b.key(c.reordered));
+            EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
         } else {
-            EXPECT_EQ(b.s.reorderedTarget, std::nullopt);
+            EXPECT_EQ(b.s.reorderedTarget(), std::nullopt);
         }
     }
 }
@@ -158,7 +158,7 @@ TEST(DragHover, CentreMergesOnlyWhenTheGroupHasAnotherApplication) {
         if (c.dragged) b.drag(c.dragged, c.selection);
         b.s.hoverTile(b.key(c.hovered), c.zone);
         EXPECT_EQ(b.s.mergeTarget.get(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
-        EXPECT_EQ(b.s.pendingTarget, c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
+        EXPECT_EQ(b.s.pendingReorderTarget(), c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
         b.advance(1);
         if (!c.pending) {
             EXPECT_EQ(b.names(), start);
@@ -175,23 +175,23 @@ TEST(DragHover, HighlightsFollowThePointerAcrossTilesAndGaps) {
     EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
     b.s.hoverTile(b.key("B"), DropZone::edge);
     EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.pendingTarget, b.key("B"));
+    EXPECT_EQ(b.s.pendingReorderTarget(), b.key("B"));
     b.s.hoverTile(b.key("B"), DropZone::center);
     EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
-    EXPECT_EQ(b.s.pendingTarget, std::nullopt);
+    EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
 
     // A rim hover elsewhere leaves the highlight of B alone; leaving B clears it.
     b.s.hoverTile(b.key("C"), DropZone::edge);
     EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
-    EXPECT_EQ(b.s.pendingTarget, b.key("C"));
+    EXPECT_EQ(b.s.pendingReorderTarget(), b.key("C"));
     b.s.leaveTile(b.key("B"));
     EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.pendingTarget, b.key("C"));
+    EXPECT_EQ(b.s.pendingReorderTarget(), b.key("C"));
 
     b.s.hoverTile(b.key("D"), DropZone::center);
     b.s.hoverGap(gap);
     EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.pendingTarget, std::nullopt);
+    EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
     EXPECT_EQ(b.s.gapHover.get(), gap);
     b.s.leaveGap(b.key("D"));
     EXPECT_EQ(b.s.gapHover.get(), gap);
@@ -264,15 +264,15 @@ TEST(DragBegin, ForgetsThePreviousDragsHoverState) {
     b.advance(0.35);
     b.s.hoverTile(b.key("B"), DropZone::center);
     b.s.hoverTile(b.key("E"), DropZone::edge);
-    ASSERT_EQ(b.s.reorderedTarget, b.key("C"));
+    ASSERT_EQ(b.s.reorderedTarget(), b.key("C"));
     ASSERT_EQ(b.s.mergeTarget.get(), b.key("B"));
-    ASSERT_EQ(b.s.pendingTarget, b.key("E"));
+    ASSERT_EQ(b.s.pendingReorderTarget(), b.key("E"));
     const Names arranged = b.names();
 
     b.s.beginDrag(b.key("D"));
-    EXPECT_EQ(b.s.reorderedTarget, std::nullopt);
+    EXPECT_EQ(b.s.reorderedTarget(), std::nullopt);
     EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.pendingTarget, std::nullopt);
+    EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
     b.advance(1);
     EXPECT_EQ(b.names(), arranged);
 }
@@ -335,7 +335,7 @@ TEST(DragFavorites, RestingOnAFavouriteMovesTheGroupInTheFavouritesList) {
         b.s.hoverFavorite(c.hovered);
         b.advance(0.35);
         EXPECT_EQ(b.favoriteNames(), c.expected);
-        EXPECT_EQ(b.s.favoriteSet, (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
+        EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
         EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D"}));
     }
 }
@@ -456,7 +456,7 @@ TEST(DragEnd, TrimsTrailingGapsResetsTheDragAndSavesOnce) {
     b.s.endDrag();
     EXPECT_EQ(b.names(), (Names{"A", "_", "B"}));
     EXPECT_EQ(b.favoriteNames(), (Names{"A", "_", "B"}));
-    EXPECT_EQ(b.s.favoriteSet, (std::unordered_set<std::string>{pathOf("A"), pathOf("B")}));
+    EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B")}));
     EXPECT_EQ(b.s.dragging.get(), std::nullopt);
     EXPECT_TRUE(b.s.dragGroup->empty());
     EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
@@ -531,9 +531,9 @@ TEST(DragEnd, ReorderedTargetSurvivesUntilTheNextDrag) {
     b.s.hoverTile(b.key("C"), DropZone::edge);
     b.advance(0.35);
     b.s.endDrag();
-    EXPECT_EQ(b.s.reorderedTarget, b.key("C"));
+    EXPECT_EQ(b.s.reorderedTarget(), b.key("C"));
     b.drag("B");
-    EXPECT_EQ(b.s.reorderedTarget, std::nullopt);
+    EXPECT_EQ(b.s.reorderedTarget(), std::nullopt);
 }
 
 TEST(DragAdopt, PayloadTextStartsAnUnknownDragAndRunsTheWaitingStep) {

@@ -197,7 +197,7 @@ TEST(DropTile, HoverReachesTheOperationOfItsContext) {
         auto check = [&] {
             EXPECT_EQ(b.s.gapHover.get(), c.gapHover ? std::optional(b.keyAt(2)) : std::nullopt);
             EXPECT_EQ(b.s.mergeTarget.get(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
-            EXPECT_EQ(b.s.pendingTarget, c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
+            EXPECT_EQ(b.s.pendingReorderTarget(), c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
         };
         check();
         // Updates repeat the hover: same state, and a move proposal.

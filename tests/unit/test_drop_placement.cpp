@@ -144,7 +144,7 @@ TEST(DropOnTile, ReordersTheArrangementOfItsContext) {
         b.s.dropOnTile(keyOf(c.target), context);
         EXPECT_EQ(b.names(), c.items);
         EXPECT_EQ(b.favoriteNames(), c.favorites);
-        EXPECT_EQ(b.s.favoriteSet, (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
+        EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
         EXPECT_EQ(b.s.dragging.get(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
@@ -277,7 +277,7 @@ TEST(DropOnGap, FillsAFavouritesGapWithNewUpperCaseGapsBehind) {
                 paths.insert(e);
             }
         }
-        EXPECT_EQ(b.s.favoriteSet, paths);
+        EXPECT_EQ(b.s.favoritePaths(), paths);
         EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D"}));
         EXPECT_TRUE(b.s.selected->empty());
         EXPECT_EQ(b.writes.count(), 1);

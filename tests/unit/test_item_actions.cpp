@@ -26,7 +26,7 @@ struct Actions : StoreFixture {
         }
         s.apps = std::move(table);
         s.items = std::move(list);
-        s.onDismiss = [this] { ++dismissed; };
+        s.setDismissHandler([this] { ++dismissed; });
     }
     // Removes the layout file, so that written() tells whether anything saved since.
     void forgetFile() { fs::remove(*layoutFile); }
@@ -48,10 +48,10 @@ TEST(ItemActions, ToggleFavoriteTwiceMovesPathToEndAndSaves) {
     f.forgetFile();
     f.s.toggleFavorite(pathOf("A"));
     EXPECT_TRUE(f.written());
-    EXPECT_FALSE(f.s.favoriteSet.contains(pathOf("A")));
+    EXPECT_FALSE(f.s.isFavorite(pathOf("A")));
     f.s.toggleFavorite(pathOf("A"));
     EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("B"), pathOf("C"), pathOf("A")}));
-    EXPECT_TRUE(f.s.favoriteSet.contains(pathOf("A")));
+    EXPECT_TRUE(f.s.isFavorite(pathOf("A")));
 }
 
 TEST(ItemActions, RemovingLastFavouriteOfLastPageMovesPageBack) {
@@ -73,7 +73,7 @@ TEST(ItemActions, HideKeepsFavouriteAndSaves) {
     f.s.hideApp(pathOf("B"));
     EXPECT_TRUE(f.written());
     EXPECT_TRUE(f.s.hidden->contains(pathOf("B")));
-    EXPECT_TRUE(f.s.favoriteSet.contains(pathOf("B")));
+    EXPECT_TRUE(f.s.isFavorite(pathOf("B")));
     EXPECT_EQ(f.s.visibleItems().size(), 4u);
 }
 
@@ -99,7 +99,7 @@ TEST(ItemActions, InsertGapInFavouritesPutsUpperCaseGapKeyBeforePath) {
     ASSERT_TRUE(id);
     EXPECT_EQ(gap, "gap:" + id->text());
     EXPECT_EQ(f.s.favorites->at(2), pathOf("B"));
-    EXPECT_EQ(f.s.favoriteSet.size(), 2u);
+    EXPECT_EQ(f.s.favoritePaths().size(), 2u);
 }
 
 TEST(ItemActions, RemoveGapRemovesExactlyThatGap) {

@@ -177,9 +177,9 @@ TEST(ReloadChanges, EveryChangeOnDiskIsSeenAtTheNextReload) {
         ASSERT_EQ(f.names(), before) << "before the change";
         // Unchanged, the catalogue is not listed again: the watch is armed.
         f.store->reload();
-        ASSERT_FALSE(f.store->scanCache.lastScanWasFull);
+        ASSERT_FALSE(f.store->scanCache().lastScanWasFull);
         ASSERT_EQ(f.names(), before);
-        for (const auto& info : f.store->scanned) f.icons.icon(info.path);
+        for (const auto& info : f.store->scannedApps()) f.icons.icon(info.path);
         const std::size_t iconRequests = f.workspace.iconRequests.size();
 
         c.change(f);
@@ -188,8 +188,8 @@ TEST(ReloadChanges, EveryChangeOnDiskIsSeenAtTheNextReload) {
         c.expect(expected);
         EXPECT_EQ(f.names(), expected);
         // Only what changed is read again, and only its icon is asked for again.
-        EXPECT_LE(f.store->scanCache.readPaths.size(), 2u);
-        for (const auto& info : f.store->scanned) f.icons.icon(info.path);
+        EXPECT_LE(f.store->scanCache().readPaths.size(), 2u);
+        for (const auto& info : f.store->scannedApps()) f.icons.icon(info.path);
         EXPECT_LE(f.workspace.iconRequests.size() - iconRequests, 1u);
         // The arrangement follows.
         std::size_t placed = 0;
@@ -207,12 +207,12 @@ TEST(ReloadChanges, AnUnchangedReloadReadsNothingAndWritesNothing) {
     const auto apps = f.store->apps.get();
 
     f.store->reload();
-    EXPECT_EQ(f.store->scanCache.readPaths.size(), 0u);
+    EXPECT_EQ(f.store->scanCache().readPaths.size(), 0u);
     EXPECT_EQ(f.store->apps.get(), apps);
     EXPECT_EQ(files::stampOf(layout.string()), written) << "the same layout was written again";
 
     // A real change is saved; the file changed by someone else is written again.
-    f.store->hideApp(f.store->scanned.front().path);
+    f.store->hideApp(f.store->scannedApps().front().path);
     const auto afterHide = files::stampOf(layout.string());
     EXPECT_NE(afterHide, written);
     writeFile(layout, "{}");

@@ -132,7 +132,7 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
     LauncherStore& store = f.make();
     store.reload();
     // The reading is made on a worker thread; the first search waits for it.
-    EXPECT_TRUE(store.readingsJob.valid());
+    EXPECT_TRUE(store.readingsPending());
 
     const std::pair<const char*, Names> cases[] = {
         {"keisanki", {"計算機"}},

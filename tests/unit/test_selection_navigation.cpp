@@ -25,7 +25,7 @@ struct Arranged : StoreFixture {
         }
         s.apps = std::move(table);
         s.items = std::move(list);
-        s.onDismiss = [this] { ++dismissed; };
+        s.setDismissHandler([this] { ++dismissed; });
     }
     std::set<std::string> keys(const std::vector<std::string>& names) {
         std::set<std::string> out;
@@ -44,7 +44,7 @@ TEST(Selection, CommandThenShiftSelectsRangeFromAnchor) {
     // The range is recomputed from the anchor, not added to.
     clickTile(f.s, LaunchItem::app(pathOf("B")), TileContext::of(TileContext::Kind::main), modifier::shift);
     EXPECT_EQ(f.s.selected.get(), f.keys({"A", "B"}));
-    EXPECT_EQ(f.s.selectionAnchor, keyOf("A"));
+    EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
     EXPECT_TRUE(f.workspace.opened.empty());
 }
 
@@ -52,7 +52,7 @@ TEST(Selection, ShiftWithoutAnchorTogglesAndAnchors) {
     Arranged f;
     f.s.extendSelection(keyOf("C"));
     EXPECT_EQ(f.s.selected.get(), f.keys({"C"}));
-    EXPECT_EQ(f.s.selectionAnchor, keyOf("C"));
+    EXPECT_EQ(f.s.selectionAnchor(), keyOf("C"));
 }
 
 TEST(Selection, CommandClickOnSelectedDeselectsAndAnchors) {
@@ -61,7 +61,7 @@ TEST(Selection, CommandClickOnSelectedDeselectsAndAnchors) {
     f.s.toggleSelection(keyOf("B"));
     f.s.toggleSelection(keyOf("A"));
     EXPECT_EQ(f.s.selected.get(), f.keys({"B"}));
-    EXPECT_EQ(f.s.selectionAnchor, keyOf("A"));
+    EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
 }
 
 TEST(Selection, CommandWinsOverShift) {

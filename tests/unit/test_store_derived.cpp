@@ -102,7 +102,7 @@ TEST_F(StoreDerived, FavouriteItemsKeepGapsAndDropUninstalledOrHiddenApps) {
     auto favs = store().favoriteItems();
     EXPECT_EQ(describe(favs), (Names{"A", "_", "_", "B"}));
     EXPECT_EQ(favs[2].gapId(), lowerGap);
-    EXPECT_EQ(store().favoriteSet.size(), 4u);
+    EXPECT_EQ(store().favoritePaths().size(), 4u);
 }
 
 TEST_F(StoreDerived, EachModeOrdersItsList) {

@@ -24,7 +24,7 @@ TEST(StoreLaunch, OpensTheAppDismissesAndLogsOnlyFailures) {
         StoreFixture f;
         LauncherStore& store = f.make();
         int dismissed = 0;
-        if (c.withDismiss) store.onDismiss = [&] { ++dismissed; };
+        if (c.withDismiss) store.setDismissHandler([&] { ++dismissed; });
         // Nothing checks that the path is installed: the workspace reports that.
         const std::string path = "/Applications/Gone.app";
         if (c.fails) f.workspace.failing.insert(path);
@@ -105,14 +105,13 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     store.selection = 2;
     store.openFolderID = Uuid::random();
     store.selected = {keyA};
-    store.selectionAnchor = keyA;
-    store.dragging = keyA;
-    store.dragGroup = {keyA};
+    // A held over C's edge: C's reorder is pending.
+    const std::string keyC = "app:" + (root / "C.app").string();
+    store.beginDrag(keyA);
+    store.hoverTile(keyC, DropZone::edge);
+    ASSERT_EQ(store.pendingReorderTarget(), keyC);
     store.mergeTarget = "app:" + (root / "B.app").string();
     store.gapHover = "gap:" + Uuid::random().text();
-    bool reordered = false;
-    store.pendingTarget = "app:" + (root / "C.app").string();
-    store.pendingReorder = PerformableTask::schedule(f.scheduler, 0.35, [&] { reordered = true; });
     fs::remove(*f.layoutFile);
 
     store.prepareForHide();
@@ -120,15 +119,16 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     EXPECT_EQ(store.selection.get(), 0);
     EXPECT_FALSE(store.openFolderID->has_value());
     EXPECT_TRUE(store.selected->empty());
-    EXPECT_FALSE(store.selectionAnchor.has_value());
     EXPECT_FALSE(store.dragging->has_value());
     EXPECT_TRUE(store.dragGroup->empty());
     EXPECT_FALSE(store.mergeTarget->has_value());
     EXPECT_FALSE(store.gapHover->has_value());
     EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
     EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    // The pending reorder went with the drag.
+    EXPECT_FALSE(store.pendingReorderTarget().has_value());
     f.scheduler.advance(1);
-    EXPECT_FALSE(reordered);
+    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
     EXPECT_EQ(store.page.get(), 1);
     EXPECT_EQ(store.sortOrder.get(), SortOrder::name);
 
@@ -136,4 +136,22 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     fs::remove(*f.layoutFile);
     store.prepareForHide();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
+}
+
+TEST(StorePrepareForHide, ForgetsTheSelectionAnchor) {
+    StoreFixture f;
+    const fs::path root = f.dir / "Applications";
+    for (const char* n : {"A", "B", "C"}) makeBundle(root, n);
+    f.roots = {{root.string(), 2}};
+    LauncherStore& store = f.make();
+    store.reload();
+    auto key = [&](const char* n) { return "app:" + (root / (std::string(n) + ".app")).string(); };
+    store.toggleSelection(key("A"));
+    ASSERT_EQ(store.selectionAnchor(), key("A"));
+
+    store.prepareForHide();
+    EXPECT_FALSE(store.selectionAnchor().has_value());
+    // With no anchor a shift-click selects the one tile, not a range from A.
+    store.extendSelection(key("C"));
+    EXPECT_EQ(store.selected.get(), (std::set<std::string>{key("C")}));
 }

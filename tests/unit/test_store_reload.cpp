@@ -63,11 +63,11 @@ TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
     LauncherStore& store = f.make();
 
     store.load();
-    EXPECT_FALSE(store.loadedFromDisk);
+    EXPECT_FALSE(store.loadedFromDisk());
     EXPECT_FALSE(fs::exists(*f.layoutFile));
 
     store.reload();
-    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_EQ(describe(store.items), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
     EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
     EXPECT_TRUE(f.log.lines.empty());
@@ -105,7 +105,7 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     g.install({"Epsilon"});
     g.store->reload();
     EXPECT_TRUE(g.store->apps->contains(g.path("Epsilon")));
-    EXPECT_EQ(g.store->scanCache.readPaths, Names{g.path("Epsilon")});
+    EXPECT_EQ(g.store->scanCache().readPaths, Names{g.path("Epsilon")});
 }
 
 TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
@@ -131,10 +131,9 @@ TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        StoreFixture f;
-        LauncherStore& store = f.make();
-        for (const auto& p : c.paths) store.scanned.push_back(AppInfo::make(p, bundleName(p), bundleName(p), {}, {}));
-        EXPECT_EQ(describe(store.defaultItems()), c.expected);
+        std::vector<AppInfo> records;
+        for (const auto& p : c.paths) records.push_back(AppInfo::make(p, bundleName(p), bundleName(p), {}, {}));
+        EXPECT_EQ(describe(defaultArrangement(records)), c.expected);
     }
 }
 
@@ -214,8 +213,8 @@ TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
     store.reload();
     EXPECT_EQ(describe(store.items), (Names{"A"}));
     EXPECT_FALSE(store.apps->contains(f.path("B")));
-    ASSERT_EQ(store.scanned.size(), 1u);
-    EXPECT_EQ(store.scanned.front().path, f.path("A"));
+    ASSERT_EQ(store.scannedApps().size(), 1u);
+    EXPECT_EQ(store.scannedApps().front().path, f.path("A"));
     EXPECT_EQ(f.icons.size(), 1u);
 }
 
@@ -297,7 +296,7 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
 
     LauncherStore& store = f.make();
     store.load();
-    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_TRUE(store.items->empty());
     store.page = 3;
     store.reload();
@@ -318,11 +317,11 @@ TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
     f.writeLayout({"A", "_", "F(B,C)"}, {f.path("C")}, {f.path("A"), gap, f.path("A"), f.path("B"), gap});
     LauncherStore& store = f.make();
     store.load();
-    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_EQ(describe(store.items), (Names{"A", "_", "F(B,C)"}));
     EXPECT_EQ(store.hidden.get(), (std::set<std::string>{f.path("C")}));
     EXPECT_EQ(store.favorites.get(), (Names{f.path("A"), gap, f.path("B")}));
-    EXPECT_EQ(store.favoriteSet, (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
+    EXPECT_EQ(store.favoritePaths(), (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
 }
 
 TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
@@ -340,7 +339,7 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
         LauncherStore& store = f.make();
 
         store.load();
-        EXPECT_FALSE(store.loadedFromDisk);
+        EXPECT_FALSE(store.loadedFromDisk());
         EXPECT_TRUE(store.items->empty());
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: ")) << f.log.lines[0];
@@ -387,7 +386,7 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: 並びを保存できませんでした: ")) << f.log.lines[0];
         EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-        EXPECT_TRUE(store.loadedFromDisk);
+        EXPECT_TRUE(store.loadedFromDisk());
 
         const auto itemsBefore = store.items.get();
         AnnouncementCounter announced(store);
@@ -443,7 +442,7 @@ TEST_F(StoreReload, WithoutALayoutLocationNothingIsReadOrWritten) {
     f.layoutFile = std::nullopt;
     LauncherStore& store = f.start();
     EXPECT_EQ(describe(store.items), (Names{"A"}));
-    EXPECT_TRUE(store.loadedFromDisk);
+    EXPECT_TRUE(store.loadedFromDisk());
     store.resetLayout();
     store.unhideApps();
     EXPECT_FALSE(fs::exists(f.dir / "support"));
@@ -528,24 +527,25 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
         std::function<void(LauncherStore&)> assign;
     };
     const Case cases[] = {
-        {"sortOrder", "sortOrder", std::string("name"), [](LauncherStore& s) { s.sortOrder = SortOrder::name; }},
-        {"favoritesOnly", "favoritesOnly", true, [](LauncherStore& s) { s.favoritesOnly = true; }},
+        // The values a selection can be made under (an arranged order, all applications).
+        {"sortOrder", "sortOrder", std::string("custom"), [](LauncherStore& s) { s.sortOrder = SortOrder::custom; }},
+        {"favoritesOnly", "favoritesOnly", false, [](LauncherStore& s) { s.favoritesOnly = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StoreFixture f;
         f.defaults.values[c.key] = c.value;
         LauncherStore& store = f.make();
+        store.toggleSelection("app:/Applications/A.app");
+        ASSERT_EQ(store.selectionAnchor(), "app:/Applications/A.app");
         store.page = 2;
         store.openFolderID = Uuid::random();
-        store.selected = {"app:/Applications/A.app"};
-        store.selectionAnchor = "app:/Applications/A.app";
 
         c.assign(store);
         EXPECT_EQ(f.defaults.writes, 1);
         EXPECT_EQ(f.defaults.values[c.key], c.value);
         EXPECT_TRUE(store.selected->empty());
-        EXPECT_FALSE(store.selectionAnchor.has_value());
+        EXPECT_FALSE(store.selectionAnchor().has_value());
         EXPECT_EQ(store.page.get(), 0);
         EXPECT_FALSE(store.openFolderID->has_value());
     }
