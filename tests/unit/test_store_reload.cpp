@@ -108,6 +108,44 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     EXPECT_EQ(g.store->scanCache().readPaths, Names{g.path("Epsilon")});
 }
 
+TEST(Catalogue, ScansAheadAndReadsNamesOnItsWorkersAndTakesWhatTheyMade) {
+    Installed f;
+    f.install({"しゃしん"});
+    InlineWorkers workers(/*hold=*/true);
+    Catalogue catalogue(workers, f.roots);
+    auto names = [&] {
+        Names out;
+        for (const AppInfo& info : catalogue.records()) out.push_back(info.name);
+        return out;
+    };
+
+    catalogue.scanAhead();
+    catalogue.scanAhead();  // one scan ahead at a time
+    ASSERT_EQ(workers.heldCount(), 1u);
+    workers.runHeld();
+    // The scan takes what the scan ahead found, not what is there now.
+    f.install({"Later"});
+    catalogue.scan();
+    EXPECT_EQ(names(), Names{"しゃしん"});
+
+    catalogue.startReadings({});
+    ASSERT_EQ(workers.heldCount(), 1u);
+    EXPECT_TRUE(catalogue.readingsPending());
+    EXPECT_EQ(catalogue.records().front().foldedReading, "");
+    workers.runHeld();
+    const auto read = catalogue.takeReadings();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), 1u);
+    EXPECT_EQ(catalogue.records().front().foldedReading, "shashin");
+    EXPECT_FALSE(catalogue.readingsPending());
+    EXPECT_FALSE(catalogue.takeReadings().has_value());
+
+    // With nothing started ahead, the scan is its own.
+    catalogue.scan();
+    EXPECT_EQ(catalogue.cache().readPaths, Names{f.path("Later")});
+    EXPECT_EQ(catalogue.records().size(), 2u);
+}
+
 TEST(StoreDefaultItems, SystemAppsThenUtilitiesThenOthersEachByName) {
     struct Case {
         const char* label;
