@@ -1,12 +1,9 @@
 // The drag engine: one drag's state, hovers turned into merge highlights or
 // delayed reorders, page turning at the screen edges, and the end of a drag.
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "store/LauncherStore.h"
 #include "store/Reorder.h"
 #include "store/StoreSupport.h"
+#include "platform/Console.h"
 
 using namespace store_support;
 using namespace curves;
@@ -24,14 +21,7 @@ std::vector<std::string> LauncherStore::group() const {
 }
 
 void LauncherStore::debugLog(const std::string& line) {
-    if (!std::getenv("TILORA_DEBUG")) return;
-    std::string out = line + "\n";
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    console::debugLine(line);
 }
 
 void LauncherStore::beginDrag(const std::string& key) {
