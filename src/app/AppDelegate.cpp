@@ -17,12 +17,13 @@
 #include "platform/linux/AutostartLoginItem.h"
 #endif
 
-AppDelegate::AppDelegate(StoreEnvironment environment, QStringList arguments)
+AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments)
     : store_(std::make_unique<LauncherStore>(std::move(environment))),
       log_(environment.log),
       defaults_(environment.defaults),
       workspace_(environment.workspace),
-      arguments_(std::move(arguments)) {}
+      arguments_(std::move(arguments)),
+      services_(services) {}
 
 AppDelegate::~AppDelegate() {
     // A save still held for the first frame is written now.
@@ -52,7 +53,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // size the first frame draws them.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         store_->measureFor(screen->geometry().width(), screen->geometry().height());
-    controller_ = std::make_unique<LauncherWindowController>(*store_, !launchedInBackground());
+    controller_ = std::make_unique<LauncherWindowController>(*store_, services_, !launchedInBackground());
     controller_->keyEquivalents = mainMenuKeys(*controller_);
     trace::mark("window made");
     // The first frame comes before the layout file is written (and flushed).

@@ -15,7 +15,7 @@
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(StoreEnvironment environment, QStringList arguments);
+    AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments);
     ~AppDelegate() override;
 
     // Loads the layout, reloads the catalogue, creates the window controller,
@@ -55,4 +55,5 @@ private:
     void buildMainMenu();
     void setUpStatusItem();
     QStringList arguments_;
+    ViewServices services_;
 };

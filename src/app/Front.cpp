@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
+#include "platform/Console.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -40,6 +40,6 @@ int main(int argc, char** argv) {
     }
     const std::string program = ownFolder(argv[0]) + "/../libexec/tilora/tilora";
     execv(program.c_str(), argv);
-    std::fprintf(stderr, "tilora: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    console::writeLine("tilora: cannot start " + program + ": " + std::strerror(errno));
     return 1;
 }

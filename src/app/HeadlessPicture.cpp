@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "platform/Console.h"
 #include "store/LauncherStore.h"
 #include "views/Animator.h"
 #include "views/LauncherRootView.h"
@@ -20,18 +21,18 @@ QSize parseScreenSize(const QString& text) {
     return {w, h};
 }
 
-QString renderLauncherPicture(LauncherStore& store, QSize screen, const QString& file) {
+QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize screen, const QString& file) {
     if (!screen.isValid()) return QStringLiteral("画面の大きさが正しくありません");
     store.prepareForShow(screen.width(), screen.height());
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
-    auto* root = new LauncherRootView(store);
+    auto* root = new LauncherRootView(store, services);
     scene.addItem(root);
     scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
     root->setViewport(QSizeF(screen));
     store.setVisible(true);
     root->syncNow();
-    Animator::shared().finishAll();
+    services.animator.finishAll();
 
     QImage image(screen, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -43,4 +44,16 @@ QString renderLauncherPicture(LauncherStore& store, QSize screen, const QString&
     QImageWriter writer(file, "png");
     if (!writer.write(image)) return writer.errorString();
     return {};
+}
+
+int writeLauncherPictureFile(LauncherStore& store, ViewServices services, const char* file, const char* sizeText) {
+    const QSize size = parseScreenSize(QString::fromUtf8(sizeText ? sizeText : "1440x900"));
+    store.load();
+    store.reload();
+    const QString error = renderLauncherPicture(store, services, size, QString::fromLocal8Bit(file));
+    if (!error.isEmpty()) {
+        console::writeLine("Tilora: 画像を書き出せませんでした: " + error.toLocal8Bit().toStdString());
+        return 1;
+    }
+    return 0;
 }

@@ -1,10 +1,5 @@
 #include "model/IconCache.h"
 
-IconCache& IconCache::shared() {
-    static IconCache instance([](const std::string&) { return std::make_shared<IconImage>(); });
-    return instance;
-}
-
 std::shared_ptr<const IconImage> IconCache::icon(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     auto image = provider_ ? provider_(path) : nullptr;

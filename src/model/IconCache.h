@@ -14,9 +14,6 @@ public:
 
     explicit IconCache(Provider provider) : provider_(std::move(provider)) {}
 
-    // The process-wide cache. Its provider is set once at start-up; until
-    // then every path gets an empty image.
-    static IconCache& shared();
     void setProvider(Provider provider) { provider_ = std::move(provider); }
 
     std::shared_ptr<const IconImage> icon(const std::string& path);

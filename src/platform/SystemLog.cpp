@@ -2,10 +2,9 @@
 
 #include <syslog.h>
 
-#include <cstdio>
+#include "platform/Console.h"
 
 void SyslogLog::log(const std::string& line) {
     syslog(LOG_NOTICE, "%s", line.c_str());
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    console::writeLine(line);
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+
+#include "platform/Console.h"
 
 namespace trace {
 
@@ -18,7 +21,9 @@ void mark(const char* what) {
     if (!enabled()) return;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    std::fprintf(stderr, "trace %.1f %s\n", static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6, what);
+    char ms[64];
+    std::snprintf(ms, sizeof ms, "%.1f", static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6);
+    console::writeLine(std::string("trace ") + ms + " " + what);
 }
 
 }  // namespace trace

@@ -1,12 +1,11 @@
 #include "store/LauncherStore.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "model/Preferences.h"
+#include "platform/Console.h"
 
 LauncherStore::LauncherStore(StoreEnvironment env)
     : env_(std::move(env)),
@@ -118,13 +117,4 @@ void LauncherStore::dismiss() {
     if (onDismiss_) onDismiss_();
 }
 
-void LauncherStore::debugLog(const std::string& line) {
-    if (!std::getenv("TILORA_DEBUG")) return;
-    std::string out = line + "\n";
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void LauncherStore::debugLog(const std::string& line) { console::debugLine(line); }

@@ -35,11 +35,6 @@ double spring(double response, double zeta, double t) {
 }
 }  // namespace
 
-Animator& Animator::shared() {
-    static Animator* instance = new Animator;
-    return *instance;
-}
-
 Animator::Animator() {
     clock_.start();
     timer_.setInterval(static_cast<int>(frameInterval * 1000));

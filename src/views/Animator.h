@@ -20,7 +20,7 @@ class Animator : public QObject {
 public:
     using Step = std::function<void(double progress)>;
 
-    static Animator& shared();
+    Animator();
 
     // Progress of a curve after t seconds: 0 at the start, 1 at rest (a
     // spring may overshoot on the way).
@@ -59,7 +59,6 @@ private:
     void tick();
     double now() const { return clock_.nsecsElapsed() / 1e9; }
 
-    Animator();
     QElapsedTimer clock_;
     QTimer timer_;
     std::map<std::pair<QObject*, Channel>, Running> running_;

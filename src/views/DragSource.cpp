@@ -68,13 +68,13 @@ void DragController::run() {
     if (store_.dragging->has_value() || store_.mergeTarget->has_value()) store_.endDrag();
 }
 
-QPixmap dragImage(const LaunchItem& item, double edge, double dpr, std::size_t groupSize) {
+QPixmap dragImage(IconImages& icons, const LaunchItem& item, double edge, double dpr, std::size_t groupSize) {
     const int px = std::max(1, static_cast<int>(std::lround(edge * dpr)));
     QPixmap icon;
     if (item.isApp())
-        icon = IconImages::shared().icon(item.appPath(), px);
+        icon = icons.icon(item.appPath(), px);
     else if (item.isFolder())
-        icon = FolderIcon{item.folderValue(), edge}.picture(dpr);
+        icon = FolderIcon{icons, item.folderValue(), edge}.picture(dpr);
     QPixmap out(px, px);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);

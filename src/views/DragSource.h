@@ -12,6 +12,7 @@
 
 #include "model/LaunchItem.h"
 
+class IconImages;
 class LauncherStore;
 class QDrag;
 class QGraphicsScene;
@@ -58,4 +59,4 @@ private:
 
 // The picture a dragged tile shows under the pointer: its icon, edge points
 // across, and for a group the number of tiles on a badge.
-QPixmap dragImage(const LaunchItem& item, double edge, double devicePixelRatio, std::size_t groupSize);
+QPixmap dragImage(IconImages& icons, const LaunchItem& item, double edge, double devicePixelRatio, std::size_t groupSize);

@@ -49,7 +49,7 @@ void FolderIcon::paint(QPainter& p, const QPointF& topLeft, double dpr) const {
     for (std::size_t i = 0; i < folder.apps.size() && i < 9; ++i) {
         const QPointF cellOrigin = origin + QPointF(static_cast<double>(i % 3) * c, static_cast<double>(i / 3) * c);
         const QRectF r(cellOrigin.x() + (c - edge) / 2, cellOrigin.y() + (c - edge) / 2, edge, edge);
-        QPixmap pm = IconImages::shared().icon(folder.apps[i], px);
+        QPixmap pm = icons.icon(folder.apps[i], px);
         p.drawPixmap(r, pm, pm.rect());
     }
 }

@@ -6,7 +6,10 @@
 
 // The icon of a folder: a translucent rounded square with the first nine
 // application icons in a 3 × 3 grid.
+class IconImages;
+
 struct FolderIcon {
+    IconImages& icons;  // the application icons inside
     AppFolder folder;
     double size;
     void paint(QPainter& p, const QPointF& topLeft, double devicePixelRatio) const;

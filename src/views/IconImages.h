@@ -8,7 +8,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,12 @@
 
 #include "platform/Files.h"
 #include "platform/Workspace.h"
+#include "views/IconFiles.h"
+#include "views/IconJobs.h"
+#include "views/IconThemeLookup.h"
+
+class IconCache;
+class Workers;
 
 class IconImages {
 public:
@@ -25,28 +30,28 @@ public:
     // asked for go first. The tiles raise it to a few pages' worth.
     static constexpr std::size_t minBudgetBytes = 2 * 1024 * 1024;
     // Limits on an icon file, checked before it is decoded.
-    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
-    static constexpr int maxPixels = 4096;
+    static constexpr std::size_t maxFileBytes = icon_files::maxFileBytes;
+    static constexpr int maxPixels = icon_files::maxPixels;
     // Largest image taken from a multi-image .icns file.
-    static constexpr int maxIcnsEdge = 1024;
+    static constexpr int maxIcnsEdge = icon_files::maxIcnsEdge;
     // Pictures made ahead on worker threads and not asked for yet, at most.
     static constexpr std::size_t maxPending = 256;
 
-    static IconImages& shared();
+    // The platform's images come from source (one platform request per
+    // path); pictures made ahead are made by one job of workers at a time.
+    IconImages(IconCache& source, Workers& workers);
+    IconImages(const IconImages&) = delete;
+    IconImages& operator=(const IconImages&) = delete;
 
     // The icon of the application at path, scaled with smooth interpolation
     // to edge x edge device pixels (aspect kept, centred); the generic icon
-    // when it has none or its file cannot be used. Cached per (path, edge);
-    // the image comes from IconCache::shared() (one platform request per path).
+    // when it has none or its file cannot be used. Cached per (path, edge).
     // A null pixmap when edge is not positive.
     QPixmap icon(const std::string& path, int edge) { return icon(path, edge, nullptr); }
     // A picture made from a scaled icon, kept in its stead: the plain icon is
     // not kept. id (positive) tells dressings apart; make must give the same
     // picture for the same icon, and may run on a worker thread.
-    struct Dressing {
-        int id = 1;
-        std::function<QImage(const QImage& icon)> make;
-    };
+    using Dressing = IconDressing;
     // The icon as icon(path, edge) gives it, dressed; cached per (path, edge,
     // dressing id) and made again exactly when icon() would be.
     QPixmap icon(const std::string& path, int edge, const Dressing* dressing);
@@ -67,27 +72,28 @@ public:
     // "app" symbol.
     QPixmap genericIcon(int edge);
 
-    // Loads an image file as an application icon. A null image when the file
-    // is missing, unreadable, not a regular file, corrupt, over maxFileBytes
-    // or maxPixels a side, or when its real path is not inside the real path of
-    // the bundle folder bundlePath. From an .icns file, the largest image of
-    // at most maxIcnsEdge pixels.
-    static QImage loadIconFile(const std::string& file, const std::string& bundlePath);
-
+    // Loads an image file as an application icon (see icon_files::load).
+    static QImage loadIconFile(const std::string& file, const std::string& bundlePath) {
+        return icon_files::load(file, bundlePath);
+    }
     // A desktop entry's icon: an image file by absolute path, else a name in
     // the desktop's icon theme (see useDesktopIconTheme), else a file in
     // /usr/share/pixmaps. Null when there is none.
-    static QImage themeIcon(const std::string& icon, int edge);
-    // Points Qt's icon themes at the desktop's folders and theme: Qt's
-    // platform theme's, else the one the X settings manager or GTK's settings
-    // name, else a standard desktop theme; names missing there are looked for
-    // in the themes it inherits, hicolor, then another standard theme. Once,
-    // or again when the environment changed.
-    static void useDesktopIconTheme(bool again = false);
+    static QImage themeIcon(const std::string& icon, int edge) {
+        bool again = false;
+        return icon_theme_lookup::themeIcon(icon, edge, again);
+    }
+    // Points Qt's icon themes at the desktop's folders and theme (see
+    // icon_theme_lookup::useDesktopIconTheme).
+    static void useDesktopIconTheme(bool again = false) { icon_theme_lookup::useDesktopIconTheme(again); }
     // A new showing: the image file behind each kept icon is looked at again
     // (its stamps, once per showing, when the icon is next asked for), so
-    // that an icon file changed on disk is drawn anew.
-    void newShowing() { ++showing_; }
+    // that an icon file changed on disk is drawn anew. firstOfProcess: the
+    // first showing after a start, whose first frame waits for no icon.
+    void newShowing(bool firstOfProcess) {
+        ++showing_;
+        firstShowing_ = firstOfProcess;
+    }
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).
@@ -98,21 +104,10 @@ public:
     // Raises the budget to at least this many bytes (never lowers it).
     void keepAtLeast(std::size_t bytes);
 
-    // An icon being made ahead on a worker thread.
-    struct Job;
-
 private:
-    struct Made;
     static QString keyOf(const std::string& path, int edge, const Dressing* dressing);
-    // The icon's picture as icon() makes it, without the generic icon (a null
-    // picture then); any thread.
-    static Made make(const std::string& path, const std::shared_ptr<const IconImage>& image, int edge,
-                     const Dressing* dressing);
-    static Made finish(Job& job);
-    // again: set when this thread could not draw the themed icon that exists.
-    static QImage themeIcon(const std::string& icon, int edge, bool& again);
     // Keeps a made picture (the generic icon in place of a null one) and gives it.
-    QPixmap keep(const QString& key, const std::shared_ptr<const IconImage>& image, Made made, int edge,
+    QPixmap keep(const QString& key, const std::shared_ptr<const IconImage>& image, MadeIcon made, int edge,
                  const Dressing* dressing);
     struct Kept {
         QPixmap pixmap;
@@ -122,9 +117,12 @@ private:
         std::uint64_t checked = 0;              // the showing it was last looked at in
     };
     bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
+    IconCache& source_;
     QCache<QString, Kept> icons_{minBudgetBytes / 1024};  // key: edge, '\n', path; cost in kB
     std::uint64_t showing_ = 1;
-    QHash<QString, std::shared_ptr<Job>> jobs_;  // same keys as icons_
+    bool firstShowing_ = false;
+    QHash<QString, std::shared_ptr<IconJob>> jobs_;  // same keys as icons_
+    IconJobQueue ahead_;
     std::unordered_map<int, QPixmap> generic_;
     std::unordered_map<qint64, QPixmap> genericDressed_;  // key: edge, dressing id
 };

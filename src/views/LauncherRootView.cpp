@@ -164,8 +164,8 @@ void VisualEffectBackground::handleDrop(DropPhase phase, const DropInfo& info) {
 
 // ---- LauncherRootView ----
 
-LauncherRootView::LauncherRootView(LauncherStore& store, bool embedSearchFieldLater)
-    : env_(store), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
+LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, bool embedSearchFieldLater)
+    : env_(store, services), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
       search_(new SearchField(env_, this, embedSearchFieldLater)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
       results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
     setFlag(ItemHasNoContents);
@@ -260,7 +260,7 @@ void LauncherRootView::syncNow() {
         const double toScale = visible ? 1.0 : 1.06, toOpacity = visible ? 1.0 : 0.0;
         const std::optional<Animation> curve =
             changes.has(StoreField::visible) && !firstPass_ ? std::optional(Animation::easeOut(0.18)) : std::nullopt;
-        Animator::shared().animate(this, Channel::appear, curve, [this, fromScale, toScale, fromOpacity, toOpacity](double t) {
+        env_.animator.animate(this, Channel::appear, curve, [this, fromScale, toScale, fromOpacity, toOpacity](double t) {
             setScale(lerp(fromScale, toScale, t));
             setOpacity(lerp(fromOpacity, toOpacity, t));
         });
@@ -289,7 +289,7 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
         if (entering) {
             FolderOverlay* o = overlay_;
             const double fromScale = o->scale(), fromOpacity = o->opacity();
-            Animator::shared().animate(o, Channel::appear, curve, [o, fromScale, fromOpacity](double t) {
+            env_.animator.animate(o, Channel::appear, curve, [o, fromScale, fromOpacity](double t) {
                 o->setScale(lerp(fromScale, 1.0, t));
                 o->setOpacity(lerp(fromOpacity, 1.0, std::min(1.0, t)));
             });
@@ -303,7 +303,7 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
     o->setEnabled(false);
     o->setAcceptedMouseButtons(Qt::NoButton);
     const double fromScale = o->scale(), fromOpacity = o->opacity();
-    Animator::shared().animate(o, Channel::appear, curve, [this, o, fromScale, fromOpacity](double t) {
+    env_.animator.animate(o, Channel::appear, curve, [this, o, fromScale, fromOpacity](double t) {
         if (!o) return;
         o->setScale(lerp(fromScale, 0.92, t));
         o->setOpacity(lerp(fromOpacity, 0.0, std::min(1.0, t)));

@@ -69,7 +69,7 @@ class LauncherRootView : public QGraphicsObject {
     Q_OBJECT
 public:
     // `embedSearchFieldLater`: see SearchField; the window embeds it when first shown.
-    explicit LauncherRootView(LauncherStore& store, bool embedSearchFieldLater = false);
+    LauncherRootView(LauncherStore& store, ViewServices services, bool embedSearchFieldLater = false);
     ~LauncherRootView() override;
 
     // The size of the screen the launcher covers.

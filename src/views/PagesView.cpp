@@ -118,7 +118,7 @@ void PagesView::sync(const StoreChanges& changes) {
     if (target != stripTarget_ || changes.everything) {
         stripTarget_ = target;
         const double from = strip_->x();
-        Animator::shared().animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
+        env_.animator.animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
                                    [this, from, target](double t) { strip_->setX(lerp(from, target, t)); });
     }
     syncEdgeZones();

@@ -30,7 +30,7 @@ TileBase::TileBase(ViewEnvironment& env, const LaunchItem& item, const TileConte
 void TileBase::fadeIn(const std::optional<Animation>& curve) {
     fadeOpacity_ = 0;
     applyOpacity();
-    Animator::shared().animate(this, Channel::appear, curve, [this](double t) {
+    env_.animator.animate(this, Channel::appear, curve, [this](double t) {
         fadeOpacity_ = std::clamp(t, 0.0, 1.0);
         applyOpacity();
     });
@@ -42,7 +42,7 @@ void TileBase::leave(const std::optional<Animation>& curve) {
     setAcceptedMouseButtons(Qt::NoButton);
     dropLayer_->sync();
     const double from = fadeOpacity_;
-    Animator::shared().animate(this, Channel::appear, curve, [this, from](double t) {
+    env_.animator.animate(this, Channel::appear, curve, [this, from](double t) {
         fadeOpacity_ = lerp(from, 0, std::clamp(t, 0.0, 1.0));
         applyOpacity();
         if (t >= 1) deleteLater();
@@ -62,7 +62,7 @@ void TileBase::refreshDragOpacity(const StoreChanges& changes) {
     if (known->second == target) return;
     known->second = target;
     const double from = dragOpacity_;
-    Animator::shared().animate(this, Channel::opacity, changes.curve({StoreField::dragGroup}), [this, from, target](double t) {
+    env_.animator.animate(this, Channel::opacity, changes.curve({StoreField::dragGroup}), [this, from, target](double t) {
         dragOpacity_ = lerp(from, target, t);
         applyOpacity();
     });
@@ -75,7 +75,7 @@ void TileBase::animateTo(double& value, double target, Channel channel, const St
     if (known->second == target) return;
     known->second = target;
     const double from = value;
-    Animator::shared().animate(this, channel, changes.curve({field}), [this, &value, from, target](double t) {
+    env_.animator.animate(this, channel, changes.curve({field}), [this, &value, from, target](double t) {
         value = lerp(from, target, t);
         update();
     });

@@ -109,7 +109,7 @@ IconImages::Dressing iconShadow(int radius, int drop) {
 // it (nothing is returned then).
 }  // namespace
 
-std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
+std::optional<ShadowedIcon> shadowedIcon(IconImages& icons, const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
                                          bool ahead, bool* pending) {
     const int radius = static_cast<int>(std::lround(4 * dpr)), drop = static_cast<int>(std::lround(2 * dpr));
     if (item.isApp()) {
@@ -119,20 +119,20 @@ std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoin
         if (px <= 0) return std::nullopt;
         const int pad = radius * 2;
         const qsizetype kb = std::max<qsizetype>(1, qsizetype(px + 2 * pad) * (px + 2 * pad + drop) * 4 / 1024);
-        IconImages::shared().keepAtLeast(static_cast<std::size_t>(threePagesKB(kb, tilesPerPage)) * 1024);
+        icons.keepAtLeast(static_cast<std::size_t>(threePagesKB(kb, tilesPerPage)) * 1024);
         const IconImages::Dressing shadow = iconShadow(radius, drop);
         if (ahead) {
-            const bool underWay = IconImages::shared().prefetch(item.appPath(), px, &shadow);
+            const bool underWay = icons.prefetch(item.appPath(), px, &shadow);
             if (pending) *pending = underWay;
             return std::nullopt;
         }
-        const QPixmap pm = pending ? IconImages::shared().iconIfReady(item.appPath(), px, &shadow, *pending)
-                                   : IconImages::shared().icon(item.appPath(), px, &shadow);
+        const QPixmap pm = pending ? icons.iconIfReady(item.appPath(), px, &shadow, *pending)
+                                   : icons.icon(item.appPath(), px, &shadow);
         if (pm.isNull()) return std::nullopt;
         return ShadowedIcon{pm, pad, px};
     }
     if (!item.isFolder()) return std::nullopt;
-    const QPixmap pm = FolderIcon{item.folderValue(), edgePoints}.picture(dpr);
+    const QPixmap pm = FolderIcon{icons, item.folderValue(), edgePoints}.picture(dpr);
     if (pm.isNull()) return std::nullopt;
     return withShadow(pm, radius, drop, tilesPerPage);
 }

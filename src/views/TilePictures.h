@@ -11,6 +11,8 @@
 #include "model/LaunchItem.h"
 #include "store/GridMetrics.h"
 
+class IconImages;
+
 namespace tile_pictures {
 
 constexpr double blockRadius = 18;  // of a tile's rounded block
@@ -52,7 +54,7 @@ void insertWithinBudget(QCache<Key, Value>& cache, const Key& key, Value* value,
 // application's picture is only started on a worker thread (pending, when
 // given, tells whether it is still under way). Otherwise pending, when given,
 // is set instead of waiting for a worker (nothing is returned then).
-std::optional<ShadowedIcon> shadowedIcon(const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
+std::optional<ShadowedIcon> shadowedIcon(IconImages& icons, const LaunchItem& item, double edgePoints, double dpr, int tilesPerPage,
                                          bool ahead = false, bool* pending = nullptr);
 // Text with the label's soft shadow: black at the given opacity, 1 point down.
 void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int flags, const QColor& colour,

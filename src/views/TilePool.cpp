@@ -80,13 +80,13 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
         tile->refresh(pl.state, changes);
         const bool changedGroup = !fresh && groups_[key] != pl.group;
         if (fresh || changedGroup || !moveCurve) {
-            Animator::shared().cancel(tile, Channel::position);
+            env_.animator.cancel(tile, Channel::position);
             tile->setPos(pl.position);
             // Appears in its new place instead of flying across pages.
             if (moveCurve && (changedGroup || fresh)) tile->fadeIn(moveCurve);
         } else if (tile->pos() != pl.position) {
             const QPointF from = tile->pos(), to = pl.position;
-            Animator::shared().animate(tile, Channel::position, moveCurve,
+            env_.animator.animate(tile, Channel::position, moveCurve,
                                        [tile, from, to](double t) { tile->setPos(from + (to - from) * t); });
         }
         next.emplace(key, tile);

@@ -198,20 +198,20 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 
 bool TileView::prepare(double dpr) {
     bool underWay = false;
-    shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true, &underWay);
+    shadowedIcon(env_.icons, state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true, &underWay);
     labelPicture(dpr);
     return underWay;
 }
 
 void TileView::startIcon(double dpr) {
     if (state_.item.isApp())
-        shadowedIcon(state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true);
+        shadowedIcon(env_.icons, state_.item, iconRect().width(), dpr, tilesPerPage(env_.layout.metrics()), true);
 }
 
 void TileView::paintIcon(QPainter* p, const QRectF& rect) {
     const double dpr = pixelRatio(p);
     bool pending = false;
-    const auto shadowed = shadowedIcon(state_.item, rect.width(), dpr, tilesPerPage(env_.layout.metrics()), false, &pending);
+    const auto shadowed = shadowedIcon(env_.icons, state_.item, rect.width(), dpr, tilesPerPage(env_.layout.metrics()), false, &pending);
     if (pending) {
         // Still being made on a worker after a start: drawn by a later frame
         // (the fade's own, or this one a frame later).
@@ -249,7 +249,7 @@ void TileView::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
     const QPoint hotSpot(static_cast<int>(std::clamp(grip.x(), 0.0, icon.width())),
                          static_cast<int>(std::clamp(grip.y(), 0.0, icon.height())));
     const std::size_t count = env_.store.dragGroupFor(key_).size();
-    const QPixmap image = dragImage(state_.item, icon.width(), dpr, count);
+    const QPixmap image = dragImage(env_.icons, state_.item, icon.width(), dpr, count);
     env_.drags->start(source, image, hotSpot, e->widget(), scene());
     // Nothing of this tile is touched after this: the drag may take it away.
 }

@@ -15,6 +15,7 @@
 #include "store/LauncherStore.h"
 #include "store/TileCommands.h"
 #include "views/Layouter.h"
+#include "views/ViewServices.h"
 
 inline QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
 inline QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity)); }
@@ -45,8 +46,11 @@ struct StoreChanges {
 class DragController;
 
 struct ViewEnvironment {
-    explicit ViewEnvironment(LauncherStore& s) : store(s), layout(s.metrics, QSizeF(1280, 800)) {}
+    ViewEnvironment(LauncherStore& s, ViewServices services)
+        : store(s), animator(services.animator), icons(services.icons), layout(s.metrics, QSizeF(1280, 800)) {}
     LauncherStore& store;
+    Animator& animator;
+    IconImages& icons;
     Layouter layout;
     // Runs the drags that tiles start; lives as long as the root view.
     DragController* drags = nullptr;

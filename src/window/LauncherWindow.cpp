@@ -11,7 +11,7 @@
 #include "views/Symbols.h"
 #include "window/DesktopHints.h"
 
-LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect, bool composited,
+LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
                                const std::function<void()>& nativeWindowMade) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
@@ -41,7 +41,7 @@ LauncherWindow::LauncherWindow(LauncherStore& store, const QRect& contentRect, b
     }
     // Made while the server copies the screen: the search field's native
     // window, whose round trips would wait for that copy, comes at the show.
-    root_ = new LauncherRootView(store, bool(nativeWindowMade));
+    root_ = new LauncherRootView(store, services, bool(nativeWindowMade));
     root_->background()->setFadesWithLauncher(composited);
     // Tiles move as a strip; an index would be rebuilt on every frame.
     scene_.setItemIndexMethod(QGraphicsScene::NoIndex);

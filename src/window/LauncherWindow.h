@@ -16,7 +16,7 @@ public:
     // server). `nativeWindowMade`, if any, is called once the native window and
     // its backing picture exist at the content's size, before the views are
     // made: the last of the panel's round trips to the server is behind it.
-    LauncherWindow(LauncherStore& store, const QRect& contentRect, bool composited,
+    LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
                    const std::function<void()>& nativeWindowMade = {});
     ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }

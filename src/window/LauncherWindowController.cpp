@@ -19,7 +19,8 @@
 #include "views/Animator.h"
 #include "platform/Trace.h"
 
-LauncherWindowController::LauncherWindowController(LauncherStore& store, bool showsSoon) : store_(store) {
+LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, bool showsSoon)
+    : store_(store), services_(services) {
     grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
     screenGrabber_ = std::make_unique<SharedScreenGrabber>();
     startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
@@ -37,7 +38,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
         grabbing = startReducedScreenGrab(grabbedScreen, 4);
         if (!grabbing) grabbing = startBackdropGrab(grabbedScreen);
     };
-    window_ = std::make_unique<LauncherWindow>(store, contentRect, composited, startGrab);
+    window_ = std::make_unique<LauncherWindow>(store, services, contentRect, composited, startGrab);
     // Collected once the window is made, and blurred while the rest gets ready.
     if (grabbing) {
         QImage shot = grabbing();
@@ -61,7 +62,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     // Showing, paging and searching make and drop pictures by the hundred: once
     // the interface has settled (and the pictures of the pages beside the
     // current one are made), the pages they leave free go back to the system.
-    connect(&Animator::shared(), &Animator::settled, this, [self] {
+    connect(&services_.animator, &Animator::settled, this, [self] {
         if (!self) return;
         if (self->releasing_) self->releasing_->cancel();
         self->releasing_ = self->store_.scheduler().after(0.3, [self] {
@@ -94,7 +95,7 @@ void LauncherWindowController::show() {
     if (!screen) return;
     trace::mark("show");
     ++showCount_;
-    IconImages::shared().newShowing();
+    services_.icons.newShowing(showCount_ == 1);
     trace::mark("new showing");
     const QRect frame = screen->geometry();
     // The backdrop is what is on the screen before the panel covers it. The

@@ -24,7 +24,7 @@ class LauncherWindowController : public QObject {
 public:
     // showsSoon: a show() follows at once (a start in the foreground): the
     // screen is grabbed for the backdrop while the window is being made.
-    explicit LauncherWindowController(LauncherStore& store, bool showsSoon = false);
+    LauncherWindowController(LauncherStore& store, ViewServices services, bool showsSoon = false);
     ~LauncherWindowController() override;
 
     void show();
@@ -86,5 +86,6 @@ private:
     TaskHandle releasing_;  // giving freed memory back, a moment after the interface settled
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;
+    ViewServices services_;
     std::uint64_t showCount_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "TestSupport.h"
+#include "TestViews.h"
 #include "app/MainMenuKeys.h"
 #include "views/Animator.h"
 #include "window/LauncherWindowController.h"
@@ -25,6 +26,7 @@ inline std::vector<std::string> appNames(int n) {
 
 struct LauncherUi {
     StoreFixture f;
+    TestViews views;
     std::unique_ptr<LauncherWindowController> controller;
 
     // Bundles named names (in ~/Applications of the fixture), with categories where given.
@@ -35,13 +37,13 @@ struct LauncherUi {
         s.load();
         s.reload();
         if (arrangement) s.items = *arrangement;
-        controller = std::make_unique<LauncherWindowController>(s);
+        controller = std::make_unique<LauncherWindowController>(s, views.services());
         // As the application composes it: the main menu's keys come first.
         controller->keyEquivalents = mainMenuKeys(*controller);
         controller->grabBackdrop = nullptr;
     }
     ~LauncherUi() {
-        Animator::shared().finishAll();
+        views.animator.finishAll();
         controller.reset();
     }
 
@@ -58,7 +60,7 @@ struct LauncherUi {
             QCoreApplication::processEvents();
             f.scheduler.advance(i == 0 ? seconds : 0);
             root()->syncNow();
-            Animator::shared().finishAll();
+            views.animator.finishAll();
         }
     }
     void show() {

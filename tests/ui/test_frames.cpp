@@ -271,14 +271,14 @@ TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     std::vector<std::string> names;
     for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
     LauncherUi ui(names);
-    IconImages::shared().clear();
+    ui.views.icons.clear();
     ui.show();
     // Nothing painted yet; the event loop's idle turns make the pictures of pages 0 and 1.
     // Icons are made on a worker thread: wait by the clock, not by turns of the loop.
-    turnUntil([] { return IconImages::shared().cachedCount() >= 70; });
-    EXPECT_EQ(IconImages::shared().cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
+    turnUntil([&] { return ui.views.icons.cachedCount() >= 70; });
+    EXPECT_EQ(ui.views.icons.cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
     ui.store().page = 1;
     ui.settle();
-    turnUntil([] { return IconImages::shared().cachedCount() >= 80; });
-    EXPECT_EQ(IconImages::shared().cachedCount(), 80u) << "and the third page's ten once page 1 is in view";
+    turnUntil([&] { return ui.views.icons.cachedCount() >= 80; });
+    EXPECT_EQ(ui.views.icons.cachedCount(), 80u) << "and the third page's ten once page 1 is in view";
 }

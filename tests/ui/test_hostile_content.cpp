@@ -28,14 +28,15 @@ struct Rendered {
 Rendered render(LauncherStore& store, QSize screen, const std::function<void()>& fill) {
     store.prepareForShow(screen.width(), screen.height());
     fill();
+    ui_test::TestViews views;
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
-    auto* root = new LauncherRootView(store);
+    auto* root = new LauncherRootView(store, views.services());
     scene.addItem(root);
     root->setViewport(QSizeF(screen));
     store.visible = true;
     root->syncNow();
-    Animator::shared().finishAll();
+    views.animator.finishAll();
     Rendered r;
     r.image = QImage(screen, QImage::Format_ARGB32_Premultiplied);
     r.image.fill(Qt::transparent);

@@ -9,16 +9,17 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-#include <QThreadPool>
 #include <future>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
 #include "formats/BundleInfo.h"
 #include "model/IconCache.h"
+#include "platform/Workers.h"
 #include "views/Fonts.h"
 #include "views/IconImages.h"
 #include "views/Symbols.h"
@@ -348,31 +349,27 @@ TEST(IconFiles, BundleNamesNoIconThatLiesOutsideIt) {
 
 class IconImagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        IconImages::shared().clear();
-        IconCache::shared().setProvider([this](const std::string& path) -> std::shared_ptr<const IconImage> {
-            ++requests[path];
-            if (auto it = special.find(path); it != special.end()) return it->second;
-            return LinuxWorkspace().iconForFile(path);
-        });
-    }
-    void TearDown() override {
-        // Back to the start-up state: no provider set, nothing from this test kept.
-        IconCache::shared().setProvider([](const std::string&) { return std::make_shared<IconImage>(); });
-        IconCache::shared().prune([this](const std::string& path) { return !requests.contains(path); });
-        IconImages::shared().clear();
+    // Until the worker threads have made every picture asked ahead.
+    void awaitWorkers() {
+        while (workers.runningCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     TempDir dir;
     std::map<std::string, int> requests;
     std::map<std::string, std::shared_ptr<const IconImage>> special;
+    IconCache source{[this](const std::string& path) -> std::shared_ptr<const IconImage> {
+        ++requests[path];
+        if (auto it = special.find(path); it != special.end()) return it->second;
+        return LinuxWorkspace().iconForFile(path);
+    }};
+    ThreadWorkers workers;
+    IconImages images{source, workers};
 };
 
 TEST_F(IconImagesTest, ScalesOncePerSizeWithOnePlatformRequestPerPath) {
     auto b = bundleNamingIcon(dir.path(), "Painter", "AppIcon");
     writeBytes(resources(b) / "AppIcon.png", pngOf({512, 512}, QColor(0, 0, 255)));
     const std::string path = b.string();
-    IconImages& images = IconImages::shared();
 
     const QPixmap large = images.icon(path, 64);
     ASSERT_EQ(large.size(), QSize(64, 64));
@@ -397,7 +394,7 @@ TEST_F(IconImagesTest, ScalesOncePerSizeWithOnePlatformRequestPerPath) {
 TEST_F(IconImagesTest, NonSquareIconsKeepTheirShapeCentred) {
     auto b = bundleNamingIcon(dir.path(), "Banner", "Icon.png");
     writeBytes(resources(b) / "Icon.png", pngOf({200, 100}, QColor(255, 0, 0)));
-    const QImage image = IconImages::shared().icon(b.string(), 40).toImage();
+    const QImage image = images.icon(b.string(), 40).toImage();
     ASSERT_EQ(image.size(), QSize(40, 40));
     EXPECT_EQ(image.pixelColor(20, 20).rgb(), QColor(255, 0, 0).rgb());
     EXPECT_EQ(image.pixelColor(20, 2).alpha(), 0);
@@ -415,7 +412,6 @@ TEST_F(IconImagesTest, AnythingUnusableGivesTheGenericIcon) {
     special[(dir / "Null.app").string()] = nullptr;
     fs::create_symlink(outside, resources(escaping) / "Icon.png");
 
-    IconImages& images = IconImages::shared();
     const QPixmap generic = images.genericIcon(48);
     for (const fs::path& app : {plain, escaping, dir / "Gone.app", dir / "Handed.app", dir / "Blank.app",
                                 dir / "Other.app", dir / "Null.app"}) {
@@ -428,7 +424,7 @@ TEST_F(IconImagesTest, AnythingUnusableGivesTheGenericIcon) {
 }
 
 TEST_F(IconImagesTest, GenericIconIsARoundedSquareWithTheAppSymbol) {
-    const QImage image = IconImages::shared().genericIcon(128).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = images.genericIcon(128).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(128, 128));
     // Rounded: the corners stay clear, the middle of each edge is covered.
     for (QPoint corner : {QPoint(1, 1), QPoint(126, 1), QPoint(1, 126), QPoint(126, 126)})
@@ -441,11 +437,10 @@ TEST_F(IconImagesTest, GenericIconIsARoundedSquareWithTheAppSymbol) {
         for (int x = 32; x < 96; ++x)
             if (QColor c = image.pixelColor(x, y); c.red() > 220 && c.green() > 220 && c.blue() > 220) ++light;
     EXPECT_GT(light, 200);
-    EXPECT_TRUE(IconImages::shared().genericIcon(0).isNull());
+    EXPECT_TRUE(images.genericIcon(0).isNull());
 }
 
 TEST_F(IconImagesTest, ScaledCacheStaysBounded) {
-    IconImages& images = IconImages::shared();
     for (std::size_t i = 0; i <= IconImages::maxEntries; ++i) {
         images.icon((dir / ("App" + std::to_string(i) + ".app")).string(), 8);
         ASSERT_LE(images.cachedCount(), IconImages::maxEntries);
@@ -454,7 +449,6 @@ TEST_F(IconImagesTest, ScaledCacheStaysBounded) {
 }
 
 TEST_F(IconImagesTest, KeepsWithinItsBudgetAndMakesEvictedIconsAgainTheSame) {
-    IconImages& images = IconImages::shared();
     images.keepAtLeast(IconImages::minBudgetBytes / 2);  // never lowers it
     ASSERT_GE(images.budgetBytes(), IconImages::minBudgetBytes);
     const int edge = 256;
@@ -484,7 +478,6 @@ TEST_F(IconImagesTest, KeepsWithinItsBudgetAndMakesEvictedIconsAgainTheSame) {
 }
 
 TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenItsFileChanges) {
-    IconImages& images = IconImages::shared();
     int made = 0;
     // A frame of 2 pixels around the icon: a different size, as a shadow makes.
     const IconImages::Dressing framed{7, [&made](const QImage& icon) {
@@ -513,7 +506,7 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
 
     // A new icon file is seen at the next showing, dressed again.
     writeBytes(file, pngOf({256, 256}, QColor(255, 0, 0)));
-    images.newShowing();
+    images.newShowing(false);
     const QPixmap changed = images.icon(path, 48, &framed);
     EXPECT_EQ(changed.toImage().pixelColor(26, 26).rgb(), QColor(255, 0, 0).rgb());
     EXPECT_EQ(made, 1);
@@ -531,39 +524,30 @@ TEST_F(IconImagesTest, TheFirstShowingWaitsForNoIconMadeAheadAndSettlesOnTheSame
     auto file = bundleNamingIcon(dir.path(), "Painter", "Icon.png");
     writeBytes(resources(file) / "Icon.png", pngOf({300, 200}, QColor(20, 160, 90)));
     const std::string path = file.string();
-    IconImages reference;
+    IconImages reference{source, workers};
     const QPixmap inPlace = reference.icon(path, 48, nullptr);
-    // Every worker of the pool held, so that a picture asked ahead stays queued.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    auto holdWorkers = [&pool](std::shared_future<void> release) {
-        for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([release] { release.wait(); });
-    };
+    // Workers that hold their jobs until told: a picture asked ahead stays queued.
+    InlineWorkers held(true);
     bool pending = true;
 
-    IconImages images;
+    IconImages later{source, held};
     // Before any showing (a picture), and at the showings after the first, the paint makes it itself.
     for (int showing : {1, 3}) {
         SCOPED_TRACE(showing);
-        if (showing == 3) images.newShowing(), images.newShowing();
-        images.clear();
-        std::promise<void> release;
-        holdWorkers(release.get_future().share());
-        images.prefetch(path, 48, nullptr);
-        EXPECT_TRUE(sameImage(images.iconIfReady(path, 48, nullptr, pending), inPlace));
+        if (showing == 3) later.newShowing(true), later.newShowing(false);
+        later.clear();
+        later.prefetch(path, 48, nullptr);
+        EXPECT_TRUE(sameImage(later.iconIfReady(path, 48, nullptr, pending), inPlace));
         EXPECT_FALSE(pending);
-        release.set_value();
-        pool.waitForDone();
+        held.runHeld();
     }
 
-    IconImages first;
-    first.newShowing();
-    std::promise<void> release;
-    holdWorkers(release.get_future().share());
+    IconImages first{source, held};
+    first.newShowing(true);
     first.prefetch(path, 48, nullptr);
     EXPECT_TRUE(first.iconIfReady(path, 48, nullptr, pending).isNull());
     EXPECT_TRUE(pending) << "the first frame after a start does not wait for it";
-    release.set_value();
-    pool.waitForDone();
+    held.runHeld();
     EXPECT_TRUE(sameImage(first.iconIfReady(path, 48, nullptr, pending), inPlace));
     EXPECT_FALSE(pending);
 }
@@ -591,7 +575,6 @@ TEST_F(IconImagesTest, IconsMadeAheadOnWorkerThreadsAreTheSamePictures) {
         paths.push_back("/apps/themed");
         break;
     }
-    IconImages& images = IconImages::shared();
     for (const std::string& path : paths) {
         for (const IconImages::Dressing* dressing : {static_cast<const IconImages::Dressing*>(nullptr), &halo}) {
             SCOPED_TRACE(path + (dressing ? " dressed" : ""));
@@ -607,7 +590,7 @@ TEST_F(IconImagesTest, IconsMadeAheadOnWorkerThreadsAreTheSamePictures) {
             // Finished before it is asked for: a second look keeps it, and the paint draws that.
             images.clear();
             images.prefetch(path, 48, dressing);
-            QThreadPool::globalInstance()->waitForDone();
+            awaitWorkers();
             images.prefetch(path, 48, dressing);
             EXPECT_EQ(images.pendingCount(), 0u);
             EXPECT_EQ(images.cachedCount(), 1u);

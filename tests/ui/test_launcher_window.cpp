@@ -83,7 +83,7 @@ TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAt
     const QRect frame(0, 0, 800, 600);
     QSize pictureBeforeViews;
     bool viewsMadeBefore = true;
-    auto made = std::make_unique<LauncherWindow>(ui.store(), frame, false, [&] {
+    auto made = std::make_unique<LauncherWindow>(ui.store(), ui.views.services(), frame, false, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<LauncherWindow*>(widget); window && window != ui.window()) {
                 viewsMadeBefore = window->rootView() != nullptr;
@@ -241,7 +241,7 @@ TEST(LauncherWindow, APageSlideGoesOnThroughOtherChangesOfTheStore) {
     const double width = ui.root()->layout().pageSize().width();
     ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 1; });
     ui.root()->syncNow();
-    ASSERT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    ASSERT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     const double midway = strip->x();
     EXPECT_GT(midway, -width);
 
@@ -249,20 +249,20 @@ TEST(LauncherWindow, APageSlideGoesOnThroughOtherChangesOfTheStore) {
     ui.store().selected = {ui.key("App 100")};
     ui.root()->syncNow();
     ui.root()->syncNow();
-    EXPECT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    EXPECT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     EXPECT_DOUBLE_EQ(strip->x(), midway);
 
     // A new page while sliding turns the slide towards it.
     ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 2; });
     ui.root()->syncNow();
-    EXPECT_TRUE(Animator::shared().isRunning(strip, Channel::pageOffset));
-    Animator::shared().finishAll();
+    EXPECT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
+    ui.views.animator.finishAll();
     EXPECT_DOUBLE_EQ(strip->x(), -2 * width);
 
     // A page change without a curve jumps.
     ui.store().page = 0;
     ui.root()->syncNow();
-    EXPECT_FALSE(Animator::shared().isRunning(strip, Channel::pageOffset));
+    EXPECT_FALSE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     EXPECT_DOUBLE_EQ(strip->x(), 0);
 }
 

@@ -98,8 +98,7 @@ TEST(Animator, EaseOutAndSpringCurves) {
 }
 
 TEST(Animator, NoCurveJumpsANewAnimationReplacesTheOldAndTheTimerStopsWhenDone) {
-    Animator& a = Animator::shared();
-    a.finishAll();
+    Animator a;
     QObject target;
     std::vector<double> seen;
     a.animate(&target, Channel::position, std::nullopt, [&](double t) { seen.push_back(t); });

@@ -51,15 +51,13 @@ TEST(HeadlessPicture, VeilDotsAndIconsAreWhereTheLayoutSays) {
     store.load();
     store.reload();
     LinuxWorkspace workspace;
-    IconCache::shared().setProvider([&](const std::string& p) { return workspace.iconForFile(p); });
-    IconImages::shared().clear();
+    ui_test::TestViews views;
+    views.iconSource.setProvider([&](const std::string& p) { return workspace.iconForFile(p); });
 
     const fs::path file = f.dir / "picture.png";
-    ASSERT_EQ(renderLauncherPicture(store, QSize(1440, 900), QString::fromStdString(file.string())), QString());
+    ASSERT_EQ(renderLauncherPicture(store, views.services(), QSize(1440, 900), QString::fromStdString(file.string())), QString());
     QImage picture(QString::fromStdString(file.string()));
     ASSERT_EQ(picture.size(), QSize(1440, 900));
-    IconCache::shared().setProvider(nullptr);
-    IconImages::shared().clear();
 
     const Layouter layout(store.metrics, QSizeF(1440, 900));
     // The backdrop without a screen grab: the dark fill under the 0.22 black veil.

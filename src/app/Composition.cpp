@@ -1,0 +1,118 @@
+#include "app/Composition.h"
+
+#include <syslog.h>
+
+#include <QTimer>
+
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "model/IconCache.h"
+#include "model/Migration.h"
+#include "model/Preferences.h"
+#include "platform/Defaults.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Trace.h"
+#include "platform/Workspace.h"
+#include "platform/qt/QtScheduler.h"
+#include "views/Animator.h"
+#include "views/DarkAppearance.h"
+#include "views/IconImages.h"
+
+namespace {
+
+// The system's workspace: opening, revealing and the icons of applications.
+std::unique_ptr<Workspace> makeWorkspace() {
+#ifdef __APPLE__
+#error "no Workspace backend for macOS yet: the composition needs one here"
+#else
+    return std::make_unique<LinuxWorkspace>();
+#endif
+}
+
+}  // namespace
+
+Composition::Composition(int& argc, char** argv, bool forPicture, const std::string& activationToken) {
+    openlog("Tilora", LOG_PID, LOG_USER);
+
+    const auto home = paths::homeDirectory();
+    const auto configDir = paths::configDirectory();
+    const auto appSupport = paths::applicationSupportDirectory();
+
+    // Settings: one file per domain; without a config folder they live in memory only.
+    if (configDir)
+        defaults_ = std::make_unique<PlistFileDefaults>(
+            PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain), true, &log_);
+    else
+        defaults_ = std::make_unique<MemoryDefaults>();
+    // The predecessor's settings are read only while the migration runs.
+    std::unique_ptr<PlistFileDefaults> predecessor;
+    migrateFromPredecessor(
+        *defaults_,
+        [&]() -> const Defaults* {
+            if (!configDir) return nullptr;
+            predecessor = std::make_unique<PlistFileDefaults>(
+                PlistFileDefaults::fileForDomain(*configDir, prefs::predecessorDomain), false, &log_);
+            if (predecessor->openStatus() == PlistFileDefaults::OpenStatus::undecodable) {
+                log_.log("Tilora: 以前の設定ファイルを読めませんでした: " + predecessor->file().string());
+                return nullptr;
+            }
+            return predecessor.get();
+        },
+        appSupport);
+    predecessor.reset();
+
+    trace::mark("toolkit");
+    app_ = std::make_unique<QApplication>(argc, argv);
+    trace::mark("toolkit ready");
+    app_->setApplicationName(QStringLiteral("Tilora"));
+    app_->setQuitOnLastWindowClosed(false);
+    applyDarkAppearance(*app_);
+
+    if (!forPicture) {
+        instance_ = std::make_unique<SingleInstance>();
+        if (!instance_->listen()) {
+            // Another start won the race: it shows itself when asked.
+            if (instance_->askRunningToShow(1000, QByteArray::fromStdString(activationToken))) {
+                handedOver_ = true;
+                return;
+            }
+            log_.log("Tilora: 起動中の確認ができません: " + instance_->error().toStdString());
+        }
+    }
+    std::optional<std::filesystem::path> layoutFile;
+    if (appSupport && home)
+        layoutFile = *appSupport / "Tilora" / "layout.json";
+    else
+        log_.log("Tilora: ホームフォルダが分からないため、並びを読み込まず保存もしません");
+    // Saves cut short by a crash or a power cut leave their temporary copies;
+    // only the one running instance may clear them (a picture run does not).
+    if (instance_) {
+        if (layoutFile) files::removeStaleTemporaries(*layoutFile);
+        if (configDir) files::removeStaleTemporaries(PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain));
+    }
+
+    workspace_ = makeWorkspace();
+    icons_ = std::make_unique<IconCache>(
+        [workspace = workspace_.get()](const std::string& path) { return workspace->iconForFile(path); });
+    iconImages_ = std::make_unique<IconImages>(*icons_, workers_);
+    animator_ = std::make_unique<Animator>();
+    scheduler_ = std::make_unique<QtScheduler>();
+    std::optional<std::string> homeText;
+    if (home) homeText = home->string();
+    delegate_ = std::make_unique<AppDelegate>(StoreEnvironment{*scheduler_, workers_, *defaults_, *workspace_, log_, *icons_,
+                                                               layoutFile, defaultScanRoots(homeText)},
+                                              views(), app_->arguments());
+}
+
+Composition::~Composition() = default;
+
+ViewServices Composition::views() { return ViewServices{*animator_, *iconImages_}; }
+
+int Composition::run() {
+    QObject::connect(instance_.get(), &SingleInstance::showRequested, delegate_.get(),
+                     [delegate = delegate_.get()](const QByteArray& token) { delegate->applicationShouldHandleReopen(token); });
+    QTimer::singleShot(0, delegate_.get(), [delegate = delegate_.get()] { delegate->applicationDidFinishLaunching(); });
+    trace::mark("event loop");
+    return app_->exec();
+}

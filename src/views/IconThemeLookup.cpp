@@ -1,0 +1,98 @@
+#include "views/IconThemeLookup.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QThread>
+#include <mutex>
+#include <optional>
+
+#include "platform/linux/IconTheme.h"
+#include "views/DesktopXSettings.h"
+#include "views/IconFiles.h"
+
+namespace icon_theme_lookup {
+
+namespace {
+
+constexpr int qtPixmapCacheKB = 1024;
+
+// Qt's icon themes are not safe to use from two threads at once: every use
+// of them here holds this lock.
+std::mutex& themeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool onMainThread() { return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+}  // namespace
+
+void useDesktopIconTheme(bool again) {
+    const std::lock_guard<std::mutex> lock(themeLock());
+    static bool done = false;
+    if (done && !again) return;
+    if (!done) {
+        // Qt's icon loader keeps what it loads and scales in the pixmap cache
+        // too, a copy of what the icon images keep: a small cache is enough for it.
+        QPixmapCache::setCacheLimit(qtPixmapCacheKB);
+    }
+    done = true;
+    // The same folders and theme whatever the platform plugin (the headless
+    // picture's offscreen platform has none of its own): what the window shows.
+    const icon_theme::Environment env = icon_theme::Environment::current();
+    QStringList paths;
+    for (const auto& dir : icon_theme::searchPaths(env)) paths << QString::fromStdString(dir.string());
+    for (const QString& path : QIcon::themeSearchPaths())
+        if (!paths.contains(path)) paths << path;
+    QIcon::setThemeSearchPaths(paths);
+    static const QString platformTheme = QIcon::themeName();  // the desktop's, before we set any
+    const std::optional<std::string> desktop =
+        platformTheme.isEmpty() ? std::nullopt : std::optional(platformTheme.toStdString());
+    // Without a platform theme that knows the desktop's (a bare X session, the
+    // generic theme's "hicolor"), the X settings manager may name it.
+    std::optional<std::string> xsettings;
+    if (!desktop || *desktop == "hicolor") xsettings = desktop_xsettings::iconThemeName();
+    const std::string chosen = icon_theme::chooseTheme(env, desktop, xsettings);
+    QIcon::setThemeName(QString::fromStdString(chosen));
+    // Qt looks in the fallback theme (and the themes it inherits) after the
+    // chosen theme's own chain and hicolor.
+    QIcon::setFallbackThemeName(QString::fromStdString(icon_theme::fallbackTheme(env, chosen)));
+}
+
+QImage themeIcon(const std::string& icon, int edge, bool& again) {
+    // An absolute path names an image file of the entry's choosing: any
+    // folder, with the same limits on size as a bundle's icon.
+    if (icon.starts_with('/')) return icon_files::load(icon, "/");
+    const QString name = QString::fromStdString(icon);
+    // A name with a slash or an extension is not a theme name.
+    if (icon.find('/') != std::string::npos) return {};
+    useDesktopIconTheme();
+    {
+        const std::lock_guard<std::mutex> lock(themeLock());
+        QIcon themed = QIcon::fromTheme(name);
+        if (!themed.isNull()) {
+            // Qt keeps up to a hundred looked-up icons, each holding the image it
+            // loaded for them. A copy of our own (detached, nothing else changes)
+            // loads the image for itself and drops it when it goes.
+            themed.setIsMask(themed.isMask());
+            const QPixmap pm = themed.pixmap(QSize(edge, edge));
+            if (!pm.isNull()) return pm.toImage();
+            // A platform without pixmaps off the main thread: the main thread looks again.
+            if (!onMainThread()) {
+                again = true;
+                return {};
+            }
+        }
+    }
+    // Old entries name a file in the shared pixmaps folder.
+    for (const char* ext : {".png", ".svg", ".xpm", ""}) {
+        const std::string file = "/usr/share/pixmaps/" + icon + ext;
+        QImage found = icon_files::load(file, "/usr/share/pixmaps");
+        if (!found.isNull()) return found;
+    }
+    return {};
+}
+
+}  // namespace icon_theme_lookup

@@ -1,0 +1,24 @@
+#pragma once
+// The interface's services for a test, made as the program makes them: the
+// icon images over an icon cache of their own (empty images, so generic
+// icons, until a test gives it a provider) and worker threads.
+#include <memory>
+
+#include "model/IconCache.h"
+#include "platform/Workers.h"
+#include "views/Animator.h"
+#include "views/IconImages.h"
+#include "views/ViewServices.h"
+
+namespace ui_test {
+
+struct TestViews {
+    IconCache iconSource{[](const std::string&) { return std::make_shared<IconImage>(); }};
+    ThreadWorkers workers;
+    IconImages icons{iconSource, workers};
+    Animator animator;
+
+    ViewServices services() { return {animator, icons}; }
+};
+
+}  // namespace ui_test
