@@ -82,9 +82,6 @@ public:
     };
     std::future<ScannedAhead> scanningAhead;
     bool loadedFromDisk = false;
-    // Set by whoever reloaded just before showing, in the same turn: the
-    // next showing does not read the applications again.
-    bool reloadedForShow = false;
     // What the layout file holds as far as this store knows: the bytes last
     // read or written and the file's stamps then. A save of the same bytes to
     // an unchanged file writes nothing.
@@ -176,7 +173,10 @@ public:
 
     // ---- launching and dismissal ----
     void launch(const std::string& path);
-    void prepareForShow(double screenWidth, double screenHeight);
+    // Gets the grid ready for a showing on a screen: measured for it, the
+    // applications read again (unless `reloadStands`: a reload made just
+    // before, in the same turn, stands for the showing's), the search field focused.
+    void prepareForShow(double screenWidth, double screenHeight, bool reloadStands = false);
     // The grid measured for a screen; metrics assigned only when they change.
     void measureFor(double screenWidth, double screenHeight);
     void prepareForHide();

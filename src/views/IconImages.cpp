@@ -375,8 +375,7 @@ QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dres
 
 QPixmap IconImages::iconIfReady(const std::string& path, int edge, const Dressing* dressing, bool& pending) {
     pending = false;
-    // Showings are counted from 2: 1 is before any (a picture, a test).
-    if (showing_ == 2 && edge > 0) {
+    if (firstShowing_ && edge > 0) {
         if (auto it = jobs_.find(keyOf(path, edge, dressing));
             it != jobs_.end() && (*it)->state != Job::done && (*it)->from == IconCache::shared().icon(path)) {
             pending = true;

@@ -86,8 +86,12 @@ public:
     static void useDesktopIconTheme(bool again = false);
     // A new showing: the image file behind each kept icon is looked at again
     // (its stamps, once per showing, when the icon is next asked for), so
-    // that an icon file changed on disk is drawn anew.
-    void newShowing() { ++showing_; }
+    // that an icon file changed on disk is drawn anew. `firstOfProcess`: the
+    // process's first showing, whose first frame waits for no icon.
+    void newShowing(bool firstOfProcess) {
+        ++showing_;
+        firstShowing_ = firstOfProcess;
+    }
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).
@@ -124,6 +128,7 @@ private:
     bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
     QCache<QString, Kept> icons_{minBudgetBytes / 1024};  // key: edge, '\n', path; cost in kB
     std::uint64_t showing_ = 1;
+    bool firstShowing_ = false;
     QHash<QString, std::shared_ptr<Job>> jobs_;  // same keys as icons_
     std::unordered_map<int, QPixmap> generic_;
     std::unordered_map<qint64, QPixmap> genericDressed_;  // key: edge, dressing id

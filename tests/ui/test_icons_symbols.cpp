@@ -513,7 +513,7 @@ TEST_F(IconImagesTest, ADressedIconIsKeptInsteadOfThePlainOneAndMadeAgainWhenIts
 
     // A new icon file is seen at the next showing, dressed again.
     writeBytes(file, pngOf({256, 256}, QColor(255, 0, 0)));
-    images.newShowing();
+    images.newShowing(false);
     const QPixmap changed = images.icon(path, 48, &framed);
     EXPECT_EQ(changed.toImage().pixelColor(26, 26).rgb(), QColor(255, 0, 0).rgb());
     EXPECT_EQ(made, 1);
@@ -544,7 +544,7 @@ TEST_F(IconImagesTest, TheFirstShowingWaitsForNoIconMadeAheadAndSettlesOnTheSame
     // Before any showing (a picture), and at the showings after the first, the paint makes it itself.
     for (int showing : {1, 3}) {
         SCOPED_TRACE(showing);
-        if (showing == 3) images.newShowing(), images.newShowing();
+        if (showing == 3) images.newShowing(true), images.newShowing(false);
         images.clear();
         std::promise<void> release;
         holdWorkers(release.get_future().share());
@@ -556,7 +556,7 @@ TEST_F(IconImagesTest, TheFirstShowingWaitsForNoIconMadeAheadAndSettlesOnTheSame
     }
 
     IconImages first;
-    first.newShowing();
+    first.newShowing(true);
     std::promise<void> release;
     holdWorkers(release.get_future().share());
     first.prefetch(path, 48, nullptr);

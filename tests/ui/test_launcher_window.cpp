@@ -89,7 +89,7 @@ TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAt
                 viewsMadeBefore = window->rootView() != nullptr;
                 if (window->backingStore()) pictureBeforeViews = window->backingStore()->size();
             }
-    });
+    }, true);
     EXPECT_FALSE(viewsMadeBefore);
     EXPECT_EQ(pictureBeforeViews, frame.size());
     QLineEdit* field = made->rootView()->searchField()->lineEdit();
