@@ -149,8 +149,10 @@ void Showing::appear() {
     cancelAppear();
     trace::mark("visible");
     store_.setVisible(true);
-    // The views start their zoom and fade now, not on the next turn: at the
-    // panel's first Expose its paint follows at once, and draws the zoom's start.
+    // The views start their zoom and fade now, not on the next turn when the
+    // store's news would reach them: at the panel's first Expose its paint
+    // follows at once, and would otherwise be drawn transparent (the grid's
+    // first frame then comes a frame later).
     window_->rootView()->syncNow();
     trace::mark("visible synced");
 }
