@@ -44,7 +44,7 @@ void sectionIdle(int seconds) {
     Launcher l(home);
     auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views());
     const QImage screen = fakeScreen(size);
-    controller->grabBackdrop = [&screen](QScreen*) { return screen; };
+    controller->backdropGrab().plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     controller->toggle();
     pumpUntil([&] { return l.store->visible.get(); });

@@ -12,7 +12,7 @@ void sectionMemory() {
     Launcher l(home);
     LauncherStore& store = *l.store;
     auto controller = std::make_unique<LauncherWindowController>(store, l.views());
-    controller->grabBackdrop = [size](QScreen*) { return fakeScreen(size); };
+    controller->backdropGrab().plain = [size](QScreen*) { return fakeScreen(size); };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     controller->show();

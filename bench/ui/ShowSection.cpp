@@ -11,7 +11,7 @@ void sectionShow(int runs) {
     Launcher l(home);
     auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views());
     const QImage screen = fakeScreen(size);
-    controller->grabBackdrop = [&screen](QScreen*) { return screen; };
+    controller->backdropGrab().plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     const QScreen* primary = QGuiApplication::primaryScreen();

@@ -26,8 +26,6 @@ AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, QS
       services_(services) {}
 
 AppDelegate::~AppDelegate() {
-    // A save still held for the first frame is written now.
-    store_->releaseSaves();
     mainMenuBar_.reset();
     // The status menu's commands reach the controller and the watcher.
     statusItem_.reset();
@@ -36,7 +34,7 @@ AppDelegate::~AppDelegate() {
     hotCorner_.reset();
     // Releases the shortcut before the controller its action reaches goes.
     hotKey_.reset();
-    // The controller refers to the store: it goes first.
+    // The controller refers to the store: it goes first (writing a save still held for the first frame).
     controller_.reset();
 }
 
@@ -53,11 +51,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     // size the first frame draws them.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         store_->measureFor(screen->geometry().width(), screen->geometry().height());
-    controller_ = std::make_unique<LauncherWindowController>(*store_, services_, !launchedInBackground());
+    // In the foreground a showing follows at once: the window is made for it,
+    // and the reload below stands for that showing's.
+    controller_ = std::make_unique<LauncherWindowController>(
+        *store_, services_, launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
     controller_->keyEquivalents = mainMenuKeys(*controller_);
     trace::mark("window made");
-    // The first frame comes before the layout file is written (and flushed).
-    if (!launchedInBackground()) store_->holdSaves();
     store_->reload();
     trace::mark("reloaded");
     // Switching to another application hides the launcher. X11 reports the
@@ -103,23 +102,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         setUpSummoning();
         return;
     }
-    // Nothing ran since the reload above: the first showing needs no other.
-    store_->reloadedForShow = true;
     controller_->show();
-    // Unused when there was no screen to show on: a later showing reads them.
-    store_->reloadedForShow = false;
     // The hot key, the hot corner and the status item ask the display server
-    // for a few answers each, and the held save writes the layout file: once
-    // the first frame is on its way, not before it (or a moment later, should
-    // no frame come).
+    // for a few answers each: once the first frame is on its way, not before
+    // it (or a moment later, should no frame come).
     QPointer<AppDelegate> self = this;
     auto setUpOnce = [self] {
         if (!self) return;
         if (!self->hotKey_) self->setUpSummoning();
-        // After the appearance's zoom (0.18 s): the file's flush would cost it a frame.
-        QTimer::singleShot(250, self.data(), [self] {
-            if (self) self->store_->releaseSaves();
-        });
     };
     connect(controller_->window(), &LauncherWindow::framePainted, this,
             [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);

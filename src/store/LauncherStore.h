@@ -77,9 +77,6 @@ public:
     Published<int> focusTick;
     Published<GridMetrics> metrics;
 
-    // Set by whoever reloaded just before showing, in the same turn: the
-    // next showing does not read the applications again.
-    bool reloadedForShow = false;
 
     // ---- start-up, reload, layout file ----
     void load();
@@ -165,7 +162,10 @@ public:
     // dismiss() does nothing while no handler is set.
     void setDismissHandler(std::function<void()> handler) { onDismiss_ = std::move(handler); }
     void dismiss();
-    void prepareForShow(double screenWidth, double screenHeight);
+    // Gets the grid ready for a showing on a screen: measured for it, the
+    // applications read again (unless `reloadStands`: a reload made just
+    // before, in the same turn, stands for the showing's), the search field focused.
+    void prepareForShow(double screenWidth, double screenHeight, bool reloadStands = false);
     // The grid measured for a screen; metrics assigned only when they change.
     void measureFor(double screenWidth, double screenHeight);
     void prepareForHide();

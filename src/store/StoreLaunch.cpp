@@ -16,10 +16,9 @@ void LauncherStore::measureFor(double screenWidth, double screenHeight) {
     if (next != metrics.get()) metrics = next;
 }
 
-void LauncherStore::prepareForShow(double screenWidth, double screenHeight) {
+void LauncherStore::prepareForShow(double screenWidth, double screenHeight, bool reloadStands) {
     measureFor(screenWidth, screenHeight);
-    // The start-up's reload, just made for this showing, stands.
-    if (!std::exchange(reloadedForShow, false)) reload();
+    if (!reloadStands) reload();
     focusTick = focusTick + 1;
 }
 

@@ -1,7 +1,6 @@
 #include "views/LauncherRootView.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include <QGraphicsSceneMouseEvent>
@@ -9,116 +8,32 @@
 #include <QPointer>
 
 #include "views/Animator.h"
-#include "views/Backdrop.h"
-#include "platform/Memory.h"
-#include "platform/Trace.h"
 
 // ---- VisualEffectBackground ----
 
 namespace {
-constexpr double veilOpacity = 0.22;
 // The fill without a screen picture, with the veil over it, as one colour.
 QColor fillUnderVeil() {
-    const double a = 0.80, under = a * (1 - veilOpacity), alpha = veilOpacity + under;
+    const double a = 0.80, under = a * (1 - backdrop::veilOpacity), alpha = backdrop::veilOpacity + under;
     return QColor::fromRgbF(static_cast<float>(0.11 * under / alpha), static_cast<float>(0.11 * under / alpha),
                             static_cast<float>(0.13 * under / alpha), static_cast<float>(alpha));
 }
 }  // namespace
 
+// No composition reaches the views: the material's blurs run on the process's workers.
 VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
-    : DropTargetItem(env.store, parent), env_(env) {
+    : DropTargetItem(env.store, parent), env_(env), material_(processWorkers()) {
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-VisualEffectBackground::~VisualEffectBackground() { settle(); }
-
-void VisualEffectBackground::settle() {
-    if (shrinking_.valid()) shrinking_.wait();
-    if (blurring_.valid()) blurring_.wait();
-}
-
-void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels) {
-    // The last picture's memory may be reused by the next grab: done with it first.
-    settle();
-    shrinking_ = {};
-    blurring_ = {};
-    enlarging_ = false;
-    material_ = QImage();
-    small_ = QImage();
-    unblurred_ = QImage();
-    materialPixels_ = QSize();
-    blurringOpaque_ = !screenshot.isNull() && !screenshot.hasAlphaChannel();
-    if (!screenshot.isNull()) {
-        // Black at the veil's opacity over an opaque picture darkens it by that much more.
-        const double darken = 1 - (1 - backdrop::materialDarkening) * (1 - veilOpacity);
-        if (std::exchange(firstScreen_, false) && screenshot.format() == QImage::Format_RGB32) {
-            // The first picture after a start lies in memory this process has
-            // not touched yet, and touching a page the first time is costly:
-            // only the small blurred copy is made before the first frame, which
-            // draws it scaled; the picture's size is made after that frame.
-            QImage view;
-            if (!screenPixels.isEmpty() && screenPixels != screenshot.size()) {
-                // A reduced copy of the screen: its material gets memory of its own, at the screen's size.
-                materialPixels_ = screenPixels;
-                // The copy is a whole number of times smaller: 341 pixels for a screen of 1366 are a quarter.
-                materialRatio_ = screenshot.devicePixelRatio() * qRound(double(screenPixels.width()) / screenshot.width());
-                view = std::move(screenshot);
-            } else {
-                // The worker reads the pixels through a second image on the same
-                // memory, so that the picture itself stays unshared (written in place later).
-                view = QImage(const_cast<uchar*>(screenshot.constBits()), screenshot.width(), screenshot.height(),
-                              screenshot.bytesPerLine(), screenshot.format());
-                view.setDevicePixelRatio(screenshot.devicePixelRatio());
-                unblurred_ = std::move(screenshot);
-            }
-            shrinking_ = std::async(std::launch::async, [view, darken] {
-                QImage small = backdrop::blurredSmall(view, darken);
-                trace::mark("blurred");
-                return small;
-            });
-        } else {
-            blurring_ = std::async(std::launch::async, [shot = std::move(screenshot), darken]() mutable {
-                backdrop::blurInPlace(shot, darken);
-                trace::mark("blurred");
-                return std::move(shot);
-            });
-        }
-    }
+void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels, bool firstAfterStart) {
+    material_.setScreen(std::move(screenshot), screenPixels, firstAfterStart);
     update();
 }
 
 bool VisualEffectBackground::coversOpaquely() const {
     if (!isVisible() || !(flags() & ItemIgnoresParentOpacity || effectiveOpacity() >= 1.0)) return false;
-    if (blurring_.valid() || shrinking_.valid() || !small_.isNull()) return blurringOpaque_;
-    return !material_.isNull() && !material_.hasAlphaChannel();
-}
-
-const QImage& VisualEffectBackground::smallCopy() {
-    if (shrinking_.valid()) small_ = shrinking_.get();
-    return small_;
-}
-
-void VisualEffectBackground::startEnlarging() {
-    if (enlarging_ || small_.isNull() || (unblurred_.isNull() && materialPixels_.isEmpty())) return;
-    enlarging_ = true;
-    blurring_ = std::async(std::launch::async, [shot = std::exchange(unblurred_, QImage()), small = small_,
-                                                pixels = materialPixels_, ratio = materialRatio_]() mutable {
-        if (shot.isNull()) {
-            shot = QImage(pixels, QImage::Format_RGB32);
-            if (shot.isNull()) return shot;
-            shot.setDevicePixelRatio(ratio);
-            memory::touchPages(shot.bits(), static_cast<std::size_t>(shot.sizeInBytes()));
-        }
-        backdrop::enlargeInto(shot, small);
-        return std::move(shot);
-    });
-}
-
-const QImage& VisualEffectBackground::material() {
-    if (material_.isNull() && !smallCopy().isNull()) startEnlarging();
-    if (blurring_.valid()) material_ = blurring_.get();
-    if (!material_.isNull()) small_ = QImage();
-    return material_;
+    return material_.opaque();
 }
 
 void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -128,22 +43,8 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
     const QTransform toScene = sceneTransform().inverted(&invertible);
     p->save();
     if (invertible) p->setWorldTransform(toScene * p->worldTransform());
-    // The picture's size once made; until then, after a start, its small copy
-    // scaled up (the same pixels; about 2 ms a frame more than a blit at
-    // 1920 x 1080, for the few frames before the full picture is made).
-    bool fullReady = !material_.isNull();
-    if (!fullReady && blurring_.valid())
-        fullReady = !enlarging_ || blurring_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    const QImage* image = nullptr;
-    if (fullReady) {
-        image = &material();
-    } else if (!smallCopy().isNull()) {
-        image = &small_;
-        // Once this frame is on its way: its memory's first touches would slow it down.
-        QMetaObject::invokeMethod(this, [this] { startEnlarging(); }, Qt::QueuedConnection);
-    }
-    if (image && image->isNull()) image = nullptr;
-    if (image) {
+    bool enlargeAfterFrame = false;
+    if (const QImage* image = material_.forFrame(enlargeAfterFrame)) {
         // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
         p->setRenderHint(QPainter::SmoothPixmapTransform, image->deviceIndependentSize() != whole.size());
         p->drawImage(whole, *image);
@@ -151,6 +52,8 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
         p->fillRect(whole, fillUnderVeil());
     }
     p->restore();
+    // Once this frame is on its way: its memory's first touches would slow it down.
+    if (enlargeAfterFrame) QMetaObject::invokeMethod(this, [this] { material_.startEnlarging(); }, Qt::QueuedConnection);
 }
 
 void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
@@ -164,9 +67,9 @@ void VisualEffectBackground::handleDrop(DropPhase phase, const DropInfo& info) {
 
 // ---- LauncherRootView ----
 
-LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, bool embedSearchFieldLater)
+LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, bool searchFieldAtShow)
     : env_(store, services), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
-      search_(new SearchField(env_, this, embedSearchFieldLater)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
+      search_(new SearchField(env_, this, searchFieldAtShow)), sort_(new SortMenu(env_, this)), pages_(new PagesView(env_, this)),
       results_(new SearchResultsView(env_, this)), dots_(new PageDots(env_, this)) {
     setFlag(ItemHasNoContents);
     env_.drags = &drags_;

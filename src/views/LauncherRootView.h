@@ -5,8 +5,7 @@
 // brings its parts up to date once per batch of changes.
 #include <QGraphicsObject>
 #include <QImage>
-#include <future>
-
+#include "views/BackdropMaterial.h"
 #include "views/DragSource.h"
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"
@@ -23,14 +22,11 @@ class VisualEffectBackground : public DropTargetItem {
     Q_OBJECT
 public:
     VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
-    ~VisualEffectBackground() override;
-    // The screen as it is behind the launcher (null: none). It is blurred on
-    // another thread while the launcher gets ready; the first paint waits for it.
-    // `screenPixels`: the screen's size in pixels when the picture is a reduced
-    // copy of it (the material is made at that size); empty when it is not.
-    void setScreen(QImage screenshot, QSize screenPixels = {});
+    // The screen as it is behind the launcher (null: none), for the material
+    // (see BackdropMaterial::setScreen); the first paint waits for its blur.
+    void setScreen(QImage screenshot, QSize screenPixels = {}, bool firstAfterStart = false);
     // The blurred, darkened screen with the veil, or null (waits for the blur).
-    const QImage& material();
+    const QImage& material() { return material_.material(); }
     // Whether it fades in and out with the launcher (yes, the default) or is
     // drawn whole as long as the window is shown, for an opaque window.
     void setFadesWithLauncher(bool fades) { setFlag(ItemIgnoresParentOpacity, !fades); }
@@ -46,37 +42,22 @@ protected:
     void handleDrop(DropPhase phase, const DropInfo& info) override;
 
 private:
-    // Waits for the work under way on the current picture.
-    void settle();
-    // The small blurred copy of the first picture after a start (waits for it), or null.
-    const QImage& smallCopy();
-    // Starts scaling that copy up over the picture, on a worker thread.
-    void startEnlarging();
     ViewEnvironment& env_;
-    std::future<QImage> shrinking_;  // the small copy of the first picture
-    std::future<QImage> blurring_;   // the material
-    bool enlarging_ = false;         // blurring_ scales the small copy up: not waited for by a frame
-    bool blurringOpaque_ = false;    // the picture being blurred has no alpha
-    bool firstScreen_ = true;
-    QImage unblurred_;  // the first picture, until its small copy is scaled up over it
-    QSize materialPixels_;  // for a reduced first picture: the size its material is made at
-    qreal materialRatio_ = 1;
-    QImage small_;
-    QImage material_;
+    BackdropMaterial material_;
 };
 
 class LauncherRootView : public QGraphicsObject {
     Q_OBJECT
 public:
-    // `embedSearchFieldLater`: see SearchField; the window embeds it when first shown.
-    LauncherRootView(LauncherStore& store, ViewServices services, bool embedSearchFieldLater = false);
+    // `searchFieldAtShow`: see SearchField's embedLater; the window embeds it when first shown.
+    LauncherRootView(LauncherStore& store, ViewServices services, bool searchFieldAtShow = false);
     ~LauncherRootView() override;
 
     // The size of the screen the launcher covers.
     void setViewport(QSizeF size);
     // The screen behind the launcher, for the backdrop (null: a dark fill).
-    void setBackdrop(QImage screenshot, QSize screenPixels = {}) {
-        background_->setScreen(std::move(screenshot), screenPixels);
+    void setBackdrop(QImage screenshot, QSize screenPixels = {}, bool firstAfterStart = false) {
+        background_->setScreen(std::move(screenshot), screenPixels, firstAfterStart);
     }
     VisualEffectBackground* background() const { return background_; }
     // Applies the store's pending changes now (normally on the next event-loop turn).

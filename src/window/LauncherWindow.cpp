@@ -12,7 +12,7 @@
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
-                               const std::function<void()>& nativeWindowMade) {
+                               const std::function<void()>& nativeWindowMade, bool searchFieldAtShow) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
     // live screen. Without one it is opaque: the X server would otherwise
@@ -39,9 +39,7 @@ LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, cons
         prepareBackingStore();
         nativeWindowMade();
     }
-    // Made while the server copies the screen: the search field's native
-    // window, whose round trips would wait for that copy, comes at the show.
-    root_ = new LauncherRootView(store, services, bool(nativeWindowMade));
+    root_ = new LauncherRootView(store, services, searchFieldAtShow);
     root_->background()->setFadesWithLauncher(composited);
     // Tiles move as a strip; an index would be rebuilt on every frame.
     scene_.setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -89,7 +87,8 @@ void LauncherWindow::prepareBackingStore() {
     if (auto* image = dynamic_cast<QImage*>(store->paintDevice()); image && !image->isNull()) {
         void* bits = const_cast<uchar*>(image->constBits());
         const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
-        touchingPages_ = std::async(std::launch::async, [bits, bytes] { memory::touchPages(bits, bytes); });
+        // No composition reaches the window: the process's workers touch them.
+        touchingPages_ = processWorkers().run([bits, bytes] { memory::touchPages(bits, bytes); });
     }
     trace::mark("backing store prepared");
 }

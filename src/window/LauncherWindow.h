@@ -5,8 +5,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <functional>
-#include <future>
 
+#include "platform/Workers.h"
 #include "views/LauncherRootView.h"
 
 class LauncherWindow : public QGraphicsView {
@@ -16,8 +16,11 @@ public:
     // server). `nativeWindowMade`, if any, is called once the native window and
     // its backing picture exist at the content's size, before the views are
     // made: the last of the panel's round trips to the server is behind it.
+    // `searchFieldAtShow`: the search field's native window is made at the
+    // first show, not with the views (its round trips would wait for a grab
+    // the server is making meanwhile).
     LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
-                   const std::function<void()>& nativeWindowMade = {});
+                   const std::function<void()>& nativeWindowMade = {}, bool searchFieldAtShow = false);
     ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }
     // Places the panel over a screen's whole frame and lays the views out for it.
@@ -46,6 +49,6 @@ private:
     // Done with the backing picture's pages being touched, if they are.
     void awaitTouchedPages();
     QGraphicsScene scene_;
-    std::future<void> touchingPages_;
+    Background<void> touchingPages_;
     LauncherRootView* root_ = nullptr;
 };

@@ -1,157 +1,46 @@
 #include "window/LauncherWindowController.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "views/Backdrop.h"
-#include "views/IconImages.h"
-#include "views/SearchField.h"
-#include "window/DesktopHints.h"
 #include "platform/qt/QtDockSystem.h"
 #include "window/QtInput.h"
-#include "window/X11ScreenGrab.h"
-#include "platform/Memory.h"
-#include "views/Animator.h"
-#include "platform/Trace.h"
 
-LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, bool showsSoon)
-    : store_(store), services_(services) {
-    grabBackdrop = [](QScreen* screen) { return backdrop::grab(screen); };
-    screenGrabber_ = std::make_unique<SharedScreenGrabber>();
-    startBackdropGrab = [this](QScreen* screen) { return screenGrabber_->start(screen); };
-    // Asked before the grab below starts: the server answers nothing else until it has copied the screen.
-    const bool composited = desktop_hints::windowsAreComposited();
-    QScreen* grabbedScreen = showsSoon ? screenForShowing() : nullptr;
-    QScreen* main = QGuiApplication::primaryScreen();
-    const QRect contentRect = grabbedScreen ? grabbedScreen->geometry() : main ? main->geometry() : QRect();
-    // The server copies the screen while the views are made: nothing of the
-    // launcher is on it yet. A copy it reduces itself: a full one would have
-    // it write (and this process read) megabytes of fresh memory meanwhile.
-    std::function<QImage()> grabbing;
-    std::function<void()> startGrab;
-    if (grabbedScreen) startGrab = [&] {
-        grabbing = startReducedScreenGrab(grabbedScreen, 4);
-        if (!grabbing) grabbing = startBackdropGrab(grabbedScreen);
-    };
-    window_ = std::make_unique<LauncherWindow>(store, services, contentRect, composited, startGrab);
-    // Collected once the window is made, and blurred while the rest gets ready.
-    if (grabbing) {
-        QImage shot = grabbing();
-        if (!shot.isNull()) {
-            const QSize screenPixels = contentRect.size() * grabbedScreen->devicePixelRatio();
-            window_->rootView()->setBackdrop(std::move(shot), screenPixels);
-            backdropAhead_ = grabbedScreen;
-        }
-    }
-    // The first showing needs the tiles of its page before its first frame; the rest come after.
-    if (showsSoon) window_->rootView()->pagesView()->makeOtherPagesLater();
-    dockSystem_ = std::make_unique<QtDockSystem>(*window_);
+LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first,
+                                                   Workers& workers)
+    : grabs_(workers), store_(store), services_(services),
+      showing_(std::make_unique<Showing>(store, services, grabs_, std::move(first))) {
+    dockSystem_ = std::make_unique<QtDockSystem>(*window());
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;
     store_.setDismissHandler([self] {
         if (self) self->hide();
     });
-    connect(window_.get(), &LauncherWindow::resignedKey, this, [this] {
+    connect(window(), &LauncherWindow::resignedKey, this, [this] {
         if (store_.visible) hide();
-    });
-    // Showing, paging and searching make and drop pictures by the hundred: once
-    // the interface has settled (and the pictures of the pages beside the
-    // current one are made), the pages they leave free go back to the system.
-    connect(&services_.animator, &Animator::settled, this, [self] {
-        if (!self) return;
-        if (self->releasing_) self->releasing_->cancel();
-        self->releasing_ = self->store_.scheduler().after(0.3, [self] {
-            memory::releaseFreedPages();
-            trace::mark("freed pages released");
-            // The first showing's backdrop came from a reduced copy: the
-            // memory later showings grab into is made now, not at the next show.
-            if (self && self->window_->isVisible())
-                self->screenGrabber_->prepare(self->window_->screen());
-        });
     });
 }
 
 LauncherWindowController::~LauncherWindowController() {
-    if (releasing_) releasing_->cancel();
     removeMonitors();
     if (dockTimer_) dockTimer_->cancel();
     store_.setDismissHandler(nullptr);
 }
 
-QScreen* LauncherWindowController::screenForShowing() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
 void LauncherWindowController::show() {
-    // The first showing after a start covers the screen found moments ago for
-    // its grab, without asking the server where the pointer is again.
-    QScreen* screen = backdropAhead_ ? backdropAhead_.data() : screenForShowing();
-    if (!screen) return;
-    trace::mark("show");
-    ++showCount_;
-    services_.icons.newShowing(showCount_ == 1);
-    trace::mark("new showing");
-    const QRect frame = screen->geometry();
-    // The backdrop is what is on the screen before the panel covers it. The
-    // server copies the screen while the launcher gets ready.
-    // The grab made while the window was made stands for this first showing's.
-    const bool grabbedAhead = backdropAhead_ && backdropAhead_ == screen;
-    backdropAhead_ = nullptr;
-    const bool grab = !window_->isVisible() && grabBackdrop && !grabbedAhead;
-    // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
-    if (grab && startBackdropGrab) window_->rootView()->setBackdrop(QImage());
-    std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
-    if (grab && !grabbed) window_->rootView()->setBackdrop(grabBackdrop(screen));
-    store_.prepareForShow(frame.width(), frame.height());
-    trace::mark("prepared");
-    window_->cover(frame);
-    window_->rootView()->syncNow();
-    trace::mark("synced");
-    if (!window_->isVisible()) window_->prepareBackingStore();
-    if (grabbed) {
-        QImage shot = grabbed();
-        trace::mark("grabbed");
-        window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
-    }
-    window_->show();
-    trace::mark("shown");
-    window_->raise();
-    window_->activateWindow();
-    trace::mark("ordered in");
-    installMonitors();
-    startDockTimer();
-    // The appearance step runs on the next turn, or when the mapped panel is
-    // first exposed if that comes sooner (its paint would otherwise show no grid).
-    if (appearing_) appearing_->cancel();
-    QPointer<LauncherWindowController> self = this;
-    appearing_ = store_.scheduler().post([self] {
-        if (self) self->appear();
+    const bool onScreen = showing_->run([this] {
+        installMonitors();
+        startDockTimer();
     });
-    emit shown();
-}
-
-void LauncherWindowController::appear() {
-    if (!appearing_) return;
-    appearing_->cancel();
-    appearing_ = nullptr;
-    trace::mark("visible");
-    store_.setVisible(true);
-    // The views start their zoom and fade now.
-    window_->rootView()->syncNow();
-    trace::mark("visible synced");
+    if (onScreen) emit shown();
 }
 
 void LauncherWindowController::hide() {
-    if (!store_.visible && !window_->isVisible()) return;
-    // A hide before the appearance step ran wins: that step must not show it again.
-    if (appearing_) appearing_->cancel();
-    appearing_ = nullptr;
+    if (!store_.visible && !window()->isVisible()) return;
+    showing_->cancelAppear();
     store_.setVisible(false);
     removeMonitors();
     stopDockTimer();
@@ -163,12 +52,12 @@ void LauncherWindowController::hide() {
 
 void LauncherWindowController::finishHide() {
     if (store_.visible) return;
-    window_->hide();
+    window()->hide();
     store_.prepareForHide();
 }
 
 void LauncherWindowController::toggle() {
-    if (window_->isVisible() && store_.visible)
+    if (window()->isVisible() && store_.visible)
         hide();
     else
         show();
@@ -210,10 +99,10 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 }
 
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && appearing_ && watched == static_cast<QObject*>(window_->windowHandle()))
-        appear();
+    QObject* panel = window()->windowHandle();
+    if (event->type() == QEvent::Expose && showing_->appearPending() && watched == panel) showing_->appear();
     // Events reach the panel's window first, then its widgets: look at each once, there.
-    if (monitors_.empty() || watched != static_cast<QObject*>(window_->windowHandle())) return false;
+    if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;

@@ -150,7 +150,7 @@ void SharedScreenGrabber::prepare(QScreen* screen) {
     // The answer only says the copy is done: nobody waits for it.
     xcb_discard_reply(static_cast<xcb_connection_t*>(connection_), pendingReply_);
     // This side's first touches, on a worker: what the copy writes is of no use.
-    touching_ = std::async(std::launch::async, [data = data_, bytes = bytes_] { memory::touchPages(data, bytes); });
+    touching_ = workers_.run([data = data_, bytes = bytes_] { memory::touchPages(data, bytes); });
 }
 
 void SharedScreenGrabber::awaitTouchedPages() {

@@ -6,13 +6,15 @@
 // costs more than the copy itself.
 #include <QImage>
 #include <functional>
-#include <future>
+
+#include "platform/Workers.h"
 
 class QScreen;
 
 class SharedScreenGrabber {
 public:
-    SharedScreenGrabber() = default;
+    // `workers` touch a prepared segment's pages.
+    explicit SharedScreenGrabber(Workers& workers) : workers_(workers) {}
     ~SharedScreenGrabber();
     SharedScreenGrabber(const SharedScreenGrabber&) = delete;
     SharedScreenGrabber& operator=(const SharedScreenGrabber&) = delete;
@@ -35,7 +37,8 @@ public:
 private:
     void release();
     void awaitTouchedPages();
-    std::future<void> touching_;
+    Workers& workers_;
+    Background<void> touching_;
     void* connection_ = nullptr;  // the connection the segment is attached on
     std::uint32_t segment_ = 0;
     void* data_ = nullptr;

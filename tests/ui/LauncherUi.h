@@ -40,7 +40,7 @@ struct LauncherUi {
         controller = std::make_unique<LauncherWindowController>(s, views.services());
         // As the application composes it: the main menu's keys come first.
         controller->keyEquivalents = mainMenuKeys(*controller);
-        controller->grabBackdrop = nullptr;
+        controller->backdropGrab().plain = nullptr;
     }
     ~LauncherUi() {
         views.animator.finishAll();

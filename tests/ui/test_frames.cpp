@@ -104,7 +104,8 @@ TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
     const QImage screen = screenWithABlock(size);
     memory.resize(static_cast<std::size_t>(screen.sizeInBytes()));
     std::memcpy(memory.data(), screen.constBits(), memory.size());
-    ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32));
+    ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32),
+                           {}, true);
 
     const QImage first = frame(ui);
     EXPECT_EQ(std::memcmp(memory.data(), screen.constBits(), memory.size()), 0)
@@ -127,7 +128,7 @@ TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
     // As for a screen 3 pixels wider and taller than a multiple of 4: the server's copy leaves them out.
     QImage reduced = screen.scaled(size / 4 - QSize(1, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     reduced.setDevicePixelRatio(0.25);
-    ui.root()->setBackdrop(reduced, size);
+    ui.root()->setBackdrop(reduced, size, true);
 
     const QImage first = frame(ui);
     const QImage& material = ui.root()->background()->material();

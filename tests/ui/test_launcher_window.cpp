@@ -2,6 +2,7 @@
 // the real window; the store and the fake workspace are checked afterwards.
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QExposeEvent>
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAt
                 viewsMadeBefore = window->rootView() != nullptr;
                 if (window->backingStore()) pictureBeforeViews = window->backingStore()->size();
             }
-    });
+    }, true);
     EXPECT_FALSE(viewsMadeBefore);
     EXPECT_EQ(pictureBeforeViews, frame.size());
     QLineEdit* field = made->rootView()->searchField()->lineEdit();
@@ -104,6 +105,80 @@ TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAt
 
     // Without a start to hurry (a picture, a test), the field is in the scene at once.
     EXPECT_NE(ui.root()->searchField()->lineEdit()->graphicsProxyWidget(), nullptr);
+}
+
+// A start in the foreground: its showing takes the reload made after the
+// window for its own, and the layout save that reload called for waits for
+// the first frame; the next showing reads the applications again.
+TEST(LauncherWindow, AStartsShowingTakesTheStartsReloadAndItsSaveWaitsForTheFirstFrame) {
+    LauncherUi ui({"Alpha"});
+    ui.controller.reset();
+    const fs::path layout = *ui.f.layoutFile;
+    ASSERT_TRUE(fs::exists(layout));
+    ui.controller = std::make_unique<LauncherWindowController>(ui.store(), ui.views.services(), ShowingPlan::coldStart());
+    ui.controller->backdropGrab().plain = nullptr;
+    makeBundle(ui.f.dir / "Applications", "Beta");
+    ui.store().reload();
+    EXPECT_EQ(readFile(layout).find("Beta"), std::string::npos) << "the save is held";
+    makeBundle(ui.f.dir / "Applications", "Gamma");
+    ui.show();
+    EXPECT_EQ(ui.root()->tile(ui.key("Gamma")), nullptr) << "the start's reload stood for the showing's";
+    EXPECT_NE(ui.root()->tile(ui.key("Beta")), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (readFile(layout).find("Beta") == std::string::npos && clock.elapsed() < 3000) QTest::qWait(20);
+    EXPECT_NE(readFile(layout).find("Beta"), std::string::npos) << "written once the first frame was on its way";
+    EXPECT_GE(clock.elapsed(), 200) << "not before the appearance's zoom";
+
+    ui.controller->hide();
+    ui.settle(0.2);
+    ui.show();
+    EXPECT_NE(ui.root()->tile(ui.key("Gamma")), nullptr) << "a later showing reloads";
+}
+
+// Where a showing's backdrop comes from: the shared grab started before the
+// launcher gets ready, the plain grab when that failed or the system has
+// none, and nothing when grabs are turned off.
+TEST(LauncherWindow, AShowingsBackdropComesFromTheSharedGrabElseThePlainOne) {
+    enum class Shared { answers, fails, none };
+    const struct {
+        const char* what;
+        Shared shared;
+        bool plain;
+        QColor expected;  // the screen's dominant colour in the material; invalid: no material
+    } cases[] = {
+        {"the shared grab answers", Shared::answers, true, Qt::blue},
+        {"the shared grab fails", Shared::fails, true, Qt::red},
+        {"no shared grab on this system", Shared::none, true, Qt::red},
+        {"grabs turned off", Shared::answers, false, QColor()},
+    };
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    auto screenOf = [size](QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LauncherUi ui({"Alpha"});
+        BackdropGrab& grabs = ui.controller->backdropGrab();
+        grabs.plain = nullptr;
+        if (c.plain) grabs.plain = [&](QScreen*) { return screenOf(Qt::red); };
+        grabs.startShared = [&, shared = c.shared](QScreen*) -> BackdropGrab::Grabbing {
+            if (shared == Shared::none) return nullptr;
+            return [&, shared] { return shared == Shared::fails ? QImage() : screenOf(Qt::blue); };
+        };
+        ui.show();
+        const QImage& material = ui.root()->background()->material();
+        if (!c.expected.isValid()) {
+            EXPECT_TRUE(material.isNull());
+            continue;
+        }
+        ASSERT_FALSE(material.isNull());
+        const QColor middle = material.pixelColor(material.width() / 2, material.height() / 2);
+        EXPECT_NEAR(middle.red(), c.expected.red() * 0.7 * 0.78, 3);
+        EXPECT_NEAR(middle.blue(), c.expected.blue() * 0.7 * 0.78, 3);
+    }
 }
 
 TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {

@@ -75,9 +75,8 @@ TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus
 
     // A reload made for the showing that follows stands for that showing only.
     store.reload();
-    store.reloadedForShow = true;
     makeBundle(root, "C");
-    store.prepareForShow(1920, 1080);
+    store.prepareForShow(1920, 1080, true);
     EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
     EXPECT_EQ(store.focusTick.get(), 4);
     store.prepareForShow(1920, 1080);
