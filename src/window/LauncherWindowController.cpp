@@ -11,6 +11,7 @@
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
 #include "views/SearchField.h"
+#include "platform/wayland/WaylandSession.h"
 #include "window/DesktopHints.h"
 #include "platform/qt/QtDockSystem.h"
 #include "window/QtInput.h"
@@ -33,7 +34,9 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     // it write (and this process read) megabytes of fresh memory meanwhile.
     std::function<QImage()> grabbing;
     std::function<void()> startGrab;
-    if (grabbedScreen) startGrab = [&] {
+    // Under Wayland no client can read the screen (XWayland's root shows none
+    // of the Wayland windows): the backdrop is drawn without a picture of it.
+    if (grabbedScreen && !wayland::anySession()) startGrab = [&] {
         grabbing = startReducedScreenGrab(grabbedScreen, 4);
         if (!grabbing) grabbing = startBackdropGrab(grabbedScreen);
     };
@@ -55,6 +58,9 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, bool sh
     store_.onDismiss = [self] {
         if (self) self->hide();
     };
+    // The grid is measured for the size the desktop gives, when it is not the screen's.
+    connect(window_.get(), &LauncherWindow::resizedByDesktop, this,
+            [this](QSize size) { store_.measureFor(size.width(), size.height()); });
     connect(window_.get(), &LauncherWindow::resignedKey, this, [this] {
         if (store_.visible) hide();
     });
@@ -102,7 +108,7 @@ void LauncherWindowController::show() {
     // The grab made while the window was made stands for this first showing's.
     const bool grabbedAhead = backdropAhead_ && backdropAhead_ == screen;
     backdropAhead_ = nullptr;
-    const bool grab = !window_->isVisible() && grabBackdrop && !grabbedAhead;
+    const bool grab = !window_->isVisible() && grabBackdrop && !grabbedAhead && !wayland::anySession();
     // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
     if (grab && startBackdropGrab) window_->rootView()->setBackdrop(QImage());
     std::function<QImage()> grabbed = grab && startBackdropGrab ? startBackdropGrab(screen) : nullptr;
@@ -118,7 +124,7 @@ void LauncherWindowController::show() {
         trace::mark("grabbed");
         window_->rootView()->setBackdrop(shot.isNull() ? grabBackdrop(screen) : std::move(shot));
     }
-    window_->show();
+    window_->present(screen);
     trace::mark("shown");
     window_->raise();
     window_->activateWindow();

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The launcher under Qt's Wayland platform plugin, with no X server about.
-# weston (headless, no seat): a cold start maps and draws its window and keeps
-# running, SIGTERM ends it; a start in the background keeps running through
-# three second starts that hand over to it. sway (headless, a virtual keyboard
-# from wtype): Escape hides the launcher and a second start shows it again,
-# three times; Ctrl+Q quits with status 0.
+# weston (headless, no seat, its panel at the top): a cold start maps and draws
+# its window over the whole output, the panel's strip too, and keeps running,
+# SIGTERM ends it; a start in the background keeps running through three second
+# starts that hand over to it. sway (headless, a bar, a terminal, a virtual
+# keyboard from wtype): the launcher is full screen over the output; Escape
+# hides it and a second start shows it again, three times; tiled beside the
+# terminal instead, its grid is laid out for the half it gets; Ctrl+Q quits
+# with status 0.
 # usage: wayland_start.sh PATH_TO_TILORA
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
@@ -13,6 +16,7 @@ pid="" weston_pid="" sway_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  [ -n "${terminal_pid:-}" ] && kill "$terminal_pid" 2>/dev/null || true
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -20,8 +24,8 @@ cleanup() {
 trap cleanup EXIT
 started=$(now_ms)
 # A missing tool fails the test, as a compositor that cannot start does.
-for tool in weston weston-debug weston-screenshooter sway swaymsg wtype pngtopnm ppmhist python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (Debian: weston sway wtype netpbm)"; exit 1; }
+for tool in weston weston-debug weston-screenshooter weston-terminal sway swaymsg grim wtype pngtopnm ppmhist python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (Debian: weston sway grim wtype netpbm)"; exit 1; }
 done
 
 home="$work/home"
@@ -90,14 +94,14 @@ start_in_background() {
 
 # --- weston: the reference compositor, headless, drawn in memory by pixman.
 # --debug opens its debug protocol: the scene graph (which windows are mapped)
-# and the screenshooter. No panel, a plain desktop, no lock.
+# and the screenshooter. Its panel along the top, a plain desktop, no lock.
 cat >"$work/weston.ini" <<INI
 [core]
 idle-time=0
 [shell]
 background-image=
 background-color=0xff204060
-panel-position=none
+panel-position=top
 locking=false
 INI
 weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --width=1280 --height=800 \
@@ -133,7 +137,11 @@ wait_for 30 weston_shows_or_ended || fail "a cold start: no window within 30 s"
 require_alive "a cold start"
 survives 2 "2 s after the window appeared"
 look=$(weston_drawn) || fail "a cold start: the launcher is not on the screen ($look)"
-echo "PASS a cold start under weston maps and draws its window and keeps running ($look)"
+# Full screen over the output, the panel's strip included.
+placed=$(weston-debug scene-graph 2>/dev/null | grep -A1 -E "PID $pid, surface ID [0-9]+, top-level window 'Tilora'" |
+  sed -n 's/.*position: //p' | head -n 1)
+[ "$placed" = "(0, 0) -> (1280, 800)" ] || fail "a cold start under weston: the launcher lies at ${placed:-nowhere}, not over the whole output"
+echo "PASS a cold start under weston maps and draws its window over the whole output, above the panel, and keeps running ($look)"
 
 # The program leaves SIGTERM to its default: the kernel ends it (143). A
 # handler may end it with 0 instead; a crash on the way out or no end fails.
@@ -170,7 +178,7 @@ weston_pid=""
 # program reaches its socket by path.
 sway_dir="$work/sway"
 mkdir -m 700 "$sway_dir"
-echo "xwayland disable" >"$sway_dir/config"
+printf 'xwayland disable\nbar {\n  position top\n}\n' >"$sway_dir/config"
 as_compositor_user=()
 if [ "$(id -u)" = 0 ]; then
   chmod 711 "$work"
@@ -188,7 +196,53 @@ sway_ready() {
 }
 wait_for 20 sway_ready || compositor_failed sway "$work/sway.log"
 export WAYLAND_DISPLAY SWAYSOCK
+# Another application's window, which the launcher must cover.
+weston-terminal >/dev/null 2>&1 &
+terminal_pid=$!
 
+sway_node() {  # field: of the program's window in sway's tree (its rect, fullscreen_mode) as JSON
+  swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def nodes(n):
+    yield n
+    for child in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from nodes(child)
+tree = json.load(sys.stdin)
+mine = [n for n in nodes(tree) if n.get("pid") == int(sys.argv[1]) and n.get("app_id") == "tilora"]
+output = [n for n in nodes(tree) if n.get("type") == "output" and n.get("name") != "__i3"]
+value = {"rect": mine[0]["rect"] if mine else None, "fullscreen": mine[0].get("fullscreen_mode") if mine else None,
+         "output": output[0]["rect"] if output else None}
+print(json.dumps(value[sys.argv[2]], sort_keys=True))' "$pid" "$1"
+}
+# The grid inside the program's window, as grim sees it: the coloured tiles lie
+# as far from its left edge as from its right one. A grid laid out for another
+# width than the window's leans to one side or runs off it.
+grid_centred() {
+  local rect
+  rect=$(sway_node rect)
+  grim -g "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"]))' "$rect")" \
+    "$work/tiled.png" 2>>"$work/grim.err" || { echo "grim failed"; return 1; }
+  pngtopnm "$work/tiled.png" | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    start = at
+    while not data[at:at + 1].isspace(): at += 1
+    fields.append(data[start:at])
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+# Columns holding a saturated pixel: the tiles (labels and the top strip are grey or white).
+columns = [x for x in range(width) if any(
+    max(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) - min(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) > 80
+    for y in range(height // 8, height, 3))]
+if not columns:
+    print("no tiles in a %dx%d window" % (width, height)); sys.exit(1)
+left, right = columns[0], width - 1 - columns[-1]
+print("%dx%d window, tiles %d px from the left edge and %d px from the right one" % (width, height, left, right))
+sys.exit(0 if right > 8 and abs(left - right) <= width // 20 else 1)'
+}
 sway_window() {  # prints shown or hidden: the program's window in sway's tree
   local tree
   tree=$(swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null) || { echo unknown; return; }
@@ -224,11 +278,23 @@ for n in 1 2 3; do
   second_start "second start $n under sway"
   wait_for 20 sway_shows_or_ended || fail "second start $n under sway: no window within 20 s"
   survives 1 "after second start $n under sway"
+  [ "$(sway_node fullscreen)" = 1 ] && [ "$(sway_node rect)" = "$(sway_node output)" ] ||
+    fail "second start $n under sway: the launcher is not full screen over the output (rect $(sway_node rect), output $(sway_node output))"
   [ "$n" = 3 ] && break
   press_until sway_hides_or_ended -k Escape || fail "Escape did not hide the launcher after second start $n"
   require_alive "after Escape $n under sway"
 done
-echo "PASS under sway Escape hides the launcher and a second start shows it again, three times"
+echo "PASS under sway the launcher covers the output; Escape hides it and a second start shows it again, three times"
+
+# Tiled beside the terminal, as a compositor may choose: the grid follows.
+swaymsg -s "$SWAYSOCK" "[pid=$pid] fullscreen disable" >/dev/null || fail "swaymsg could not tile the launcher"
+tiled_narrower() { python3 -c 'import json,sys; sys.exit(not json.loads(sys.argv[1])["width"] < json.loads(sys.argv[2])["width"])' "$(sway_node rect)" "$(sway_node output)"; }
+wait_for 10 tiled_narrower || fail "sway did not tile the launcher beside the terminal"
+sleep 1
+look=""
+for _ in 1 2 3; do look=$(grid_centred) && break; sleep 1; done
+grid_centred >/dev/null || fail "tiled under sway, the grid is not laid out for the window ($look)"
+echo "PASS tiled under sway, the grid is laid out for the window it gets ($look)"
 
 press_until ended -M ctrl -k q -m ctrl || fail "Ctrl+Q did not end the program"
 status=0
