@@ -66,6 +66,7 @@ void DragController::run() {
     // However the drag ended (refused, cancelled, released outside, over
     // another program), the store's drag ends with it.
     if (store_.dragging->has_value() || store_.mergeTarget->has_value()) store_.endDrag();
+    if (ended) ended();
 }
 
 QPixmap dragImage(IconImages& icons, const LaunchItem& item, double edge, double dpr, std::size_t groupSize) {

@@ -45,6 +45,8 @@ public:
 
     // The platform's drag loop; tests put a scripted one in its place.
     std::function<Qt::DropAction(QDrag&)> exec;
+    // Called once the platform's loop is over, however it ended.
+    std::function<void()> ended;
 
 private:
     void run();

@@ -77,6 +77,8 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
     env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
         if (self && self->env_.store.visible) self->focusSearchField();
     };
+    // So does the platform's drag loop under Wayland.
+    drags_.ended = env_.menuClosed;
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);
     setOpacity(0);

@@ -24,7 +24,8 @@ public:
     // image when the grab failed).
     using Grabbing = std::function<QImage()>;
 
-    // The plain grab, in one call. No backdrop is grabbed at all while it is null.
+    // The plain grab, in one call. No backdrop is grabbed at all while it is
+    // null, as under Wayland.
     std::function<QImage(QScreen*)> plain;
     // The faster grab where the system offers one: started before the
     // launcher gets ready, collected just before it is shown; nothing where

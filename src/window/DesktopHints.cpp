@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Connection.h"
 
 namespace desktop_hints {
@@ -35,7 +36,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 bool windowsAreComposited() {
     xcb_connection_t* c = x11::qtConnection();
-    if (!c) return true;
+    // A Wayland compositor blends every window, its X11 clients' too.
+    if (!c || wayland::anySession()) return true;
     const std::string name = "_NET_WM_CM_S" + std::to_string(x11::displayScreen());
     const xcb_atom_t selection = atom(c, name.c_str());
     if (selection == XCB_ATOM_NONE) return false;

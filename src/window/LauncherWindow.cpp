@@ -5,10 +5,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
 
 #include "platform/Memory.h"
 #include "platform/Trace.h"
 #include "views/Symbols.h"
+#include "platform/wayland/WaylandSession.h"
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
@@ -54,8 +58,32 @@ LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, cons
 
 void LauncherWindow::cover(const QRect& frame) {
     setGeometry(frame);
-    root_->setViewport(frame.size());
-    scene_.setSceneRect(QRectF(QPointF(0, 0), frame.size()));
+    layOut(frame.size());
+}
+
+void LauncherWindow::layOut(QSize size) {
+    laidOut_ = size;
+    root_->setViewport(size);
+    scene_.setSceneRect(QRectF(QPointF(0, 0), size));
+}
+
+void LauncherWindow::present(QScreen* screen) {
+    if (!wayland::anySession()) {
+        show();
+        return;
+    }
+    // The output is asked for; the compositor may still choose another, or
+    // another size: resizeEvent follows what it gives.
+    winId();
+    if (QWindow* handle = windowHandle(); handle && screen) handle->setScreen(screen);
+    showFullScreen();
+}
+
+void LauncherWindow::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    if (!root_ || e->size().isEmpty() || e->size() == laidOut_) return;
+    layOut(e->size());
+    emit resizedByDesktop(e->size());
 }
 
 LauncherWindow::~LauncherWindow() { awaitTouchedPages(); }

@@ -4,6 +4,7 @@
 // view in a graphics scene.
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QSize>
 #include <functional>
 
 #include "platform/Workers.h"
@@ -23,8 +24,16 @@ public:
                    const std::function<void()>& nativeWindowMade = {}, bool searchFieldAtShow = false);
     ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }
-    // Places the panel over a screen's whole frame and lays the views out for it.
+    // Places the panel over a screen's whole frame and lays the views out for
+    // it. Where the desktop sizes the window itself (Wayland), the frame is a
+    // first guess: the views follow the size the desktop then gives.
     void cover(const QRect& frame);
+    // Puts the panel on screen over `screen`: an ordinary map where the panel
+    // places itself (X11), a full-screen window on that output where the
+    // desktop places windows (Wayland, XWayland), so that it lies above panels.
+    void present(QScreen* screen);
+    // The size the views are laid out for.
+    QSize laidOutSize() const { return laidOut_; }
     // Makes the native window and its backing picture at the panel's size
     // while hidden, and has a worker thread touch the new picture's pages
     // (showing waits for it): the first paint after a start then meets none
@@ -38,17 +47,23 @@ signals:
     void resignedKey();
     // A frame was painted (emitted at the end of each paint).
     void framePainted();
+    // The desktop gave the panel another size than it covered: the views are
+    // laid out for it already; the grid's measures must follow.
+    void resizedByDesktop(QSize size);
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void drawBackground(QPainter* p, const QRectF& rect) override;
 
 private:
     // Done with the backing picture's pages being touched, if they are.
     void awaitTouchedPages();
+    void layOut(QSize size);
     QGraphicsScene scene_;
     Background<void> touchingPages_;
     LauncherRootView* root_ = nullptr;
+    QSize laidOut_;
 };

@@ -19,6 +19,9 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
     store_.setDismissHandler([self] {
         if (self) self->hide();
     });
+    // The grid is measured for the size the desktop gives, when it is not the screen's.
+    connect(window(), &LauncherWindow::resizedByDesktop, this,
+            [this](QSize size) { store_.measureFor(size.width(), size.height()); });
     connect(window(), &LauncherWindow::resignedKey, this, [this] {
         if (store_.visible) hide();
     });

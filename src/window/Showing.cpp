@@ -124,7 +124,7 @@ bool Showing::run(const std::function<void()>& orderedIn) {
         root.setBackdrop(std::move(shot), {}, plan.firstOfProcess);
     }
 
-    window_->show();
+    window_->present(screen);
     trace::mark("shown");
     window_->raise();
     window_->activateWindow();

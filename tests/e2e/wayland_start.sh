@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # The launcher under Qt's Wayland platform plugin, with no X server about.
-# weston (headless, no seat): a cold start maps and draws its window and keeps
-# running, SIGTERM ends it; a start in the background keeps running through
-# three second starts that hand over to it. sway (headless, a virtual keyboard
-# from wtype): Escape hides the launcher and a second start shows it again,
-# three times; Ctrl+Q quits with status 0.
-# usage: wayland_start.sh PATH_TO_TILORA
+# weston (headless, no seat, its panel at the top): a cold start maps and draws
+# its window over the whole output, the panel's strip too, and keeps running,
+# SIGTERM ends it; a start in the background keeps running through three second
+# starts that hand over to it. sway (headless, a bar, a terminal, a virtual
+# keyboard from wtype): the launcher is full screen over the output; Escape
+# hides it and a second start shows it again, three times; a drag makes a
+# folder; typing and Return start an application; the terminal taking the
+# keyboard hides it; tiled beside the
+# terminal instead, its grid is laid out for the half it gets; Ctrl+Q quits
+# with status 0. XWayland (sway's, Qt's X11 plugin): the launcher is full
+# screen over the output, says once that Alt+Space reaches it only from X11
+# windows (no portal), and Escape hides it.
+# Under sway a virtual pointer (the pointer tool) drags one tile onto another,
+# which makes a folder; "safari" and Return start Safari; the terminal taking
+# the keyboard hides the launcher.
+# usage: wayland_start.sh PATH_TO_TILORA PATH_TO_POINTER_TOOL
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
+pointer=$2
 work=$(mktemp -d)
 pid="" weston_pid="" sway_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+  [ -n "${terminal_pid:-}" ] && kill "$terminal_pid" 2>/dev/null || true
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -20,8 +32,8 @@ cleanup() {
 trap cleanup EXIT
 started=$(now_ms)
 # A missing tool fails the test, as a compositor that cannot start does.
-for tool in weston weston-debug weston-screenshooter sway swaymsg wtype pngtopnm ppmhist python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (Debian: weston sway wtype netpbm)"; exit 1; }
+for tool in weston weston-debug weston-screenshooter weston-terminal sway swaymsg grim wtype pngtopnm ppmhist python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (Debian: weston sway grim wtype netpbm)"; exit 1; }
 done
 
 home="$work/home"
@@ -90,14 +102,14 @@ start_in_background() {
 
 # --- weston: the reference compositor, headless, drawn in memory by pixman.
 # --debug opens its debug protocol: the scene graph (which windows are mapped)
-# and the screenshooter. No panel, a plain desktop, no lock.
+# and the screenshooter. Its panel along the top, a plain desktop, no lock.
 cat >"$work/weston.ini" <<INI
 [core]
 idle-time=0
 [shell]
 background-image=
 background-color=0xff204060
-panel-position=none
+panel-position=top
 locking=false
 INI
 weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --width=1280 --height=800 \
@@ -133,7 +145,11 @@ wait_for 30 weston_shows_or_ended || fail "a cold start: no window within 30 s"
 require_alive "a cold start"
 survives 2 "2 s after the window appeared"
 look=$(weston_drawn) || fail "a cold start: the launcher is not on the screen ($look)"
-echo "PASS a cold start under weston maps and draws its window and keeps running ($look)"
+# Full screen over the output, the panel's strip included.
+placed=$(weston-debug scene-graph 2>/dev/null | grep -A1 -E "PID $pid, surface ID [0-9]+, top-level window 'Tilora'" |
+  sed -n 's/.*position: //p' | head -n 1)
+[ "$placed" = "(0, 0) -> (1280, 800)" ] || fail "a cold start under weston: the launcher lies at ${placed:-nowhere}, not over the whole output"
+echo "PASS a cold start under weston maps and draws its window over the whole output, above the panel, and keeps running ($look)"
 
 # The program leaves SIGTERM to its default: the kernel ends it (143). A
 # handler may end it with 0 instead; a crash on the way out or no end fails.
@@ -170,7 +186,7 @@ weston_pid=""
 # program reaches its socket by path.
 sway_dir="$work/sway"
 mkdir -m 700 "$sway_dir"
-echo "xwayland disable" >"$sway_dir/config"
+printf 'xwayland disable\noutput HEADLESS-1 resolution 1280x720\nbar {\n  position top\n}\n' >"$sway_dir/config"
 as_compositor_user=()
 if [ "$(id -u)" = 0 ]; then
   chmod 711 "$work"
@@ -188,7 +204,53 @@ sway_ready() {
 }
 wait_for 20 sway_ready || compositor_failed sway "$work/sway.log"
 export WAYLAND_DISPLAY SWAYSOCK
+# Another application's window, which the launcher must cover.
+weston-terminal >/dev/null 2>&1 &
+terminal_pid=$!
 
+sway_node() {  # field: of the program's window in sway's tree (its rect, fullscreen_mode) as JSON
+  swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def nodes(n):
+    yield n
+    for child in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from nodes(child)
+tree = json.load(sys.stdin)
+mine = [n for n in nodes(tree) if n.get("pid") == int(sys.argv[1]) and n.get("app_id") == "tilora"]
+output = [n for n in nodes(tree) if n.get("type") == "output" and n.get("name") != "__i3"]
+value = {"rect": mine[0]["rect"] if mine else None, "fullscreen": mine[0].get("fullscreen_mode") if mine else None,
+         "output": output[0]["rect"] if output else None}
+print(json.dumps(value[sys.argv[2]], sort_keys=True))' "$pid" "$1"
+}
+# The grid inside the program's window, as grim sees it: the coloured tiles lie
+# as far from its left edge as from its right one. A grid laid out for another
+# width than the window's leans to one side or runs off it.
+grid_centred() {
+  local rect
+  rect=$(sway_node rect)
+  grim -g "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("%d,%d %dx%d" % (r["x"], r["y"], r["width"], r["height"]))' "$rect")" \
+    "$work/tiled.png" 2>>"$work/grim.err" || { echo "grim failed"; return 1; }
+  pngtopnm "$work/tiled.png" | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    start = at
+    while not data[at:at + 1].isspace(): at += 1
+    fields.append(data[start:at])
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+# Columns holding a saturated pixel: the tiles (labels and the top strip are grey or white).
+columns = [x for x in range(width) if any(
+    max(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) - min(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) > 80
+    for y in range(height // 8, height, 3))]
+if not columns:
+    print("no tiles in a %dx%d window" % (width, height)); sys.exit(1)
+left, right = columns[0], width - 1 - columns[-1]
+print("%dx%d window, tiles %d px from the left edge and %d px from the right one" % (width, height, left, right))
+sys.exit(0 if right > 8 and abs(left - right) <= width // 20 else 1)'
+}
 sway_window() {  # prints shown or hidden: the program's window in sway's tree
   local tree
   tree=$(swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null) || { echo unknown; return; }
@@ -224,11 +286,58 @@ for n in 1 2 3; do
   second_start "second start $n under sway"
   wait_for 20 sway_shows_or_ended || fail "second start $n under sway: no window within 20 s"
   survives 1 "after second start $n under sway"
+  [ "$(sway_node fullscreen)" = 1 ] && [ "$(sway_node rect)" = "$(sway_node output)" ] ||
+    fail "second start $n under sway: the launcher is not full screen over the output (rect $(sway_node rect), output $(sway_node output))"
   [ "$n" = 3 ] && break
   press_until sway_hides_or_ended -k Escape || fail "Escape did not hide the launcher after second start $n"
   require_alive "after Escape $n under sway"
 done
-echo "PASS under sway Escape hides the launcher and a second start shows it again, three times"
+echo "PASS under sway the launcher covers the output; Escape hides it and a second start shows it again, three times"
+
+# A real drag: Safari's tile (first of the grid at 1280 x 720, its icon at
+# 181,162) onto カレンダー's (the third, at 487,162) makes a folder of the two.
+layout="$home/.local/share/Tilora/layout.json"
+"$pointer" 1280x720 move 181 162 wait 200 press wait 100 glide 480 165 600 glide 487 162 100 wait 700 release wait 300 \
+  2>>"$work/pointer.err" || fail "the pointer tool failed: $(cat "$work/pointer.err")"
+require_alive "after a drag under sway"
+folder_made() {
+  python3 -c '
+import json, sys
+items = json.load(open(sys.argv[1]))["items"]
+folders = [i["folder"]["_0"] for i in items if "folder" in i]
+sys.exit(not any(sorted(p.rsplit("/", 1)[-1] for p in f["apps"]) == ["Safari.app", "カレンダー.app"] for f in folders))' "$layout" 2>/dev/null
+}
+wait_for 10 folder_made || fail "dragging Safari onto カレンダー under sway made no folder of the two"
+echo "PASS under sway a real drag of one tile onto another makes a folder"
+
+# Typing and Return start the application found; the launcher hides. One
+# wtype for all the keys: its keyboard leaves the seat as it ends, which takes
+# the keyboard from the launcher (and hides it) as a real one never would.
+wtype -s 1000 safari -s 300 -k Return 2>>"$work/wtype.err" || true
+wait_for 10 test -e "$home/launched/Safari.app" || fail "typing safari and Return did not start Safari"
+wait_for 10 sway_hides_or_ended || fail "the launcher stayed after starting Safari"
+require_alive "after a launch under sway"
+echo "PASS under sway typing safari and Return start Safari and hide the launcher"
+
+# Another window taking the keyboard hides the launcher.
+second_start "second start after the launch"
+wait_for 20 sway_shows_or_ended || fail "a second start after the launch: no window within 20 s (sway: $(sway_window), rect $(sway_node rect))"
+swaymsg -s "$SWAYSOCK" "[pid=$terminal_pid] focus" >/dev/null || fail "swaymsg could not focus the terminal"
+wait_for 10 sway_hides_or_ended || fail "the terminal took the keyboard and the launcher stayed"
+require_alive "after the focus went to the terminal"
+echo "PASS under sway another window taking the keyboard hides the launcher"
+second_start "second start after the focus loss"
+wait_for 20 sway_shows_or_ended || fail "a second start after the focus loss: no window within 20 s"
+
+# Tiled beside the terminal, as a compositor may choose: the grid follows.
+swaymsg -s "$SWAYSOCK" "[pid=$pid] fullscreen disable" >/dev/null || fail "swaymsg could not tile the launcher"
+tiled_narrower() { python3 -c 'import json,sys; sys.exit(not json.loads(sys.argv[1])["width"] < json.loads(sys.argv[2])["width"])' "$(sway_node rect)" "$(sway_node output)"; }
+wait_for 10 tiled_narrower || fail "sway did not tile the launcher beside the terminal"
+sleep 1
+look=""
+for _ in 1 2 3; do look=$(grid_centred) && break; sleep 1; done
+grid_centred >/dev/null || fail "tiled under sway, the grid is not laid out for the window ($look)"
+echo "PASS tiled under sway, the grid is laid out for the window it gets ($look)"
 
 press_until ended -M ctrl -k q -m ctrl || fail "Ctrl+Q did not end the program"
 status=0
@@ -236,5 +345,59 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "after Ctrl+Q the program ended with $(status_text "$status"), not 0"
 echo "PASS Ctrl+Q quits the launcher with status 0"
+kill "$terminal_pid" 2>/dev/null || true
+kill "$sway_pid"
+wait "$sway_pid" 2>/dev/null || true
+sway_pid=""
+
+# --- XWayland: sway's X server, through Qt's X11 plugin. It lets in only its
+# own user's clients: as root the program runs as nobody too, in a home of its own.
+xsockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
+xbefore=$(xsockets)
+printf 'output HEADLESS-1 resolution 1280x720\n' >"$sway_dir/config"
+env HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway-x.log" 2>&1 &
+sway_pid=$!
+new_xsocket() { comm -13 <(echo "$xbefore") <(xsockets) | grep -m1 '^X[0-9]'; }
+xsway_ready() { sway_ready && [ -n "$(new_xsocket)" ]; }
+wait_for 20 xsway_ready || compositor_failed "sway with XWayland" "$work/sway-x.log"
+export WAYLAND_DISPLAY SWAYSOCK
+x_display=":$(new_xsocket | tr -dc 0-9)"
+xhome="$work/xhome"
+python3 "$(dirname "$0")/../fixtures/make_home.py" "$xhome" >/dev/null
+mkdir -m 700 "$work/xruntime"
+[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$xhome" "$work/xruntime"
+echo "--- under XWayland ($x_display)" >>"$work/stderr"
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HOME="$xhome" XDG_RUNTIME_DIR="$work/xruntime" \
+  XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \
+  "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
+pid=$!
+xwayland_node() {  # field: of the program's X11 window in sway's tree
+  swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def nodes(n):
+    yield n
+    for child in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from nodes(child)
+tree = json.load(sys.stdin)
+mine = [n for n in nodes(tree) if n.get("shell") == "xwayland" and n.get("visible")]
+output = [n for n in nodes(tree) if n.get("type") == "output" and n.get("name") != "__i3"]
+value = {"rect": mine[0]["rect"] if mine else None, "fullscreen": mine[0].get("fullscreen_mode") if mine else None,
+         "output": output[0]["rect"] if output else None}
+print(json.dumps(value[sys.argv[1]], sort_keys=True))' "$1"
+}
+xwayland_shows_or_ended() { ended || [ "$(xwayland_node rect)" != null ]; }
+xwayland_hides_or_ended() { ended || [ "$(xwayland_node rect)" = null ]; }
+wait_for 30 xwayland_shows_or_ended || fail "under XWayland: no window within 30 s"
+require_alive "a start under XWayland"
+[ "$(xwayland_node fullscreen)" = 1 ] && [ "$(xwayland_node rect)" = "$(xwayland_node output)" ] ||
+  fail "under XWayland the launcher is not full screen over the output (rect $(xwayland_node rect), output $(xwayland_node output))"
+echo "PASS under XWayland the launcher covers the output"
+hot_key_note="Tilora: XWayland: Alt+Space は X11 のウィンドウが前面にある間だけ働きます"
+wait_for 10 grep -qF "$hot_key_note" "$work/stderr" || fail "under XWayland without a portal, nothing says where Alt+Space works"
+press_until xwayland_hides_or_ended -k Escape || fail "under XWayland Escape did not hide the launcher"
+require_alive "after Escape under XWayland"
+[ "$(grep -cF "$hot_key_note" "$work/stderr")" = 1 ] || fail "the XWayland note on Alt+Space was written more than once"
+echo "PASS under XWayland the hot key's reach is told once, and Escape hides the launcher"
 
 echo "e2e Wayland start: all cases passed in $((($(now_ms) - started) / 1000)) s"

@@ -53,6 +53,27 @@ TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     EXPECT_FALSE(ui.panelShown());
 }
 
+// Where the desktop sizes the panel itself (a tiling compositor, a panel it
+// keeps), the grid is measured and laid out for the size it gives.
+TEST(LauncherWindow, TheGridFollowsTheSizeTheDesktopGivesThePanel) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(ui.store().metrics.get(), gridMetrics(screen.width(), screen.height()));
+    const QSize given(screen.width() / 2, screen.height() - 48);
+    ui.window()->resize(given);
+    ui.settle();
+    EXPECT_EQ(ui.window()->laidOutSize(), given);
+    EXPECT_EQ(ui.store().metrics.get(), gridMetrics(given.width(), given.height()));
+    EXPECT_EQ(ui.window()->sceneRect(), QRectF(QPointF(0, 0), QSizeF(given)));
+    // The next showing covers the screen again.
+    ui.controller->hide();
+    ui.settle(0.3);
+    ui.show();
+    EXPECT_EQ(ui.window()->laidOutSize(), screen);
+    EXPECT_EQ(ui.store().metrics.get(), gridMetrics(screen.width(), screen.height()));
+}
+
 TEST(LauncherWindow, TheShownPanelsFirstExposeStartsItsAppearanceBeforeItsPaint) {
     LauncherUi ui({"Alpha", "Beta"});
     ui.controller->show();
