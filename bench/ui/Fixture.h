@@ -110,7 +110,7 @@ struct Launcher {
     Animator animator;
     std::unique_ptr<LauncherStore> store;
 
-    ViewServices views() { return {animator, iconImages}; }
+    ViewServices views() { return {animator, iconImages, workers}; }
 
     explicit Launcher(const Home& home) {
         store = std::make_unique<LauncherStore>(StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,

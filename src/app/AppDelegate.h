@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "store/LauncherStore.h"
-#include "window/HotCorner.h"
-#include "window/HotKey.h"
+#include "summoning/HotCorner.h"
+#include "summoning/HotKey.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
 

@@ -107,7 +107,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
 
 Composition::~Composition() = default;
 
-ViewServices Composition::views() { return ViewServices{*animator_, *iconImages_}; }
+ViewServices Composition::views() { return ViewServices{*animator_, *iconImages_, workers_}; }
 
 int Composition::run() {
     QObject::connect(instance_.get(), &SingleInstance::showRequested, delegate_.get(),

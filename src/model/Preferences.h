@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/LaunchItem.h"
+#include "platform/DockSystem.h"
 
 class Defaults;
 
@@ -16,7 +17,7 @@ inline const std::string migratedFromOrvale = "migratedFromOrvale";
 
 inline const std::string ownDomain = "com.corvanta.Tilora";
 inline const std::string predecessorDomain = "com.corvanta.Orvale";
-inline const std::string dockDomain = "com.apple.dock";
+inline const std::string& dockDomain = dockPreferencesDomain;
 
 // Read as an object: only a stored Boolean counts; anything else is true.
 bool readShowInDock(const Defaults& d);

@@ -14,6 +14,9 @@
 
 class Defaults;
 
+// The settings domain the Dock keeps its own settings in (its autohide among them).
+inline const std::string dockPreferencesDomain = "com.apple.dock";
+
 struct ScreenPoint {
     double x = 0;
     double y = 0;

@@ -58,8 +58,3 @@ void InlineWorkers::runHeld() {
         job();
     }
 }
-
-Workers& processWorkers() {
-    static ThreadWorkers workers;
-    return workers;
-}

@@ -90,7 +90,3 @@ private:
     bool hold_;
     std::vector<std::function<void()>> held_;
 };
-
-// The process's workers, for code the program's composition does not reach
-// (pictures made before a store exists): a ThreadWorkers made on first use.
-Workers& processWorkers();

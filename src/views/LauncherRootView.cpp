@@ -20,9 +20,8 @@ QColor fillUnderVeil() {
 }
 }  // namespace
 
-// No composition reaches the views: the material's blurs run on the process's workers.
 VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
-    : DropTargetItem(env.store, parent), env_(env), material_(processWorkers()) {
+    : DropTargetItem(env.store, parent), env_(env), material_(env.workers) {
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 

@@ -47,10 +47,12 @@ class DragController;
 
 struct ViewEnvironment {
     ViewEnvironment(LauncherStore& s, ViewServices services)
-        : store(s), animator(services.animator), icons(services.icons), layout(s.metrics, QSizeF(1280, 800)) {}
+        : store(s), animator(services.animator), icons(services.icons), workers(services.workers),
+          layout(s.metrics, QSizeF(1280, 800)) {}
     LauncherStore& store;
     Animator& animator;
     IconImages& icons;
+    Workers& workers;
     Layouter layout;
     // Runs the drags that tiles start; lives as long as the root view.
     DragController* drags = nullptr;

@@ -16,7 +16,8 @@
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
-                               const std::function<void()>& nativeWindowMade, bool searchFieldAtShow) {
+                               const std::function<void()>& nativeWindowMade, bool searchFieldAtShow)
+    : workers_(services.workers) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
     // live screen. Without one it is opaque: the X server would otherwise
@@ -115,8 +116,7 @@ void LauncherWindow::prepareBackingStore() {
     if (auto* image = dynamic_cast<QImage*>(store->paintDevice()); image && !image->isNull()) {
         void* bits = const_cast<uchar*>(image->constBits());
         const auto bytes = static_cast<std::size_t>(image->sizeInBytes());
-        // No composition reaches the window: the process's workers touch them.
-        touchingPages_ = processWorkers().run([bits, bytes] { memory::touchPages(bits, bytes); });
+        touchingPages_ = workers_.run([bits, bytes] { memory::touchPages(bits, bytes); });
     }
     trace::mark("backing store prepared");
 }

@@ -63,6 +63,7 @@ private:
     void awaitTouchedPages();
     void layOut(QSize size);
     QGraphicsScene scene_;
+    Workers& workers_;
     Background<void> touchingPages_;
     LauncherRootView* root_ = nullptr;
     QSize laidOut_;

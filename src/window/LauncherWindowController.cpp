@@ -9,9 +9,8 @@
 #include "platform/qt/QtDockSystem.h"
 #include "window/QtInput.h"
 
-LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first,
-                                                   Workers& workers)
-    : grabs_(workers), store_(store), services_(services),
+LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first)
+    : grabs_(services.workers), store_(store), services_(services),
       showing_(std::make_unique<Showing>(store, services, grabs_, std::move(first))) {
     dockSystem_ = std::make_unique<QtDockSystem>(*window());
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);

@@ -12,7 +12,7 @@
 #include "platform/DockSystem.h"
 #include "platform/Workers.h"
 #include "window/BackdropGrab.h"
-#include "window/DockPassThrough.h"
+#include "summoning/DockPassThrough.h"
 #include "window/Showing.h"
 
 class QKeyEvent;
@@ -26,9 +26,8 @@ class LauncherWindowController : public QObject {
 public:
     // `first`: the plan of the first showing, which the window is made for
     // (ShowingPlan::coldStart() when a show() follows at once, at a start in
-    // the foreground). `workers` run the grabs' work off the main thread.
-    LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first = ShowingPlan::warm(),
-                             Workers& workers = processWorkers());
+    // the foreground).
+    LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first = ShowingPlan::warm());
     ~LauncherWindowController() override;
 
     void show();

@@ -18,7 +18,7 @@ struct TestViews {
     IconImages icons{iconSource, workers};
     Animator animator;
 
-    ViewServices services() { return {animator, icons}; }
+    ViewServices services() { return {animator, icons, workers}; }
 };
 
 }  // namespace ui_test

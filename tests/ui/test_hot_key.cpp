@@ -8,7 +8,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
-#include "window/HotKey.h"
+#include "summoning/HotKey.h"
 
 namespace {
 

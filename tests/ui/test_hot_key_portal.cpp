@@ -14,7 +14,7 @@
 
 #include "platform/SystemLog.h"
 #include "platform/qt/QtScheduler.h"
-#include "window/HotKey.h"
+#include "summoning/HotKey.h"
 #include "platform/qt/PortalHotKey.h"
 
 // One entry of BindShortcuts' a(sa{sv}), as the fake portal reads it (at global

@@ -5,7 +5,7 @@
 
 #include "DragTestSupport.h"
 #include "FakeDockSystem.h"
-#include "window/DockPassThrough.h"
+#include "summoning/DockPassThrough.h"
 
 using namespace drag_test;
 using namespace dock_test;

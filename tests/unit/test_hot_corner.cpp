@@ -8,7 +8,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
-#include "window/HotCorner.h"
+#include "summoning/HotCorner.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "model/Preferences.h"
 #include "platform/qt/QtPointerScreens.h"
 #include "platform/Defaults.h"
 
@@ -31,7 +30,7 @@ void setPanelFlag(QWidget& panel, Qt::WindowType flag, bool on) {
 
 QtDockSystem::QtDockSystem(QWidget& panel) : panel_(panel) {
 #ifdef Q_OS_MACOS
-    dockSettings_ = std::make_unique<CFPreferencesDefaults>(prefs::dockDomain);
+    dockSettings_ = std::make_unique<CFPreferencesDefaults>(dockPreferencesDomain);
 #endif
 }
 

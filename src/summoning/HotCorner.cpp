@@ -1,4 +1,4 @@
-#include "window/HotCorner.h"
+#include "summoning/HotCorner.h"
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"

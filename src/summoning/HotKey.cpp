@@ -1,4 +1,4 @@
-#include "window/HotKey.h"
+#include "summoning/HotKey.h"
 
 #include <string>
 

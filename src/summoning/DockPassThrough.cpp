@@ -1,4 +1,4 @@
-#include "window/DockPassThrough.h"
+#include "summoning/DockPassThrough.h"
 
 #include <charconv>
 #include <cmath>
