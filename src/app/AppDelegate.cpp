@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 #include "platform/qt/QtPointerScreens.h"
+#include "platform/wayland/WaylandSession.h"
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacLoginItem.h"
 #else
@@ -121,10 +122,14 @@ void AppDelegate::setUpSummoning() {
     hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();
     }, store_->scheduler(), log_);
-    pointerScreens_ = std::make_unique<QtPointerScreens>();
-    hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
-        if (delegate && delegate->controller_) delegate->controller_->toggle();
-    });
+    // Under Wayland the pointer is seen only over the launcher's own window:
+    // no corner can be watched, and no timer samples it in vain.
+    if (!wayland::nativeSession()) {
+        pointerScreens_ = std::make_unique<QtPointerScreens>();
+        hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        });
+    }
     setUpStatusItem();
     trace::mark("summoning set up");
 }
@@ -165,6 +170,7 @@ void AppDelegate::setUpStatusItem() {
         },
         std::string(TILORA_MENU_VERSION), build.empty() ? std::nullopt : std::optional<std::string>(build)});
     QPointer<AppDelegate> delegate = this;
+    menuCommands_->hotCornerUnavailable = wayland::nativeSession();
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {

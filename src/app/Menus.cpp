@@ -2,6 +2,7 @@
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
+#include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "store/LauncherStore.h"
 
@@ -129,7 +130,19 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
         MenuItem c = item(cornerTitle(corner, dock), Command::chooseHotCorner);
         c.represented = corner.raw;
         c.checked = hotCornerChosen && corner_ == corner.raw;
+        if (hotCornerUnavailable) {
+            c.action = Command::none;
+            c.enabled = false;
+            c.checked = false;
+        }
         cornerItems.push_back(c);
+    }
+    if (hotCornerUnavailable) {
+        cornerItems.push_back(separator());
+        MenuItem why = item(text::localized("Wayland ではポインタが画面の隅に来たことを知ることができないため、使えません"),
+                            Command::none);
+        why.enabled = false;
+        cornerItems.push_back(why);
     }
     items.push_back(submenuItem("ホットコーナー", std::move(cornerItems)));
 

@@ -148,6 +148,10 @@ public:
     // Tells the hot-corner watcher of a newly chosen corner (its raw value).
     // Without one there is no watcher: no check marks, and choosing does nothing.
     std::function<void(std::string)> hotCornerChosen;
+    // Where no corner can be watched (a Wayland session: a client never sees
+    // the pointer outside its own windows): the corners are shown disabled,
+    // with a line saying why.
+    bool hotCornerUnavailable = false;
 
     Menu buildMenu(bool includeQuit) const;
     // Runs the command of a chosen item.

@@ -212,6 +212,23 @@ TEST_F(MenusTest, ChoosingACornerWritesItThenTellsTheWatcher) {
     m.perform(bogus);
     EXPECT_EQ(told.size(), 2u);
     EXPECT_EQ(defaults.values["hotCorner"], DefaultsValue(std::string("bottomLeft")));
+
+    // Where no corner can be watched: every corner disabled and unchecked, a
+    // line saying why, and choosing one writes nothing.
+    m.hotCornerUnavailable = true;
+    const std::vector<menus::MenuItem> corners = find("ホットコーナー").submenu;
+    ASSERT_GE(corners.size(), 3u);
+    for (std::size_t i = 0; i + 2 < corners.size(); ++i) {
+        EXPECT_FALSE(corners[i].enabled) << corners[i].title;
+        EXPECT_FALSE(corners[i].checked) << corners[i].title;
+    }
+    EXPECT_TRUE(corners[corners.size() - 2].separator);
+    EXPECT_FALSE(corners.back().enabled);
+    EXPECT_NE(corners.back().title.find("Wayland"), std::string::npos);
+    const int before = defaults.writes;
+    m.perform(corners[1]);
+    EXPECT_EQ(defaults.writes, before);
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(MenusTest, FavouriteBadgeTogglesTheStoreAndItsSetting) {
