@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The source tree's layers: no file includes one of a layer above its own,
-and no Qt header reaches the Qt-free core. Prints each offence; exit 1 if any.
+no Qt header reaches the Qt-free core, and nothing outside the store assigns
+the store's published fields (it calls the store's operations). Prints each
+offence; exit 1 if any.
 
 usage: check_layers.py SRC_DIR
 """
@@ -15,6 +17,9 @@ RANKS = {"platform": 0, "formats": 0, "model": 1, "store": 2, "summoning": 3, "v
 QT_FREE = ("model/", "formats/", "store/", "summoning/", "platform/linux/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*/|q\w+\.h$)")
+PUBLISHED = ("items|apps|hidden|favorites|favoritesOnly|showFavoriteBadge|sortOrder|page|query|selection|"
+             "openFolderID|dragging|selected|dragGroup|mergeTarget|gapHover|visible|focusTick|metrics")
+STORE_WRITE = re.compile(r"\b(?:store_?|store\(\))\s*(?:\.|->)\s*(" + PUBLISHED + r")\s*(?:=(?!=)|\+=|-=)")
 
 
 def layer(relative):
@@ -33,7 +38,11 @@ def main():
             offences.append(f"{rel}: in no known layer")
             continue
         qt_free = rel.startswith(QT_FREE) or (own == "platform" and rel.count("/") == 1)
-        for kind, name in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        if own != "store":
+            for field in STORE_WRITE.findall(text):
+                offences.append(f"{rel}: assigns the store's {field} (call an operation of the store)")
+        for kind, name in INCLUDE.findall(text):
             if kind == '"' and "/" in name and layer(name) in RANKS:
                 if RANKS[layer(name)] > RANKS[own]:
                     offences.append(f"{rel}: includes {name}, a layer above {own}/")
