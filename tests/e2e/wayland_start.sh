@@ -208,7 +208,7 @@ export WAYLAND_DISPLAY SWAYSOCK
 weston-terminal >/dev/null 2>&1 &
 terminal_pid=$!
 
-sway_node() {  # field: of the program's window in sway's tree (its rect, fullscreen_mode) as JSON
+sway_node() {  # field [xwayland]: of the program's window in sway's tree (rect, fullscreen, output) as JSON
   swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def nodes(n):
@@ -216,11 +216,14 @@ def nodes(n):
     for child in n.get("nodes", []) + n.get("floating_nodes", []):
         yield from nodes(child)
 tree = json.load(sys.stdin)
-mine = [n for n in nodes(tree) if n.get("pid") == int(sys.argv[1]) and n.get("app_id") == "tilora"]
+if sys.argv[3] == "xwayland":
+    mine = [n for n in nodes(tree) if n.get("shell") == "xwayland" and n.get("visible")]
+else:
+    mine = [n for n in nodes(tree) if n.get("pid") == int(sys.argv[1]) and n.get("app_id") == "tilora"]
 output = [n for n in nodes(tree) if n.get("type") == "output" and n.get("name") != "__i3"]
 value = {"rect": mine[0]["rect"] if mine else None, "fullscreen": mine[0].get("fullscreen_mode") if mine else None,
          "output": output[0]["rect"] if output else None}
-print(json.dumps(value[sys.argv[2]], sort_keys=True))' "$pid" "$1"
+print(json.dumps(value[sys.argv[2]], sort_keys=True))' "$pid" "$1" "${2:-wayland}"
 }
 # The grid inside the program's window, as grim sees it: the coloured tiles lie
 # as far from its left edge as from its right one. A grid laid out for another
@@ -372,20 +375,7 @@ env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HO
   XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \
   "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
 pid=$!
-xwayland_node() {  # field: of the program's X11 window in sway's tree
-  swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def nodes(n):
-    yield n
-    for child in n.get("nodes", []) + n.get("floating_nodes", []):
-        yield from nodes(child)
-tree = json.load(sys.stdin)
-mine = [n for n in nodes(tree) if n.get("shell") == "xwayland" and n.get("visible")]
-output = [n for n in nodes(tree) if n.get("type") == "output" and n.get("name") != "__i3"]
-value = {"rect": mine[0]["rect"] if mine else None, "fullscreen": mine[0].get("fullscreen_mode") if mine else None,
-         "output": output[0]["rect"] if output else None}
-print(json.dumps(value[sys.argv[1]], sort_keys=True))' "$1"
-}
+xwayland_node() { sway_node "$1" xwayland; }  # the program's X11 window
 xwayland_shows_or_ended() { ended || [ "$(xwayland_node rect)" != null ]; }
 xwayland_hides_or_ended() { ended || [ "$(xwayland_node rect)" = null ]; }
 wait_for 30 xwayland_shows_or_ended || fail "under XWayland: no window within 30 s"
