@@ -11,7 +11,7 @@ packages=(
   libmecab-dev mecab-ipadic-utf8
   fonts-noto-cjk fonts-material-design-icons-iconfont
   xvfb xauth xdotool x11-utils x11-apps netpbm python3 dbus dbus-daemon xfwm4 xfconf tint2
-  qt6-wayland weston sway wtype grim xwayland libwayland-dev
+  qt6-wayland weston sway swaybg wtype grim xwayland libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

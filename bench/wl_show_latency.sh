@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# Second start to first frame under Wayland: how long a person waits for the
+# launcher when `tilora` is run again, under headless sway (pixman, one
+# 1920x1080 output, a black background) with 500 generated desktop entries
+# with icons, against a floor run in the same loop: W, a bare Wayland client
+# that maps a full-screen xdg_toplevel and commits one frame. The launcher is
+# started once, in the background; then runs interleaved, one at a time, N
+# times: W; Tilora second start, hidden again with Escape (wtype). Both are
+# timed by the same probe from the spawn to the first output frame showing
+# the picture. Prints medians and p90s, the ratio with its target, and every
+# run whose floor was off by more than 3x its median. Builds nothing.
+#
+# usage: bench/wl_show_latency.sh [-n N] [--entries N] [--pause-ms MS] [--raw FILE] BUILD_DIR
+# --raw keeps the probe lines in FILE and the programs' log in FILE.log.
+#        bench/wl_show_latency.sh [OPTIONS] --tilora PATH --probe PATH --floor PATH
+# BUILD_DIR holds bin/tilora, bin/tilora_wl_show_probe and bin/tilora_floor_wayland.
+# Exit status 1 when a figure is missing from any run.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+runs=20 pause_ms=1000 raw="" count=500 size=1920x1080
+tilora="" probe="" floor=""
+while (($#)); do
+  case "$1" in
+    -n) runs="$2"; shift 2 ;;
+    --entries) count="$2"; shift 2 ;;
+    --pause-ms) pause_ms="$2"; shift 2 ;;
+    --raw) raw="$2"; shift 2 ;;
+    --tilora) tilora="$2"; shift 2 ;;
+    --probe) probe="$2"; shift 2 ;;
+    --floor) floor="$2"; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "wl_show_latency.sh: unknown option $1" >&2; exit 2 ;;
+    *)
+      tilora="${tilora:-$1/bin/tilora}" probe="${probe:-$1/bin/tilora_wl_show_probe}"
+      floor="${floor:-$1/bin/tilora_floor_wayland}"
+      shift ;;
+  esac
+done
+for f in "$tilora" "$probe" "$floor"; do
+  [ -n "$f" ] && [ -x "$f" ] || { echo "wl_show_latency.sh: missing program '$f' (see --help)" >&2; exit 2; }
+done
+for tool in sway swaymsg swaybg wtype python3; do
+  command -v "$tool" >/dev/null || { echo "wl_show_latency.sh: $tool is not installed (Debian: sway swaybg wtype)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+sway_pid="" pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$sway_pid" ] || kill "$sway_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The same build for every run, whatever happens to the build folder meanwhile.
+mkdir -p "$work/bin" "$work/libexec/tilora"
+cp "$tilora" "$work/bin/tilora"
+cp "$(dirname "$tilora")/../libexec/tilora/tilora" "$work/libexec/tilora/tilora"  # the launcher the command starts
+cp "$probe" "$work/bin/probe"
+cp "$floor" "$work/bin/floor"
+python3 "$here/../tests/fixtures/make_desktop_entries.py" "$work/share" "$count"
+mkdir -p "$work/empty"
+mkdir -m 700 "$work/runtime"
+
+# sway refuses to run as root: as root it runs as nobody, in a runtime folder
+# of its own, and the programs reach its sockets by path. A black background,
+# as under Xvfb: the launcher's backdrop over it stays black.
+sway_dir="$work/sway"
+mkdir -m 700 "$sway_dir"
+printf 'xwayland disable\noutput HEADLESS-1 resolution %s\noutput * bg #000000 solid_color\n' "$size" >"$sway_dir/config"
+as_compositor_user=()
+if [ "$(id -u)" = 0 ]; then
+  chmod 711 "$work"
+  chown -R 65534:65534 "$sway_dir"
+  as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+env -i PATH="$PATH" HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+sway_ready() {
+  kill -0 "$sway_pid" 2>/dev/null || return 1
+  WAYLAND_DISPLAY=$(find "$sway_dir" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
+  SWAYSOCK=$(find "$sway_dir" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
+  [ -n "$WAYLAND_DISPLAY" ] && [ -n "$SWAYSOCK" ] && swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1
+}
+for _ in $(seq 200); do sway_ready && break; sleep 0.1; done
+sway_ready || { echo "sway did not start:"; tail -n 30 "$work/sway.log"; exit 1; }
+export WAYLAND_DISPLAY SWAYSOCK
+
+# Tilora sees only the generated entries and a home of its own.
+home="$work/home"
+mkdir -p "$home"
+export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+  XDG_DATA_DIRS="$work/share" XDG_CONFIG_DIRS="$work/empty" XDG_RUNTIME_DIR="$work/runtime" \
+  QT_QPA_PLATFORM=wayland LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_SOCKET DBUS_SESSION_BUS_ADDRESS DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN SESSION_MANAGER
+
+results="$work/results"
+log="$work/log"
+: >"$results"
+pause() { sleep "$(awk -v ms="$pause_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"; }
+# measure PATH RUN PROBE-ARGS...: one probe run, its line kept under the path's name.
+measure() {
+  local path="$1" run="$2" line
+  shift 2
+  line=$("$work/bin/probe" "$@" 2>>"$log") || true
+  echo "$path $run ${line:-failed}" >>"$results"
+}
+# shown or hidden: the launcher's window in sway's tree.
+launcher_window() {
+  swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def nodes(n):
+    yield n
+    for child in n.get("nodes", []) + n.get("floating_nodes", []):
+        yield from nodes(child)
+try:
+    tree = json.load(sys.stdin)
+except ValueError:
+    print("unknown"); sys.exit()
+mine = [n for n in nodes(tree) if n.get("app_id") == "tilora"]
+print("shown" if any(n.get("visible") for n in mine) else "hidden")'
+}
+# Each wtype brings the seat's only keyboard and takes it away as it ends; the
+# launcher binds it once sway announces it, so a key sent at once can be lost:
+# wtype waits 300 ms first, and the press is repeated until the window goes.
+hide() {
+  local _ __
+  for _ in $(seq 8); do
+    wtype -s 300 -k Escape 2>>"$log" || true
+    for __ in $(seq 20); do
+      [ "$(launcher_window)" = hidden ] && return 0
+      sleep 0.1
+    done
+  done
+  echo "hide $1: the launcher stayed after Escape" >>"$results"
+}
+listening() {
+  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$work/runtime/tilora-$(id -u)" 2>/dev/null
+}
+
+# The running instance, started hidden as at login; each second start hands over to it.
+"$work/bin/tilora" --background 2>>"$log" &
+pid=$!
+for _ in $(seq 600); do listening && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+listening || { echo "the launcher did not start:"; tail -n 30 "$log"; exit 1; }
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for run in $(seq "$runs"); do
+  measure W "$run" --area full --child kill spawn "$work/bin/floor"
+  pause
+  measure second "$run" --area grid --child wait spawn "$work/bin/tilora"
+  pause
+  hide "$run"
+  pause
+  echo "run $run of $runs done" >&2
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+[ -z "$raw" ] || { cp "$results" "$raw"; cp "$log" "$raw.log"; }  # the log has the traces of SHOW_PROBE_TRACE=1
+
+status=0
+python3 - "$results" "$runs" "$count" "$tilora" "$load_before" "$load_after" <<'PY' || status=$?
+import statistics, sys
+path, runs, entries, tilora, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
+rows, other = {}, []
+for line in open(path):
+    words = line.split()
+    if len(words) >= 3 and words[1].isdigit() and "=" in words[2]:
+        rows.setdefault(words[0], {})[int(words[1])] = dict(w.split("=", 1) for w in words[2:] if "=" in w)
+    elif line.strip():
+        other.append(line.strip())
+def values(key, name):
+    out = {}
+    for run, fields in rows.get(key, {}).items():
+        try:
+            out[run] = float(fields[name])
+        except (KeyError, ValueError):
+            pass
+    return out
+def p90(v):
+    s = sorted(v)
+    return s[max(0, -(-9 * len(s) // 10) - 1)]  # nearest rank
+print(f"Second start to first frame under Wayland: {runs} runs, headless sway 1920x1080, {entries} desktop entries ({tilora})")
+print(f"1-minute load average {before} before, {after} after")
+print("ms from the spawn to the first output frame showing the picture; median and p90")
+missing, medians = [], {}
+for key, name in (("W", "W: Wayland client floor"), ("second", "Tilora second start")):
+    cells = []
+    for figure in ("first_ms", "settled_ms"):
+        v = list(values(key, figure).values())
+        if len(v) < runs:
+            missing.append(f"{name}: {figure} in {runs - len(v)} of {runs} runs")
+        medians[(key, figure)] = statistics.median(v) if v else None
+        cells.append(f"{statistics.median(v):7.1f} {p90(v):7.1f}" if v else "   none    none")
+    print(f"  {name:24} first frame {cells[0]}   settled {cells[1]}")
+x, y = medians[("second", "first_ms")], medians[("W", "first_ms")]
+if x is not None and y:
+    ratio = x / y
+    print(f"second start / W: {ratio:.2f}x the floor (target <= 4x: {'met' if ratio <= 4 else 'not met'})")
+else:
+    print("second start / W: none")
+floor = values("W", "first_ms")
+if floor:
+    m = statistics.median(floor.values())
+    off = [f"run {r} ({v:.1f} ms)" for r, v in sorted(floor.items()) if v > 3 * m or v < m / 3]
+    if off:
+        print("floor off by more than 3x its median in " + ", ".join(off))
+# A grid area that differs almost whole from the reference means the backdrop
+# was read as picture; a floor whose picture stayed on the output spoils the next run.
+for run, fields in sorted(rows.get("second", {}).items()):
+    if float(fields.get("settled_share", 0)) > 0.9:
+        other.append(f"second {run}: {fields['settled_share']} of the grid area differs: the backdrop was counted")
+for run, fields in sorted(rows.get("W", {}).items()):
+    if fields.get("restored") != "yes":
+        other.append(f"W {run}: the output did not show what it showed before the floor")
+for line in other:
+    print("problem: " + line)
+for line in missing:
+    print("missing: " + line)
+sys.exit(1 if missing or other else 0)
+PY
+if [ "$status" != 0 ]; then
+  echo "--- the end of the programs' log:" >&2
+  tail -n 30 "$log" >&2
+fi
+exit "$status"
