@@ -149,14 +149,31 @@ TEST(DesktopEntry, GenresFromCategories) {
         std::optional<std::string> genre;
     };
     const Case cases[] = {
-        {"GTK;Game;ArcadeGame;", "ゲーム"},          {"Development;IDE;", "開発"},
-        {"Graphics;2DGraphics;", "グラフィック＆デザイン"}, {"AudioVideo;Player;", "ミュージック"},
-        {"Video;", "ビデオ"},                         {"Office;WordProcessor;", "仕事効率化"},
-        {"GTK;System;Monitor;", "ユーティリティ"},    {"Settings;", "ユーティリティ"},
-        {"Science;Math;", "教育"},                    {"Network;InstantMessaging;", "ソーシャル"},
-        {"Photography;", "写真"},                     {"Finance;", "ファイナンス"},
-        {"Network;WebBrowser;", std::nullopt},        {"", std::nullopt},
-        {"Utility;Game;", "ユーティリティ"},  // the first listed category that maps wins
+        // every main category
+        {"AudioVideo;", "エンターテインメント"},       {"Audio;", "ミュージック"},
+        {"Video;", "ビデオ"},                         {"Development;IDE;", "開発"},
+        {"Education;", "教育"},                       {"GTK;Game;ArcadeGame;", "ゲーム"},
+        {"Graphics;2DGraphics;", "グラフィック＆デザイン"}, {"Network;WebBrowser;", "ユーティリティ"},
+        {"Office;WordProcessor;", "仕事効率化"},       {"Science;Math;", "教育"},
+        {"Settings;", "ユーティリティ"},               {"GTK;System;Monitor;", "ユーティリティ"},
+        {"Utility;", "ユーティリティ"},
+        // the specific one wins over AudioVideo, wherever it is listed
+        {"AudioVideo;Video;", "ビデオ"},              {"AudioVideo;Audio;Player;", "ミュージック"},
+        {"Video;AudioVideo;Recorder;", "ビデオ"},      {"AudioVideo;Player;", "エンターテインメント"},
+        // additional categories with a genre of their own win over their main one
+        {"Network;InstantMessaging;", "ソーシャル"},   {"Network;Chat;", "ソーシャル"},
+        {"Network;IRCClient;", "ソーシャル"},          {"AudioVideo;VideoConference;", "ソーシャル"},
+        {"Network;Telephony;", "ソーシャル"},          {"Office;Network;Email;", "仕事効率化"},
+        {"Network;News;", "ニュース"},                 {"Network;Feed;", "ニュース"},
+        {"Graphics;Photography;", "写真"},             {"Office;Finance;", "ファイナンス"},
+        {"Office;Dictionary;", "辞書／辞典／その他"},   {"Education;Maps;", "旅行"},
+        {"Science;MedicalSoftware;", "医療"},
+        // additional categories without one leave the main category's genre
+        {"Network;FileTransfer;P2P;", "ユーティリティ"}, {"Network;RemoteAccess;", "ユーティリティ"},
+        {"Development;TextEditor;", "開発"},
+        // among main categories the first listed wins; nothing known, no genre
+        {"Utility;Game;", "ユーティリティ"},           {"GTK;Qt;", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         auto e = desktop::parse(entry(std::string("Name=x\nExec=x\nCategories=") + c.categories + "\n"));
