@@ -7,6 +7,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   libplist-dev nlohmann-json3-dev libicu-dev
   qt6-base-dev qt6-image-formats-plugins libxcb1-dev libxcb-keysyms1-dev
+  libqt6svg6
   libxcb-damage0-dev libxcb-shm0-dev libxcb-render0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
   libmecab-dev mecab-ipadic-utf8
   fonts-noto-cjk fonts-material-design-icons-iconfont

@@ -136,10 +136,8 @@ void AppDelegate::setUpSummoning() {
 
 void AppDelegate::buildMainMenu() {
 #ifdef Q_OS_MACOS
-    const std::string build = TILORA_MENU_BUILD;
     mainMenuBar_ = mainMenuBar(*menuHost_, [this] { return controller_.get(); },
-                               menus::versionLine(std::string(TILORA_MENU_VERSION),
-                                                  build.empty() ? std::nullopt : std::optional<std::string>(build)));
+                               menus::versionLine(menus::builtVersion(), menus::builtNumber()));
 #else
     // Linux desktops show no application menu bar: the main menu is the
     // launcher's key equivalents (Ctrl+W, Ctrl+H, Ctrl+Q and the edit keys),
@@ -154,7 +152,6 @@ void AppDelegate::setUpStatusItem() {
     loginItem_ = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
                                                       QCoreApplication::applicationFilePath().toStdString());
 #endif
-    const std::string build = TILORA_MENU_BUILD;
     menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
         *store_, defaults_, workspace_, *loginItem_, *menuHost_,
         [this]() -> const Defaults* {
@@ -168,7 +165,13 @@ void AppDelegate::setUpStatusItem() {
             dockSettings_ = std::move(dock);
             return dockSettings_.get();
         },
-        std::string(TILORA_MENU_VERSION), build.empty() ? std::nullopt : std::optional<std::string>(build)});
+        menus::builtVersion(), menus::builtNumber(),
+#ifdef Q_OS_MACOS
+        true,
+#else
+        false,  // Linux desktops have no Dock
+#endif
+    });
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = wayland::nativeSession();
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {

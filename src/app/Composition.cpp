@@ -14,6 +14,9 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 #include "platform/Workspace.h"
+#ifndef __APPLE__
+#include "platform/qt/DesktopWorkspace.h"
+#endif
 #include "platform/qt/QtScheduler.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
@@ -22,11 +25,11 @@
 namespace {
 
 // The system's workspace: opening, revealing and the icons of applications.
-std::unique_ptr<Workspace> makeWorkspace() {
+std::unique_ptr<Workspace> makeWorkspace(SystemLog& log) {
 #ifdef __APPLE__
 #error "no Workspace backend for macOS yet: the composition needs one here"
 #else
-    return std::make_unique<LinuxWorkspace>();
+    return std::make_unique<DesktopWorkspace>(&log);
 #endif
 }
 
@@ -92,7 +95,11 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
         if (configDir) files::removeStaleTemporaries(PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain));
     }
 
-    workspace_ = makeWorkspace();
+#ifndef __APPLE__
+    // Failures the user must hear of are told in the desktop's notifications too.
+    if (!forPicture) log_.setNotifier(&notifier_);
+#endif
+    workspace_ = makeWorkspace(log_);
     icons_ = std::make_unique<IconCache>(
         [workspace = workspace_.get()](const std::string& path) { return workspace->iconForFile(path); });
     iconImages_ = std::make_unique<IconImages>(*icons_, workers_);

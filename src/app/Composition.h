@@ -11,6 +11,9 @@
 
 #include "platform/SystemLog.h"
 #include "platform/Workers.h"
+#ifndef __APPLE__
+#include "platform/qt/DesktopWorkspace.h"
+#endif
 #include "views/ViewServices.h"
 
 class Animator;
@@ -42,6 +45,9 @@ public:
     int run();
 
 private:
+#ifndef __APPLE__
+    DesktopNotifier notifier_;  // outlives the log that points at it
+#endif
     SyslogLog log_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<QApplication> app_;

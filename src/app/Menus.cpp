@@ -68,6 +68,15 @@ std::string versionLine(const std::optional<std::string>& version, const std::op
     return "バージョン " + version.value_or("?") + " (" + build.value_or("?") + ")";
 }
 
+namespace {
+std::optional<std::string> nonEmpty(const char* value) {
+    return *value ? std::optional<std::string>(value) : std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> builtVersion() { return nonEmpty(TILORA_MENU_VERSION); }
+std::optional<std::string> builtNumber() { return nonEmpty(TILORA_MENU_BUILD); }
+
 std::string cornerTitle(const CornerChoice& corner, const Defaults* dock) {
     std::string title = corner.label;
     if (dock && *corner.dockKey && prefs::readDockCorner(*dock, corner.dockKey) > 1)
@@ -149,9 +158,11 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
     MenuItem badge = item("お気に入りの★を表示", Command::toggleFavoriteBadge);
     badge.checked = *env_.store.showFavoriteBadge;
     items.push_back(badge);
-    MenuItem dockIcon = item("Dock にアイコンを表示", Command::toggleDockIcon);
-    dockIcon.checked = dockIconShown_;
-    items.push_back(dockIcon);
+    if (env_.hasDock) {
+        MenuItem dockIcon = item("Dock にアイコンを表示", Command::toggleDockIcon);
+        dockIcon.checked = dockIconShown_;
+        items.push_back(dockIcon);
+    }
     MenuItem login = item("ログイン時に起動", Command::toggleLoginItem);
     login.checked = env_.loginItem.enabled();
     items.push_back(login);

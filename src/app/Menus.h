@@ -91,6 +91,10 @@ std::string otherAppAddress(const std::string& page);
 
 // "バージョン 1.2 (34)", "?" for a missing value.
 std::string versionLine(const std::optional<std::string>& version, const std::optional<std::string>& build);
+// This build's version (the project's) and build number (its commit count, or
+// its date where the sources are no repository); nothing when the build gave none.
+std::optional<std::string> builtVersion();
+std::optional<std::string> builtNumber();
 
 // The title of a corner's item: its label, with the overlap note when the
 // Dock has its own action there (a value above 1). No Dock settings: no note.
@@ -142,6 +146,8 @@ public:
         std::function<const Defaults*()> dockDefaults;
         std::optional<std::string> version;
         std::optional<std::string> build;
+        // The system has a Dock: only then is its icon's item offered.
+        bool hasDock = true;
     };
     explicit MenuCommands(Environment env);
 

@@ -317,29 +317,51 @@ std::optional<std::vector<std::string>> commandLine(const Entry& entry, const st
 }
 
 std::optional<std::string> genreLabel(const std::vector<std::string>& categories) {
-    // The freedesktop main and additional categories, mapped to the genre labels of bundles.
-    static const std::pair<const char*, const char*> table[] = {
-        {"Game", "ゲーム"},
-        {"Development", "開発"},
-        {"Graphics", "グラフィック＆デザイン"},
-        {"AudioVideo", "ミュージック"},
-        {"Audio", "ミュージック"},
-        {"Video", "ビデオ"},
-        {"Office", "仕事効率化"},
-        {"Utility", "ユーティリティ"},
-        {"System", "ユーティリティ"},
-        {"Settings", "ユーティリティ"},
-        {"Education", "教育"},
-        {"Science", "教育"},
-        {"Chat", "ソーシャル"},
-        {"InstantMessaging", "ソーシャル"},
-        {"Photography", "写真"},
-        {"Finance", "ファイナンス"},
+    // The freedesktop categories, mapped to the nearest genre label of bundles.
+    // A more specific category wins over a broader one: an additional category
+    // with a genre of its own ("Network;Chat"), then the main categories in the
+    // order listed, with AudioVideo only when neither Audio nor Video is there.
+    enum Rank { additional, main, broad };
+    struct Row {
+        const char* category;
+        const char* label;
+        Rank rank;
     };
+    static const Row table[] = {
+        {"AudioVideo", "エンターテインメント", broad},
+        {"Audio", "ミュージック", main},
+        {"Video", "ビデオ", main},
+        {"Development", "開発", main},
+        {"Education", "教育", main},
+        {"Game", "ゲーム", main},
+        {"Graphics", "グラフィック＆デザイン", main},
+        {"Network", "ユーティリティ", main},
+        {"Office", "仕事効率化", main},
+        {"Science", "教育", main},
+        {"Settings", "ユーティリティ", main},
+        {"System", "ユーティリティ", main},
+        {"Utility", "ユーティリティ", main},
+        {"Chat", "ソーシャル", additional},
+        {"InstantMessaging", "ソーシャル", additional},
+        {"IRCClient", "ソーシャル", additional},
+        {"VideoConference", "ソーシャル", additional},
+        {"Telephony", "ソーシャル", additional},
+        {"Email", "仕事効率化", additional},
+        {"News", "ニュース", additional},
+        {"Feed", "ニュース", additional},
+        {"Photography", "写真", additional},
+        {"Finance", "ファイナンス", additional},
+        {"Economy", "ファイナンス", additional},
+        {"Dictionary", "辞書／辞典／その他", additional},
+        {"Maps", "旅行", additional},
+        {"MedicalSoftware", "医療", additional},
+    };
+    const Row* best = nullptr;
     for (const std::string& category : categories)
-        for (const auto& [key, label] : table)
-            if (category == key) return text::localized(label);
-    return std::nullopt;
+        for (const Row& row : table)
+            if (category == row.category && (!best || row.rank < best->rank)) best = &row;
+    if (!best) return std::nullopt;
+    return text::localized(best->label);
 }
 
 std::optional<std::string> genreLabelForEntryAt(const std::string& path) {

@@ -1,12 +1,30 @@
 #pragma once
 // The system log: failed saves, failed launches and the like, one line each.
+// A failure the user must hear of is also told where they look (a desktop
+// notification), through the notifier the program sets.
 #include <string>
 #include <vector>
+
+// Shows the user a short notice: the desktop's notifications on Linux.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void notify(const std::string& summary, const std::string& body) = 0;
+};
 
 class SystemLog {
 public:
     virtual ~SystemLog() = default;
     virtual void log(const std::string& line) = 0;
+    // The log line, and the notice (summary and cause) where a notifier is set.
+    void tell(const std::string& line, const std::string& summary, const std::string& body) {
+        log(line);
+        if (notifier_) notifier_->notify(summary, body);
+    }
+    void setNotifier(Notifier* notifier) { notifier_ = notifier; }
+
+private:
+    Notifier* notifier_ = nullptr;
 };
 
 // syslog, and the same line on standard error.
@@ -20,4 +38,15 @@ class MemoryLog : public SystemLog {
 public:
     void log(const std::string& line) override { lines.push_back(line); }
     std::vector<std::string> lines;
+};
+
+// Keeps the notices, for tests.
+class MemoryNotifier : public Notifier {
+public:
+    struct Notice {
+        std::string summary, body;
+        bool operator==(const Notice&) const = default;
+    };
+    void notify(const std::string& summary, const std::string& body) override { notices.push_back({summary, body}); }
+    std::vector<Notice> notices;
 };

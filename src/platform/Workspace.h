@@ -46,9 +46,13 @@ public:
 // Linux: an application bundle is started by running
 // Contents/MacOS/<CFBundleExecutable>; a desktop entry (a path ending in
 // ".desktop") by running its Exec command line directly, without a shell.
-// Both detached from this process.
+// Both detached from this process, in the entry's Path or the user's home.
+class SystemLog;
+
 class LinuxWorkspace : public Workspace {
 public:
+    // log: where a reveal or an address that nothing can open is told; none: nowhere.
+    explicit LinuxWorkspace(SystemLog* log = nullptr) : log_(log) {}
     void openApplication(const std::string& path, Completion completion) override;
     void revealInFileManager(const std::string& path) override;
     std::shared_ptr<const IconImage> iconForFile(const std::string& path) override;
@@ -56,15 +60,47 @@ public:
     void openURL(const std::string& url) override;
 
     // Starts argv[0] (a path) detached (new session, no wait), in folder
-    // workingDirectory when given. Returns an error text.
+    // workingDirectory (the home folder when empty), with the launcher's
+    // environment less its own startup identities, plus extraEnvironment
+    // ("NAME=value"). The program gets /dev/null for its standard streams,
+    // no other descriptor, an empty signal mask and default signal actions.
+    // Returns an error text.
     static std::optional<std::string> spawnDetached(const std::vector<std::string>& argv,
-                                                    const std::string& workingDirectory = {});
+                                                    const std::string& workingDirectory = {},
+                                                    const std::vector<std::string>& extraEnvironment = {});
     // What a desktop entry runs: its command, made absolute, and wrapped in
-    // the user's terminal when it asks for one; the folder to run it in.
+    // the user's terminal when it asks for one; the folder to run it in; what
+    // the desktop's startup feedback needs.
     struct EntryCommand {
         std::vector<std::string> argv;
         std::string workingDirectory;
+        bool startupNotify = false;  // StartupNotify=true, or a StartupWMClass
+        std::string name, icon, wmClass;
     };
     // Either the command or an error text.
     static std::variant<EntryCommand, std::string> entryCommand(const std::string& entryPath);
+    // The terminal a Terminal=true entry runs in, and the arguments before the
+    // command: xdg-terminal-exec, else x-terminal-emulator, else the first
+    // known terminal found. find looks a program up on PATH.
+    using Finder = std::function<std::optional<std::string>(const std::string& name)>;
+    static std::optional<std::vector<std::string>> terminalPrefix(const Finder& find);
+
+protected:
+    // The startup feedback of a launch: the variable and value handed to the
+    // program. Nothing: the desktop gives no feedback here.
+    struct StartupRequest {
+        std::string name, icon, binary, wmClass, applicationId;
+    };
+    struct StartupIdentity {
+        std::string variable, value;
+    };
+    virtual std::optional<StartupIdentity> beginStartup(const StartupRequest&) { return std::nullopt; }
+    // The launch failed: the feedback it began ends.
+    virtual void cancelStartup(const StartupIdentity&) {}
+    // Opens target (a folder or an address) with the desktop's opener; false
+    // and the failure told when there is none or it cannot start.
+    bool openWithOpener(const std::string& target, const std::string& what);
+
+private:
+    SystemLog* log_;
 };

@@ -1,12 +1,22 @@
 // Launching an application, and the hooks around each showing.
 #include "store/LauncherStore.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 
+#include "platform/Text.h"
+
 void LauncherStore::launch(const std::string& path) {
+    // The name the user knows it by, for the notice of a failure.
+    const auto& records = scannedApps();
+    auto record = std::find_if(records.begin(), records.end(), [&](const AppInfo& a) { return a.path == path; });
+    std::string name = record != records.end() ? record->name : std::filesystem::path(path).stem().string();
     SystemLog& log = env_.log;
-    env_.workspace.openApplication(path, [&log](const std::optional<std::string>& error) {
-        if (error) log.log("Tilora: 起動できませんでした: " + *error);
+    env_.workspace.openApplication(path, [&log, name = std::move(name)](const std::optional<std::string>& error) {
+        if (error)
+            log.tell("Tilora: 起動できませんでした: " + *error,
+                     text::localized("「") + name + text::localized("」を起動できませんでした"), *error);
     });
     dismiss();
 }

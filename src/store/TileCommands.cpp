@@ -41,7 +41,7 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
                             [s, key] { s->withAnimation(curves::selectionToggle, [&] { s->toggleSelection(key); }); }});
             menu.push_back({text::localized("前に空白を入れる"), [s, key] { s->insertGap(key); }});
         }
-        menu.push_back({text::localized("Finderで表示"), [s, path] { s->revealInFinder(path); }});
+        menu.push_back({text::localized(revealTitle), [s, path] { s->revealInFinder(path); }});
         menu.push_back({text::localized(store.isFavorite(path) ? "お気に入りから外す" : "お気に入りに追加"),
                         [s, path] { s->withAnimation(curves::dropSpring, [&] { s->toggleFavorite(path); }); }});
         if (context.kind == TileContext::Kind::folder) {

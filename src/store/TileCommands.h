@@ -7,6 +7,14 @@
 
 #include "model/LaunchItem.h"
 
+// The title of the command that shows an application in the file manager:
+// the Finder on macOS, the desktop's file manager elsewhere.
+#ifdef __APPLE__
+inline constexpr const char* revealTitle = "Finderで表示";
+#else
+inline constexpr const char* revealTitle = "ファイルマネージャで表示";
+#endif
+
 class LauncherStore;
 
 // Main and favourites tiles can be selected; the other contexts always open.

@@ -4,6 +4,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
+#include "platform/Text.h"
 
 struct HotKey::State {
     std::function<void()> action;
@@ -28,7 +29,11 @@ struct HotKey::State {
         // One line per refusal, however many ways or times the system refuses.
         if (failureLogged) return;
         failureLogged = true;
-        log.log("Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + ")");
+        // Told once to the user too, with the way around it.
+        log.tell("Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + ")",
+                 text::localized("ショートカットを登録できませんでした"),
+                 text::localized("デスクトップの設定で、コマンド tilora を実行するショートカットを追加してください。"
+                                 "tilora を実行するたびにランチャーが開きます。"));
     }
 };
 

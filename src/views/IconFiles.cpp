@@ -90,6 +90,11 @@ QImage load(const std::string& file, const std::string& bundlePath) {
     if (reader.format() == "icns") {
         const int best = bestIcnsImage(reader);
         if (best < 0 || !reader.jumpToImage(best)) return {};
+    } else if (reader.format() == "svg" || reader.format() == "svgz") {
+        // Drawn, not decoded: at the largest size a tile shows, whatever the file's own size says.
+        QSize declared = reader.size();
+        if (!declared.isValid() || declared.isEmpty()) declared = QSize(1, 1);
+        reader.setScaledSize(declared.scaled(scalableEdge, scalableEdge, Qt::KeepAspectRatio));
     } else if (const QSize declared = reader.size(); declared.isValid() && !withinLimits(declared)) {
         return {};
     }

@@ -11,6 +11,8 @@ constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
 constexpr int maxPixels = 4096;
 // Largest image taken from a multi-image .icns file.
 constexpr int maxIcnsEdge = 1024;
+// The edge a scalable (SVG) icon is drawn at.
+constexpr int scalableEdge = 256;
 
 // Loads an image file as an application icon. A null image when the file is
 // missing, unreadable, not a regular file, corrupt, over maxFileBytes or

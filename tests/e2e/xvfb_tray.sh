@@ -78,7 +78,7 @@ choose() {
   sleep 0.5
 }
 
-# Enabled items: open, reload, unhide (Beta is hidden), reset, hot corner, badge, Dock icon, login item.
+# Enabled items: open, reload, unhide (Beta is hidden), reset, hot corner, badge, login item (no Dock here).
 mkdir -p "$HOME/Applications/Gamma.app/Contents"
 printf "%s" "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>run</string></dict></plist>" \
   >"$HOME/Applications/Gamma.app/Contents/Info.plist"
@@ -94,10 +94,10 @@ echo "PASS unhide empties the hidden applications"
 
 # Nothing hidden now: the unhide item is disabled and skipped.
 entry="$HOME/.config/autostart/tilora.desktop"
-choose 7
+choose 6
 for _ in $(seq 60); do [ -f "$entry" ] && break; sleep 0.05; done
 grep -q "^Exec=$PROGRAM --background$" "$entry" || fail "no autostart entry: $(cat "$entry" 2>/dev/null)"
-choose 7
+choose 6
 for _ in $(seq 60); do [ -f "$entry" ] || break; sleep 0.05; done
 [ -f "$entry" ] && fail "the autostart entry was not removed"
 echo "PASS the login item writes and removes the autostart entry"

@@ -97,12 +97,17 @@ TEST(HotKey, ARefusalLogsOneLineWithTheStatusAndLeavesTheKeyUnregistered) {
 
 TEST(HotKey, ALaterRefusalLogsOnceAndUnregisters) {
     HotKeyFixture f;
+    MemoryNotifier notifier;
+    f.log.setNotifier(&notifier);
     auto hotKey = f.make(0);
     ASSERT_TRUE(hotKey->isRegistered());
     f.seen->failedLater(-12);
     f.seen->failedLater(-2);
     EXPECT_FALSE(hotKey->isRegistered());
     ASSERT_EQ(f.log.lines.size(), 1u);
+    // One notice too, with the advice to bind a desktop shortcut to the command.
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_NE(notifier.notices[0].body.find("tilora"), std::string::npos);
     EXPECT_EQ(f.log.lines[0], "Tilora: ショートカットを登録できませんでした (-12)");
     hotKey.reset();
     f.seen->failedLater(-2);  // after destruction: nothing, no crash

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "LauncherUi.h"
+#include "store/TileCommands.h"
 
 using namespace ui_test;
 using Names = std::vector<std::string>;
@@ -395,7 +396,7 @@ TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     ui.store().items = std::vector<LaunchItem>{
         LaunchItem::app(ui.path("Alpha")), LaunchItem::folder(AppFolder{id, "F", {ui.path("Beta"), ui.path("Gamma")}})};
     ui.show();
-    EXPECT_EQ(ui.menuOf(ui.key("Alpha")), (Names{"開く", "選択に追加", "前に空白を入れる", "Finderで表示",
+    EXPECT_EQ(ui.menuOf(ui.key("Alpha")), (Names{"開く", "選択に追加", "前に空白を入れる", revealTitle,
                                                  "お気に入りに追加", "-", "このアプリを隠す"}));
     ui.chooseMenuEntry("お気に入りに追加");
     EXPECT_EQ(*ui.store().favorites, Names{ui.path("Alpha")});
@@ -406,7 +407,7 @@ TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     ui.chooseMenuEntry("開く");
     ASSERT_TRUE(ui.root()->folderOverlay());
     EXPECT_EQ(ui.menuOf(ui.key("Beta")),
-              (Names{"開く", "Finderで表示", "お気に入りに追加", "フォルダから出す", "-", "このアプリを隠す"}));
+              (Names{"開く", revealTitle, "お気に入りに追加", "フォルダから出す", "-", "このアプリを隠す"}));
     ui.chooseMenuEntry("フォルダから出す");
     EXPECT_EQ(ui.store().items->size(), 3u) << "a folder of one dissolves: Alpha, Gamma, Beta";
 
@@ -416,5 +417,5 @@ TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     EXPECT_TRUE(ui.store().visible);
     ui.type("gam");
     ASSERT_TRUE(ui.store().isSearching());
-    EXPECT_EQ(ui.menuOf(ui.key("Gamma")), (Names{"開く", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}));
+    EXPECT_EQ(ui.menuOf(ui.key("Gamma")), (Names{"開く", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}));
 }

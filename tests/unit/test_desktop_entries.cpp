@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "model/AppScan.h"
@@ -149,14 +155,31 @@ TEST(DesktopEntry, GenresFromCategories) {
         std::optional<std::string> genre;
     };
     const Case cases[] = {
-        {"GTK;Game;ArcadeGame;", "ゲーム"},          {"Development;IDE;", "開発"},
-        {"Graphics;2DGraphics;", "グラフィック＆デザイン"}, {"AudioVideo;Player;", "ミュージック"},
-        {"Video;", "ビデオ"},                         {"Office;WordProcessor;", "仕事効率化"},
-        {"GTK;System;Monitor;", "ユーティリティ"},    {"Settings;", "ユーティリティ"},
-        {"Science;Math;", "教育"},                    {"Network;InstantMessaging;", "ソーシャル"},
-        {"Photography;", "写真"},                     {"Finance;", "ファイナンス"},
-        {"Network;WebBrowser;", std::nullopt},        {"", std::nullopt},
-        {"Utility;Game;", "ユーティリティ"},  // the first listed category that maps wins
+        // every main category
+        {"AudioVideo;", "エンターテインメント"},       {"Audio;", "ミュージック"},
+        {"Video;", "ビデオ"},                         {"Development;IDE;", "開発"},
+        {"Education;", "教育"},                       {"GTK;Game;ArcadeGame;", "ゲーム"},
+        {"Graphics;2DGraphics;", "グラフィック＆デザイン"}, {"Network;WebBrowser;", "ユーティリティ"},
+        {"Office;WordProcessor;", "仕事効率化"},       {"Science;Math;", "教育"},
+        {"Settings;", "ユーティリティ"},               {"GTK;System;Monitor;", "ユーティリティ"},
+        {"Utility;", "ユーティリティ"},
+        // the specific one wins over AudioVideo, wherever it is listed
+        {"AudioVideo;Video;", "ビデオ"},              {"AudioVideo;Audio;Player;", "ミュージック"},
+        {"Video;AudioVideo;Recorder;", "ビデオ"},      {"AudioVideo;Player;", "エンターテインメント"},
+        // additional categories with a genre of their own win over their main one
+        {"Network;InstantMessaging;", "ソーシャル"},   {"Network;Chat;", "ソーシャル"},
+        {"Network;IRCClient;", "ソーシャル"},          {"AudioVideo;VideoConference;", "ソーシャル"},
+        {"Network;Telephony;", "ソーシャル"},          {"Office;Network;Email;", "仕事効率化"},
+        {"Network;News;", "ニュース"},                 {"Network;Feed;", "ニュース"},
+        {"Graphics;Photography;", "写真"},             {"Office;Finance;", "ファイナンス"},
+        {"Office;Dictionary;", "辞書／辞典／その他"},   {"Education;Maps;", "旅行"},
+        {"Science;MedicalSoftware;", "医療"},
+        // additional categories without one leave the main category's genre
+        {"Network;FileTransfer;P2P;", "ユーティリティ"}, {"Network;RemoteAccess;", "ユーティリティ"},
+        {"Development;TextEditor;", "開発"},
+        // among main categories the first listed wins; nothing known, no genre
+        {"Utility;Game;", "ユーティリティ"},           {"GTK;Qt;", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         auto e = desktop::parse(entry(std::string("Name=x\nExec=x\nCategories=") + c.categories + "\n"));
@@ -222,9 +245,79 @@ TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
     EXPECT_EQ(readFile(marker), (dir / "work").string() + "\n$(touch " + (dir / "injected").string() + ")\n");
     EXPECT_FALSE(fs::exists(dir / "injected")) << "nothing in an entry runs through a shell";
 
-    // A missing program is an error with the system's words.
+    // A missing program is an error that names it.
     writeFile(file, entry("Name=Tool\nExec=no-such-program-anywhere\n"));
     workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
     ASSERT_TRUE(error);
-    EXPECT_NE(error->find("No such file or directory"), std::string::npos) << *error;
+    EXPECT_NE(error->find("プログラムが見つかりません: no-such-program-anywhere"), std::string::npos) << *error;
+}
+
+TEST(DesktopEntryLaunch, StartsInTheHomeFolderWithNothingOfTheLaunchersProcess) {
+    TempDir dir;
+    const fs::path home = dir / "home", marker = dir / "marker", script = dir / "bin/probe";
+    fs::create_directories(home);
+    // A descriptor the launcher holds open without close-on-exec, a blocked and an ignored signal.
+    const int held = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(held, 3);
+    writeFile(script, "#!/bin/sh\n"
+                      "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+                      "{ pwd; echo \"$out\"; echo \"$err\";\n"
+                      "  [ -e /proc/$$/fd/" + std::to_string(held) + " ] && echo leaked || echo closed;\n"
+                      "  grep -E '^Sig(Blk|Ign):' /proc/$$/status; echo \"id=${DESKTOP_STARTUP_ID-unset}\"; } > \"$1.tmp\"\n"
+                      "mv \"$1.tmp\" \"$1\"\n");
+    ::chmod(script.c_str(), 0755);
+    const fs::path file = dir / "probe.desktop";
+    writeFile(file, entry("Name=Probe\nExec=probe " + marker.string() + "\n"));
+    ScopedVariable path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    ScopedVariable homeVar("HOME", home.string());
+    ScopedVariable ownId("DESKTOP_STARTUP_ID", "the-launchers-own-start");
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    auto oldUsr2 = ::signal(SIGUSR2, SIG_IGN);
+
+    LinuxWorkspace workspace;
+    std::optional<std::string> error = "not called";
+    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::signal(SIGUSR2, oldUsr2);
+    ::close(held);
+    EXPECT_EQ(error, std::nullopt);
+    for (int i = 0; i < 150 && !fs::exists(marker); ++i) ::usleep(20000);
+    EXPECT_EQ(readFile(marker), home.string() + "\n/dev/null\n/dev/null\nclosed\n"
+                                "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nid=unset\n");
+}
+
+TEST(DesktopEntryLaunch, TheTerminalIsTheDesktopsChoiceElseAKnownOne) {
+    struct Case {
+        std::vector<std::string> installed;
+        std::optional<std::vector<std::string>> prefix;
+    };
+    const Case cases[] = {
+        {{"xterm", "x-terminal-emulator", "xdg-terminal-exec"}, std::vector<std::string>{"/bin/xdg-terminal-exec"}},
+        {{"xterm", "x-terminal-emulator"}, std::vector<std::string>{"/bin/x-terminal-emulator", "-e"}},
+        {{"xterm", "gnome-terminal"}, std::vector<std::string>{"/bin/gnome-terminal", "--"}},
+        {{"xterm", "xfce4-terminal"}, std::vector<std::string>{"/bin/xfce4-terminal", "-x"}},
+        {{"kitty"}, std::vector<std::string>{"/bin/kitty"}},
+        {{"xterm"}, std::vector<std::string>{"/bin/xterm", "-e"}},
+        {{"not-a-terminal"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto find = [&](const std::string& name) -> std::optional<std::string> {
+            if (std::find(c.installed.begin(), c.installed.end(), name) == c.installed.end()) return std::nullopt;
+            return "/bin/" + name;
+        };
+        EXPECT_EQ(LinuxWorkspace::terminalPrefix(find), c.prefix) << c.installed.front();
+    }
+
+    // An entry that asks for a terminal where there is none says so.
+    TempDir dir;
+    writeFile(dir / "bin/tool", "#!/bin/sh\n");
+    ::chmod((dir / "bin/tool").c_str(), 0755);
+    writeFile(dir / "tool.desktop", entry("Name=Tool\nTerminal=true\nExec=tool\n"));
+    ScopedVariable path("PATH", (dir / "bin").string());
+    auto command = LinuxWorkspace::entryCommand((dir / "tool.desktop").string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(command));
+    EXPECT_NE(std::get<std::string>(command).find("端末が見つかりません"), std::string::npos);
 }

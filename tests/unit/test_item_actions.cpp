@@ -180,13 +180,13 @@ TEST(TileMenu, CommandsPerContext) {
     };
     const Case cases[] = {
         {TileContext::of(TileContext::Kind::main),
-         {"開く", "選択に追加", "前に空白を入れる", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}},
+         {"開く", "選択に追加", "前に空白を入れる", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}},
         {TileContext::of(TileContext::Kind::favorites),
-         {"開く", "選択に追加", "前に空白を入れる", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}},
-        {TileContext::of(TileContext::Kind::search), {"開く", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}},
-        {TileContext::of(TileContext::Kind::flat), {"開く", "Finderで表示", "お気に入りに追加", "-", "このアプリを隠す"}},
+         {"開く", "選択に追加", "前に空白を入れる", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}},
+        {TileContext::of(TileContext::Kind::search), {"開く", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}},
+        {TileContext::of(TileContext::Kind::flat), {"開く", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}},
         {TileContext::inFolder(folderID),
-         {"開く", "Finderで表示", "お気に入りに追加", "フォルダから出す", "-", "このアプリを隠す"}},
+         {"開く", revealTitle, "お気に入りに追加", "フォルダから出す", "-", "このアプリを隠す"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(titles(tileMenu(f.s, LaunchItem::app(pathOf("A")), c.context)), c.expected);

@@ -2,6 +2,8 @@
 // settings, the login item and the web links; the main menu's key
 // equivalents; the autostart entry on disk.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -119,6 +121,25 @@ TEST_F(MenusTest, VersionLineWritesMissingValuesAsQuestionMarks) {
     EXPECT_EQ(menus::versionLine("0.1.0", std::nullopt), "バージョン 0.1.0 (?)");
     auto& m = make(std::nullopt, std::nullopt);
     EXPECT_EQ(m.buildMenu(true).items[12].title, "バージョン ? (?)");
+}
+
+TEST(Menus, TheBuildGivesItsVersionAndBuildNumber) {
+    // The built program's line never has a question mark.
+    ASSERT_TRUE(menus::builtVersion() && menus::builtNumber());
+    EXPECT_THAT(menus::versionLine(menus::builtVersion(), menus::builtNumber()),
+                testing::MatchesRegex("バージョン [0-9]+\\.[0-9]+\\.[0-9]+ \\([0-9]+\\)"));
+}
+
+TEST_F(MenusTest, WithoutADockItsIconItemIsNotOffered) {
+    make();
+    auto env = menus::MenuCommands::Environment{*store, defaults, links, login, host, nullptr, "1.2", "34", false};
+    menus::MenuCommands noDock(env);
+    for (bool quit : {true, false}) {
+        auto items = titles(noDock.buildMenu(quit).items);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "Dock にアイコンを表示"), 0);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "ログイン時に起動"), 1);
+        EXPECT_EQ(items.size(), titles(commands->buildMenu(quit).items).size() - 1);
+    }
 }
 
 TEST_F(MenusTest, UnhideIsAvailableOnlyWithHiddenAppsAndSavesTheLayout) {

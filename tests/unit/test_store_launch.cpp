@@ -28,6 +28,8 @@ TEST(StoreLaunch, OpensTheAppDismissesAndLogsOnlyFailures) {
         // Nothing checks that the path is installed: the workspace reports that.
         const std::string path = "/Applications/Gone.app";
         if (c.fails) f.workspace.failing.insert(path);
+        MemoryNotifier notifier;
+        f.log.setNotifier(&notifier);
         AnnouncementCounter announced(store);
 
         store.launch(path);
@@ -36,8 +38,12 @@ TEST(StoreLaunch, OpensTheAppDismissesAndLogsOnlyFailures) {
         if (c.fails) {
             ASSERT_EQ(f.log.lines.size(), 1u);
             EXPECT_EQ(f.log.lines[0], "Tilora: 起動できませんでした: cannot open " + path);
+            // The user is told once, with the application's name and the cause.
+            EXPECT_EQ(notifier.notices,
+                      (std::vector<MemoryNotifier::Notice>{{"「Gone」を起動できませんでした", "cannot open " + path}}));
         } else {
             EXPECT_TRUE(f.log.lines.empty());
+            EXPECT_TRUE(notifier.notices.empty());
         }
         EXPECT_EQ(announced.total(), 0);
     }

@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,18 +13,50 @@
 #include "formats/BundleInfo.h"
 #include "formats/DesktopEntry.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+#include "platform/Text.h"
 #include "platform/Workspace.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Every descriptor from 3 up closes at exec; the launcher's own must not leak
+// into the programs it starts. Only async-signal-safe calls: runs after fork.
+void closeOnExecFrom3() {
+    if (syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+    const long max = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd) {
+        int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+// The variables the launcher was started with to identify its own start.
+bool isOwnStartupIdentity(const char* entry) {
+    return std::strncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 || std::strncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
+}
+
+}  // namespace
+
 std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::string>& argv,
-                                                         const std::string& workingDirectory) {
+                                                         const std::string& workingDirectory,
+                                                         const std::vector<std::string>& extraEnvironment) {
     if (argv.empty()) return std::string("no program");
-    const char* cwd = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+    std::string folder = workingDirectory;
+    if (folder.empty()) folder = paths::homeDirectory().value_or(fs::path("/")).string();
     // Everything the child needs is made before fork: it must not allocate.
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!isOwnStartupIdentity(*e)) env.push_back(*e);
+    for (const auto& e : extraEnvironment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
     // Exec failures come back through a close-on-exec pipe; success closes it.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
@@ -33,6 +68,13 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
         return std::string(std::strerror(err));
     }
     if (child == 0) {
+        // Signals as a fresh process has them: nothing blocked, nothing caught or ignored.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction dfl{};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
         setsid();
         pid_t grandchild = fork();
         if (grandchild < 0) {
@@ -41,14 +83,20 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
             _exit(1);
         }
         if (grandchild > 0) _exit(0);
-        int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
-        if (cwd && chdir(cwd) != 0) {
+        // Its own standard streams: none of the launcher's terminal or log.
+        int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        closeOnExecFrom3();
+        if (chdir(folder.c_str()) != 0) {
             int err = errno;
             (void)!write(pipeFds[1], &err, sizeof err);
             _exit(127);
         }
-        execv(args[0], args.data());
+        execve(args[0], args.data(), env.data());
         int err = errno;
         (void)!write(pipeFds[1], &err, sizeof err);
         _exit(127);
@@ -67,26 +115,61 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
     return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> LinuxWorkspace::terminalPrefix(const Finder& find) {
+    // xdg-terminal-exec takes the command itself; the others need their
+    // option that ends their own arguments.
+    struct Known {
+        const char* name;
+        std::vector<std::string> before;
+    };
+    static const Known known[] = {
+        {"xdg-terminal-exec", {}},
+        {"x-terminal-emulator", {"-e"}},
+        {"gnome-terminal", {"--"}},
+        {"konsole", {"-e"}},
+        {"xfce4-terminal", {"-x"}},
+        {"mate-terminal", {"-x"}},
+        {"lxterminal", {"-e"}},
+        {"qterminal", {"-e"}},
+        {"tilix", {"-e"}},
+        {"terminator", {"-x"}},
+        {"alacritty", {"-e"}},
+        {"kitty", {}},
+        {"foot", {}},
+        {"xterm", {"-e"}},
+    };
+    for (const Known& k : known) {
+        if (auto program = find(k.name)) {
+            std::vector<std::string> prefix{*program};
+            prefix.insert(prefix.end(), k.before.begin(), k.before.end());
+            return prefix;
+        }
+    }
+    return std::nullopt;
+}
+
 std::variant<LinuxWorkspace::EntryCommand, std::string> LinuxWorkspace::entryCommand(const std::string& entryPath) {
     auto read = files::readWhole(entryPath, desktop::maxEntryBytes);
     if (read.status != files::ReadStatus::ok) return read.error + ": " + entryPath;
     auto entry = desktop::parse(read.data);
-    if (!entry) return "デスクトップエントリを読めません: " + entryPath;
+    if (!entry) return text::localized("デスクトップエントリを読めません: ") + entryPath;
     const desktop::Context context = desktop::Context::fromEnvironment();
     auto command = desktop::commandLine(*entry, entryPath, context);
-    if (!command) return "Exec がありません: " + entryPath;
+    if (!command) return text::localized("Exec がありません: ") + entryPath;
     auto program = desktop::findExecutable(command->front(), context.path);
-    if (!program) return std::string(std::strerror(ENOENT)) + ": " + command->front();
+    if (!program) return text::localized("プログラムが見つかりません: ") + command->front();
     command->front() = *program;
-    EntryCommand out{std::move(*command), entry->string("Path").value_or("")};
+    EntryCommand out;
+    out.argv = std::move(*command);
+    out.workingDirectory = entry->string("Path").value_or("");
+    out.wmClass = entry->string("StartupWMClass").value_or("");
+    out.startupNotify = entry->boolean("StartupNotify") || !out.wmClass.empty();
+    out.name = entry->localized("Name", context.locale).value_or(fs::path(entryPath).stem().string());
+    out.icon = entry->string("Icon").value_or("");
     if (entry->boolean("Terminal")) {
-        // The user's terminal: $TERMINAL, else the system's choice, else xterm; "-e" runs the command.
-        std::optional<std::string> terminal;
-        if (const char* chosen = std::getenv("TERMINAL"); chosen && *chosen) terminal = desktop::findExecutable(chosen, context.path);
-        for (const char* name : {"x-terminal-emulator", "xterm"})
-            if (!terminal) terminal = desktop::findExecutable(name, context.path);
-        if (!terminal) return "端末が見つかりません: " + entryPath;
-        out.argv.insert(out.argv.begin(), {*terminal, "-e"});
+        auto terminal = terminalPrefix([&](const std::string& name) { return desktop::findExecutable(name, context.path); });
+        if (!terminal) return text::localized("端末が見つかりません: ") + entryPath;
+        out.argv.insert(out.argv.begin(), terminal->begin(), terminal->end());
     }
     return out;
 }
@@ -95,10 +178,19 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
     std::optional<std::string> error;
     if (path.ends_with(".desktop")) {
         auto command = entryCommand(path);
-        if (auto* failure = std::get_if<std::string>(&command))
+        if (auto* failure = std::get_if<std::string>(&command)) {
             error = *failure;
-        else
-            error = spawnDetached(std::get<EntryCommand>(command).argv, std::get<EntryCommand>(command).workingDirectory);
+        } else {
+            const EntryCommand& run = std::get<EntryCommand>(command);
+            std::optional<StartupIdentity> identity;
+            if (run.startupNotify)
+                identity = beginStartup({run.name, run.icon, fs::path(run.argv.front()).filename().string(), run.wmClass,
+                                         fs::path(path).stem().string()});
+            std::vector<std::string> extra;
+            if (identity) extra.push_back(identity->variable + "=" + identity->value);
+            error = spawnDetached(run.argv, run.workingDirectory, extra);
+            if (error && identity) cancelStartup(*identity);
+        }
         if (completion) completion(error);
         return;
     }
@@ -115,12 +207,24 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
     if (completion) completion(error);
 }
 
-void LinuxWorkspace::revealInFileManager(const std::string& path) {
-    // Open the enclosing folder with the desktop's opener.
-    spawnDetached({"/usr/bin/xdg-open", fs::path(path).parent_path().string()});
+bool LinuxWorkspace::openWithOpener(const std::string& target, const std::string& what) {
+    // The desktop's opener, wherever PATH has it.
+    std::optional<std::string> error;
+    if (auto opener = desktop::findExecutable("xdg-open", desktop::Context::fromEnvironment().path))
+        error = spawnDetached({*opener, target});
+    else
+        error = text::localized("開くためのプログラム (xdg-open) が見つかりません");
+    if (!error) return true;
+    if (log_) log_->tell("Tilora: " + what + ": " + *error, text::localized(what), *error + "\n" + target);
+    return false;
 }
 
-void LinuxWorkspace::openURL(const std::string& url) { spawnDetached({"/usr/bin/xdg-open", url}); }
+void LinuxWorkspace::revealInFileManager(const std::string& path) {
+    // The enclosing folder, with the desktop's opener.
+    openWithOpener(fs::path(path).parent_path().string(), "ファイルマネージャで表示できませんでした");
+}
+
+void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, "アドレスを開けませんでした"); }
 
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
     if (path.ends_with(".desktop")) {

@@ -1,0 +1,131 @@
+#include "platform/qt/DesktopWorkspace.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/wayland/WaylandSession.h"
+#include "platform/x11/X11Connection.h"
+
+namespace {
+
+// A value of a startup-notification message, quoted with its backslashes.
+std::string quoted(const std::string& value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+xcb_atom_t atomOn(xcb_connection_t* c, const char* name) {
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+DesktopWorkspace::DesktopWorkspace(SystemLog* log) : LinuxWorkspace(log) {}
+
+DesktopWorkspace::~DesktopWorkspace() {
+    if (startupConnection_) xcb_disconnect(startupConnection_);
+}
+
+void DesktopWorkspace::revealInFileManager(const std::string& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
+    // No file manager answers on the bus: the folder, with the desktop's opener.
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [this, path](QDBusPendingCallWatcher* w) {
+        if (w->isError()) LinuxWorkspace::revealInFileManager(path);
+        w->deleteLater();
+    });
+}
+
+std::optional<LinuxWorkspace::StartupIdentity> DesktopWorkspace::beginStartup(const StartupRequest& request) {
+    // Wayland's XDG activation needs a protocol binding of its own: no feedback there.
+    if (wayland::nativeSession() || !std::getenv("DISPLAY")) return std::nullopt;
+    if (!startupConnection_) {
+        startupConnection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(startupConnection_)) {
+            xcb_disconnect(startupConnection_);
+            startupConnection_ = nullptr;
+            return std::nullopt;
+        }
+        // A window of its own sends the messages, and tells the server's time.
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(startupConnection_)).data;
+        startupWindow_ = xcb_generate_id(startupConnection_);
+        const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_create_window(startupConnection_, XCB_COPY_FROM_PARENT, startupWindow_, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
+    }
+    // The server's time now: a change of one of the window's properties carries it.
+    xcb_atom_t stamp = atomOn(startupConnection_, "_TILORA_TIME");
+    xcb_change_property(startupConnection_, XCB_PROP_MODE_APPEND, startupWindow_, stamp, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(startupConnection_);
+    std::uint32_t time = 0;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(startupConnection_)) {
+        const bool found = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (found) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        if (found) break;
+    }
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string id = "tilora-" + std::to_string(getpid()) + "-" + host + "-" + request.binary + "-" +
+                           std::to_string(++launches_) + "_TIME" + std::to_string(time);
+    std::string message = "new: ID=" + quoted(id) + " NAME=" + quoted(request.name) + " BIN=" + quoted(request.binary) +
+                          " SCREEN=" + std::to_string(x11::displayScreen());
+    if (!request.icon.empty()) message += " ICON=" + quoted(request.icon);
+    if (!request.wmClass.empty()) message += " WMCLASS=" + quoted(request.wmClass);
+    if (!request.applicationId.empty()) message += " APPLICATION_ID=" + quoted(request.applicationId);
+    sendStartupMessage(message);
+    return StartupIdentity{"DESKTOP_STARTUP_ID", id};
+}
+
+void DesktopWorkspace::cancelStartup(const StartupIdentity& identity) { sendStartupMessage("remove: ID=" + quoted(identity.value)); }
+
+void DesktopWorkspace::sendStartupMessage(const std::string& message) {
+    if (!startupConnection_) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(startupConnection_)).data;
+    const xcb_atom_t begin = atomOn(startupConnection_, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atomOn(startupConnection_, "_NET_STARTUP_INFO");
+    // 20 bytes an event, the closing NUL included; the first under its own type.
+    const std::string bytes = message + '\0';
+    for (std::size_t at = 0; at < bytes.size(); at += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = startupWindow_;
+        event.type = at == 0 ? begin : more;
+        std::memcpy(event.data.data8, bytes.data() + at, std::min<std::size_t>(20, bytes.size() - at));
+        xcb_send_event(startupConnection_, 0, screen->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(startupConnection_);
+}
+
+void DesktopNotifier::notify(const std::string& summary, const std::string& body) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << QStringLiteral("Tilora") << 0u << QStringLiteral("dialog-error") << QString::fromStdString(summary)
+         << QString::fromStdString(body) << QStringList() << QVariantMap() << -1;
+    // Not waited for: no service, no notice.
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+}
