@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The status menu on a real panel: under xfwm4 with tint2's system tray the
 # tray icon is there, a click opens its menu, and the menu's reload, unhide
-# and login-item commands act on the layout file and the autostart folder.
+# and login-item commands act on the layout file and the autostart folder;
+# its quit ends the program at once.
 # usage: xvfb_tray.sh PATH_TO_TILORA
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
@@ -111,4 +112,22 @@ launcher=$(xdotool search --onlyvisible --name "^Tilora$" | head -n 1)
 [ "$(xdotool getwindowfocus)" = "$launcher" ] || fail "the launcher opened from the menu has no keyboard focus"
 echo "PASS open shows the launcher, which stays with the keyboard after the menu closes"
 kill -0 $pid || fail "the program ended"
+
+# Quit, the menu'"'"'s last item: the program ends at once, with status 0.
+xdotool key Escape
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^Tilora$" >/dev/null 2>&1 || break; sleep 0.05; done
+before=$(xdotool search --onlyvisible --class tilora | wc -l)
+xdotool mousemove --window "$tray" 5 5 click 1
+for _ in $(seq 100); do [ "$(xdotool search --onlyvisible --class tilora | wc -l)" -gt "$before" ] && break; sleep 0.05; done
+sleep 0.3
+xdotool key Up
+chosen=$(date +%s%N)
+xdotool key Return
+for _ in $(seq 500); do kill -0 $pid 2>/dev/null || break; sleep 0.01; done
+kill -0 $pid 2>/dev/null && fail "quitting from the menu did not end the program within 5 s"
+took=$(( ($(date +%s%N) - chosen) / 1000000 ))
+status=0; wait $pid || status=$?
+[ "$status" = 0 ] || fail "quitting from the menu ended the program with status $status"
+[ "$took" -le 1000 ] || fail "quitting from the menu took $took ms"
+echo "PASS quitting from the menu ends the program in $took ms, with status 0"
 '
