@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps netpbm python3 dbus dbus-daemon xfwm4 xfconf tint2
   qt6-wayland weston sway wtype grim xwayland libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  gettext lintian desktop-file-utils appstream man-db librsvg2-bin
 )
 
 source scripts/packages.sh

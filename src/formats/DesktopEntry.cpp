@@ -319,22 +319,22 @@ std::optional<std::vector<std::string>> commandLine(const Entry& entry, const st
 std::optional<std::string> genreLabel(const std::vector<std::string>& categories) {
     // The freedesktop main and additional categories, mapped to the genre labels of bundles.
     static const std::pair<const char*, const char*> table[] = {
-        {"Game", "ゲーム"},
-        {"Development", "開発"},
-        {"Graphics", "グラフィック＆デザイン"},
-        {"AudioVideo", "ミュージック"},
-        {"Audio", "ミュージック"},
-        {"Video", "ビデオ"},
-        {"Office", "仕事効率化"},
-        {"Utility", "ユーティリティ"},
-        {"System", "ユーティリティ"},
-        {"Settings", "ユーティリティ"},
-        {"Education", "教育"},
-        {"Science", "教育"},
-        {"Chat", "ソーシャル"},
-        {"InstantMessaging", "ソーシャル"},
-        {"Photography", "写真"},
-        {"Finance", "ファイナンス"},
+        {"Game", text::translatable("ゲーム")},
+        {"Development", text::translatable("開発")},
+        {"Graphics", text::translatable("グラフィック＆デザイン")},
+        {"AudioVideo", text::translatable("ミュージック")},
+        {"Audio", text::translatable("ミュージック")},
+        {"Video", text::translatable("ビデオ")},
+        {"Office", text::translatable("仕事効率化")},
+        {"Utility", text::translatable("ユーティリティ")},
+        {"System", text::translatable("ユーティリティ")},
+        {"Settings", text::translatable("ユーティリティ")},
+        {"Education", text::translatable("教育")},
+        {"Science", text::translatable("教育")},
+        {"Chat", text::translatable("ソーシャル")},
+        {"InstantMessaging", text::translatable("ソーシャル")},
+        {"Photography", text::translatable("写真")},
+        {"Finance", text::translatable("ファイナンス")},
     };
     for (const std::string& category : categories)
         for (const auto& [key, label] : table)

@@ -4,6 +4,7 @@
 
 #include "formats/DesktopEntry.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -82,16 +83,16 @@ bool validUtf8(const std::string& s) {
 }  // namespace
 
 std::optional<std::string> AutostartLoginItem::setEnabled(bool on) {
-    if (configDir_.empty()) return std::string("設定フォルダが分かりません");
+    if (configDir_.empty()) return text::localized("設定フォルダが分かりません");
     const fs::path file = entryFile();
     std::error_code ec;
     if (!on) {
-        if (fs::is_directory(fs::symlink_status(file, ec))) return file.string() + ": フォルダです";
+        if (fs::is_directory(fs::symlink_status(file, ec))) return file.string() + ": " + text::localized("フォルダです");
         if (!fs::remove(file, ec) && ec) return file.string() + ": " + ec.message();
         return std::nullopt;
     }
     if (program_.empty() || program_.front() != '/' || !validUtf8(program_))
-        return "起動するプログラムのパスが使えません: " + program_;
+        return text::localized("起動するプログラムのパスが使えません") + ": " + program_;
     fs::create_directories(file.parent_path(), ec);
     if (ec) return file.parent_path().string() + ": " + ec.message();
     // An entry that is not ours to read is kept beside rather than replaced.
