@@ -117,7 +117,9 @@ StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     dockMenu_->setAsDockMenu();
 #endif
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray_ = new QSystemTrayIcon(gridIcon(), this);
+    // The installed icon by name (a tray can then ask the theme for its own sizes), else the one drawn here.
+    const QIcon installed = QIcon::fromTheme(QStringLiteral("tilora"));
+    tray_ = new QSystemTrayIcon(installed.isNull() ? gridIcon() : installed, this);
     tray_->setToolTip(QStringLiteral("Tilora"));
     tray_->setContextMenu(menu_.get());
     // A plain click opens the menu too, as the menu-bar icon does.
