@@ -4,7 +4,8 @@
 # validate, the manual page renders without warnings. Unpacked into a scratch
 # root, its command answers --version, draws a picture (in English under an
 # English locale, with the table it installed), and at a start under Xvfb
-# mends a login entry whose program is gone, naming the unpacked command.
+# mends a login entry whose program is gone, naming the unpacked command,
+# and shows at a second start.
 # usage: package.sh PATH_TO_TILORA BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
@@ -67,4 +68,7 @@ wait_for 20 grep -q "^TryExec=$command$" "$autostart" || fail "entry not mended:
 grep -q "^Exec=$command --background$" "$autostart" || fail "Exec: $(cat "$autostart")"
 [ "$(grep -c "$work/gone/bin/tilora" "$work/stderr")" = 1 ] || fail "not one log line for the mended entry"
 ! grep -q "ビルドフォルダ" "$work/stderr" || fail "an installed tree taken for a build folder"
+# A second start of the unpacked command shows the running launcher.
+run "$command" 2>>"$work/stderr" || fail "second start"
+wait_for 20 shown || fail "the unpacked launcher did not show"
 echo "package: all checks passed"
