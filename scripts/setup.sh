@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps netpbm python3 dbus dbus-daemon xfwm4 xfconf tint2
   qt6-wayland weston sway swaybg wtype grim xwayland libwayland-dev wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
+  gettext lintian desktop-file-utils appstream man-db librsvg2-bin
 )
 
 source scripts/packages.sh

@@ -149,8 +149,10 @@ void AppDelegate::setUpStatusItem() {
 #ifdef Q_OS_MACOS
     loginItem_ = std::make_unique<mac::MainAppLoginItem>();
 #else
-    loginItem_ = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
-                                                      QCoreApplication::applicationFilePath().toStdString());
+    auto autostart = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
+                                                          QCoreApplication::applicationFilePath().toStdString(), &log_);
+    autostart->mend();  // an entry left by a build or an install that is gone
+    loginItem_ = std::move(autostart);
 #endif
     menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
         *store_, defaults_, workspace_, *loginItem_, *menuHost_,

@@ -69,6 +69,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
     app_ = std::make_unique<QApplication>(argc, argv);
     trace::mark("toolkit ready");
     app_->setApplicationName(QStringLiteral("Tilora"));
+    app_->setDesktopFileName(QStringLiteral("tilora"));  // the installed tilora.desktop, on X11 and Wayland
     app_->setQuitOnLastWindowClosed(false);
     applyDarkAppearance(*app_);
 

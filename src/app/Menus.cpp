@@ -5,23 +5,24 @@
 #include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "store/LauncherStore.h"
+#include "platform/Text.h"
 
 namespace menus {
 
 const std::vector<CornerChoice>& corners() {
     static const std::vector<CornerChoice> list = {
-        {"off", "使わない", ""},
-        {"topLeft", "左上", "wvous-tl-corner"},
-        {"topRight", "右上", "wvous-tr-corner"},
-        {"bottomLeft", "左下", "wvous-bl-corner"},
-        {"bottomRight", "右下", "wvous-br-corner"},
+        {"off", text::translatable("使わない"), ""},
+        {"topLeft", text::translatable("左上"), "wvous-tl-corner"},
+        {"topRight", text::translatable("右上"), "wvous-tr-corner"},
+        {"bottomLeft", text::translatable("左下"), "wvous-bl-corner"},
+        {"bottomRight", text::translatable("右下"), "wvous-br-corner"},
     };
     return list;
 }
 
 const std::vector<OtherApp>& otherApps() {
     static const std::vector<OtherApp> list = {
-        {"Orvale", "orvale", "以前のアプリケーションランチャー"},
+        {"Orvale", "orvale", text::translatable("以前のアプリケーションランチャー")},
     };
     return list;
 }
@@ -49,7 +50,7 @@ MenuItem separator() {
 
 MenuItem item(std::string title, Command action, KeyEquivalent key = {}) {
     MenuItem i;
-    i.title = std::move(title);
+    i.title = text::localized(title);
     i.action = action;
     i.key = std::move(key);
     return i;
@@ -57,7 +58,7 @@ MenuItem item(std::string title, Command action, KeyEquivalent key = {}) {
 
 MenuItem submenuItem(std::string title, std::vector<MenuItem> items) {
     MenuItem i;
-    i.title = std::move(title);
+    i.title = text::localized(title);
     i.submenu = std::move(items);
     i.hasSubmenu = true;
     return i;
@@ -78,9 +79,9 @@ std::optional<std::string> builtVersion() { return nonEmpty(TILORA_MENU_VERSION)
 std::optional<std::string> builtNumber() { return nonEmpty(TILORA_MENU_BUILD); }
 
 std::string cornerTitle(const CornerChoice& corner, const Defaults* dock) {
-    std::string title = corner.label;
+    std::string title = text::localized(corner.label);
     if (dock && *corner.dockKey && prefs::readDockCorner(*dock, corner.dockKey) > 1)
-        title += "（macOS のホットコーナーと重なっています）";
+        title += text::localized("（macOS のホットコーナーと重なっています）");
     return title;
 }
 
@@ -90,11 +91,11 @@ std::vector<Menu> mainMenu() {
          {item("Tilora について", Command::about), separator(),
           item("Tilora を隠す", Command::hideApplication, {"h", true}),
           item("Tilora を終了", Command::quit, {"q", true})}},
-        {"編集",
+        {text::localized("編集"),
          {item("取り消す", Command::undo, {"z", true}), separator(), item("カット", Command::cut, {"x", true}),
           item("コピー", Command::copy, {"c", true}), item("ペースト", Command::paste, {"v", true}),
           item("すべてを選択", Command::selectAll, {"a", true})}},
-        {"ウインドウ", {item("閉じる", Command::hideLauncher, {"w", true})}},
+        {text::localized("ウインドウ"), {item("閉じる", Command::hideLauncher, {"w", true})}},
     };
 }
 
@@ -109,8 +110,9 @@ Command mainMenuCommand(const std::string& key, bool command, bool option, bool 
 }
 
 Alert resetAlert() {
-    return {"並びを最初の状態に戻しますか？", "作ったフォルダと並べ替えはなくなります。アプリそのものは消えません。",
-            {"戻す", "キャンセル"}};
+    return {text::localized("並びを最初の状態に戻しますか？"),
+            text::localized("作ったフォルダと並べ替えはなくなります。アプリそのものは消えません。"),
+            {text::localized("戻す"), text::localized("キャンセル")}};
 }
 
 MenuCommands::MenuCommands(Environment env)
@@ -170,7 +172,8 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
 
     std::vector<MenuItem> others;
     for (const auto& app : otherApps()) {
-        MenuItem o = item(app.name + " — " + app.description, Command::openOtherApp);
+        const std::string title = app.name + " — " + text::localized(app.description);
+        MenuItem o = item(title, Command::openOtherApp);
         o.represented = app.page;
         others.push_back(o);
     }

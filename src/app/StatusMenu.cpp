@@ -101,6 +101,12 @@ int execActivated(QDialog& box) {
 }
 }  // namespace
 
+QIcon statusmenu::trayIcon() {
+    // By name, a tray can ask the theme for its own sizes.
+    const QIcon installed = QIcon::fromTheme(QStringLiteral("tilora"));
+    return installed.isNull() ? gridIcon() : installed;
+}
+
 StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     : QObject(parent), commands_(commands), menu_(std::make_unique<QMenu>()) {
     rebuild();
@@ -117,7 +123,7 @@ StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     dockMenu_->setAsDockMenu();
 #endif
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray_ = new QSystemTrayIcon(gridIcon(), this);
+    tray_ = new QSystemTrayIcon(statusmenu::trayIcon(), this);
     tray_->setToolTip(QStringLiteral("Tilora"));
     tray_->setContextMenu(menu_.get());
     // A plain click opens the menu too, as the menu-bar icon does.

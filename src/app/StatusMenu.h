@@ -1,6 +1,7 @@
 #pragma once
 // The status menu on a tray icon, and the toolkit side of the menu commands:
 // menus drawn from the menu model, alerts, the Dock-icon state.
+#include <QIcon>
 #include <QObject>
 #include <QKeySequence>
 #include <functional>
@@ -22,6 +23,9 @@ void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const 
 void clear(QMenu& menu);
 // Command as Ctrl (Command on macOS), option as Alt.
 QKeySequence keySequence(const menus::KeyEquivalent& key);
+// The tray's icon: the installed "tilora" icon of the icon theme by name,
+// else the grid symbol drawn here.
+QIcon trayIcon();
 }  // namespace statusmenu
 
 // The tray icon with the grid symbol; its menu is rebuilt from the model

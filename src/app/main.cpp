@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -16,12 +17,27 @@
 #include "app/InstanceHandoff.h"
 #include "platform/Console.h"
 #include "platform/Trace.h"
+#include "platform/Translations.h"
 
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"
 #endif
 
 using command_line::Options;
+
+namespace {
+// The user's language's table, from the share/locale folder of this launcher's prefix.
+void useTranslations(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    std::string problem;
+    translations::use(translations::load(translations::localeDirFor(self),
+                                         translations::languages([](const char* name) { return std::getenv(name); }),
+                                         &problem));
+    if (!problem.empty()) console::writeLine("Tilora: 翻訳を読めませんでした: " + problem);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     trace::mark("main");
@@ -65,6 +81,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    useTranslations(argv[0]);
     Composition program(argc, argv, pictureFile != nullptr, token);
     if (program.handedOver()) return 0;
     if (pictureFile)

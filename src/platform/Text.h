@@ -11,8 +11,17 @@ int localizedStandardCompare(std::string_view a, std::string_view b);
 // A byte string whose plain ordering equals localizedStandardCompare.
 std::string sortKey(std::string_view s);
 std::string foldForSearch(std::string_view s);
-// Interface texts use the Japanese text as key and default; there are no
-// translation tables, so this is the text itself.
-inline std::string localized(std::string_view japanese) { return std::string(japanese); }
+// Interface texts use the Japanese text as key and default: the user's
+// translation table's entry for it, else the text itself (platform/Translations.h).
+std::string localized(std::string_view japanese);
+// Marks a text kept in a table for the translation tables; it is looked up
+// with localized() where it is shown.
+constexpr const char* translatable(const char* japanese) { return japanese; }
+// A text with its "%1" (the first one) replaced by value, as a translated
+// pattern places it.
+inline std::string filledIn(std::string pattern, std::string_view value) {
+    if (const auto at = pattern.find("%1"); at != std::string::npos) pattern.replace(at, 2, value);
+    return pattern;
+}
 bool isValidUtf8(std::string_view s);
 }  // namespace text

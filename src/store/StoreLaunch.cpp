@@ -16,7 +16,7 @@ void LauncherStore::launch(const std::string& path) {
     env_.workspace.openApplication(path, [&log, name = std::move(name)](const std::optional<std::string>& error) {
         if (error)
             log.tell("Tilora: 起動できませんでした: " + *error,
-                     text::localized("「") + name + text::localized("」を起動できませんでした"), *error);
+                     text::filledIn(text::localized("「%1」を起動できませんでした"), name), *error);
     });
     dismiss();
 }

@@ -37,12 +37,12 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
         const std::string path = item.appPath();
         menu.push_back({text::localized("開く"), [s, path] { s->launch(path); }});
         if (selectable) {
-            menu.push_back({text::localized(store.selected->contains(key) ? "選択から外す" : "選択に追加"),
+            menu.push_back({store.selected->contains(key) ? text::localized("選択から外す") : text::localized("選択に追加"),
                             [s, key] { s->withAnimation(curves::selectionToggle, [&] { s->toggleSelection(key); }); }});
             menu.push_back({text::localized("前に空白を入れる"), [s, key] { s->insertGap(key); }});
         }
         menu.push_back({text::localized(revealTitle), [s, path] { s->revealInFinder(path); }});
-        menu.push_back({text::localized(store.isFavorite(path) ? "お気に入りから外す" : "お気に入りに追加"),
+        menu.push_back({store.isFavorite(path) ? text::localized("お気に入りから外す") : text::localized("お気に入りに追加"),
                         [s, path] { s->withAnimation(curves::dropSpring, [&] { s->toggleFavorite(path); }); }});
         if (context.kind == TileContext::Kind::folder) {
             const Uuid folderID = context.folderID;

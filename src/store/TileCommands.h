@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "model/LaunchItem.h"
+#include "platform/Text.h"
 
 // The title of the command that shows an application in the file manager:
 // the Finder on macOS, the desktop's file manager elsewhere.
 #ifdef __APPLE__
-inline constexpr const char* revealTitle = "Finderで表示";
+inline constexpr const char* revealTitle = text::translatable("Finderで表示");
 #else
-inline constexpr const char* revealTitle = "ファイルマネージャで表示";
+inline constexpr const char* revealTitle = text::translatable("ファイルマネージャで表示");
 #endif
 
 class LauncherStore;

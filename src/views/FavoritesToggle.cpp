@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "views/Symbols.h"
+#include "platform/Text.h"
 
 FavoritesToggle::FavoritesToggle(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -12,7 +13,7 @@ FavoritesToggle::FavoritesToggle(ViewEnvironment& env, QGraphicsItem* parent) : 
 
 void FavoritesToggle::sync(const StoreChanges&) {
     on_ = env_.store.favoritesOnly;
-    setToolTip(on_ ? QStringLiteral("すべてのアプリを表示") : QStringLiteral("お気に入りだけを表示"));
+    setToolTip(QString::fromStdString(on_ ? text::localized("すべてのアプリを表示") : text::localized("お気に入りだけを表示")));
     update();
 }
 

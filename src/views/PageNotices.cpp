@@ -8,6 +8,7 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
+#include "platform/Text.h"
 
 FavoritesEmptyState::FavoritesEmptyState(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env) {
@@ -24,12 +25,12 @@ void FavoritesEmptyState::paint(QPainter* p, const QStyleOptionGraphicsItem*, QW
     y += starH + 10;
     p->setFont(title);
     p->setPen(white(0.75));
-    p->drawText(QRectF(0, y, area.width(), titleH), Qt::AlignCenter, QStringLiteral("お気に入りはまだありません"));
+    p->drawText(QRectF(0, y, area.width(), titleH), Qt::AlignCenter, QString::fromStdString(text::localized("お気に入りはまだありません")));
     y += titleH + 10;
     p->setFont(hint);
     p->setPen(white(0.75 * 0.7));
     p->drawText(QRectF(0, y, area.width(), hintH), Qt::AlignCenter,
-                QStringLiteral("アプリを右クリックして「お気に入りに追加」を選んでください"));
+                QString::fromStdString(text::localized("アプリを右クリックして「お気に入りに追加」を選んでください")));
 }
 
 void FavoritesEmptyState::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
@@ -43,7 +44,7 @@ void BottomHint::set(const QString& t, bool button) {
     text = t;
     isButton = button;
     setAcceptedMouseButtons(button ? Qt::LeftButton : Qt::NoButton);
-    setToolTip(button ? QStringLiteral("並び順を「オリジナル」にして、お気に入りをドラッグで並べ替えられるようにします")
+    setToolTip(button ? QString::fromStdString(text::localized("並び順を「オリジナル」にして、お気に入りをドラッグで並べ替えられるようにします"))
                       : QString());
     setVisible(!text.isEmpty());
     // Placed when it has something to say: measuring loads its bold face.

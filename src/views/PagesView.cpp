@@ -15,6 +15,7 @@
 #include "views/Fonts.h"
 #include "views/PageNotices.h"
 #include "views/Symbols.h"
+#include "platform/Text.h"
 
 namespace {
 // An item that only groups its children.
@@ -139,9 +140,9 @@ void PagesView::syncHint() {
     LauncherStore& store = env_.store;
     if (emptyState_->isVisible()) return;
     if (!store.selected->empty() && store.canSelect())
-        hint_->set(QString::number(store.selected->size()) + QStringLiteral("個を選択中 ・ Escで解除"), false);
+        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected->size()), false);
     else if (store.sortOrder != SortOrder::custom)
-        hint_->set(QStringLiteral("ドラッグで並べ替える"), true);
+        hint_->set(QString::fromStdString(text::localized("ドラッグで並べ替える")), true);
     else
         hint_->set(QString(), false);
 }

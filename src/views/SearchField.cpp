@@ -7,6 +7,7 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
+#include "platform/Text.h"
 
 namespace {
 // A line edit lays out its (empty) text as it is made. Made inside a holder
@@ -27,7 +28,7 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     setAcceptedMouseButtons(Qt::LeftButton);
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_TranslucentBackground);
-    edit_->setPlaceholderText(QStringLiteral("検索"));
+    edit_->setPlaceholderText(QString::fromStdString(text::localized("検索")));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);

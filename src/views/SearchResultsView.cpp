@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "views/Fonts.h"
+#include "platform/Text.h"
 
 SearchResultsView::SearchResultsView(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env), pool_(std::make_unique<TilePool>(env, this)) {
@@ -34,7 +35,7 @@ void SearchResultsView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWid
     if (!nothingFound_) return;
     p->setFont(uiFont(22, QFont::Medium));
     p->setPen(white(0.6));
-    p->drawText(boundingRect(), Qt::AlignCenter, QStringLiteral("見つかりません"));
+    p->drawText(boundingRect(), Qt::AlignCenter, QString::fromStdString(text::localized("見つかりません")));
 }
 
 void SearchResultsView::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

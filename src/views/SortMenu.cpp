@@ -9,6 +9,7 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
+#include "platform/Text.h"
 
 namespace {
 const char* sortSymbol(SortOrder order) {
@@ -33,16 +34,16 @@ QIcon symbolIcon(const char* name) {
 QString sortButtonText(SortOrder order) {
     switch (order) {
     case SortOrder::custom: return {};
-    case SortOrder::name: return QStringLiteral("名前");
-    case SortOrder::created: return QStringLiteral("作成日");
-    case SortOrder::genre: return QStringLiteral("ジャンル");
+    case SortOrder::name: return QString::fromStdString(text::localized("名前"));
+    case SortOrder::created: return QString::fromStdString(text::localized("作成日"));
+    case SortOrder::genre: return QString::fromStdString(text::localized("ジャンル"));
     }
     return {};
 }
 
 SortMenu::SortMenu(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
     setAcceptedMouseButtons(Qt::LeftButton);
-    setToolTip(QStringLiteral("並び順を変える"));
+    setToolTip(QString::fromStdString(text::localized("並び順を変える")));
 }
 
 double SortMenu::naturalWidth() const {

@@ -16,6 +16,7 @@
 #include "views/IconImages.h"
 #include "views/Symbols.h"
 #include "views/TilePictures.h"
+#include "platform/Text.h"
 
 using namespace tile_pictures;
 
@@ -96,7 +97,7 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
     if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
         auto it = store.apps->find(s.item.appPath());
         genre = it != store.apps->end() && it->second.category ? QString::fromStdString(*it->second.category)
-                                                               : QStringLiteral("ジャンルなし");
+                                                               : QString::fromStdString(text::localized("ジャンルなし"));
     }
     if (genre != genre_ || changes.everything) {
         genre_ = std::move(genre);

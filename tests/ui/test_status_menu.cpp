@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <fstream>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,3 +244,29 @@ TEST(MainMenuBar, HasTheThreeMenusAndRoutesTheirCommands) {
 }
 
 }  // namespace
+
+// The tray shows the installed icon by its name when the icon theme has it,
+// else the grid drawn in code.
+TEST(StatusMenu, TrayIconIsTheInstalledIconByNameElseTheDrawnGrid) {
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    TempDir dir;
+    fs::create_directories(dir / "hicolor/48x48/apps");
+    writeFile(dir / "hicolor/index.theme",
+              "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+
+    QIcon::setThemeSearchPaths({QString::fromStdString(dir.str())});
+    const QIcon drawn = statusmenu::trayIcon();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_TRUE(drawn.name().isEmpty()) << drawn.name().toStdString();
+
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString((dir / "hicolor/48x48/apps/tilora.png").string())));
+    QIcon::setThemeSearchPaths({QString::fromStdString(dir.str())});  // looked up afresh
+    EXPECT_EQ(statusmenu::trayIcon().name(), QStringLiteral("tilora"));
+
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+}

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "formats/DesktopEntry.h"
+#include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
 #include "platform/Workspace.h"
@@ -377,6 +379,74 @@ TEST(AutostartEntry, StartsTheCommandForTheLauncherItStarts) {
     ASSERT_TRUE(std::holds_alternative<LinuxWorkspace::EntryCommand>(entry)) << std::get<std::string>(entry);
     EXPECT_EQ(std::get<LinuxWorkspace::EntryCommand>(entry).argv,
               (std::vector<std::string>{command.string(), "--background"}));
+}
+
+// The entry names the command of the prefix it runs from, with TryExec; one
+// written from a build tree says so in the log.
+TEST(AutostartEntry, NamesTheRunningPrefixsCommandAndTellsOfABuildFolder) {
+    for (bool buildTree : {false, true}) {
+        TempDir dir;
+        const fs::path launcher = dir / "prefix/libexec/tilora/tilora", command = dir / "prefix/bin/tilora";
+        for (const fs::path& p : {launcher, command}) {
+            writeFile(p, "#!/bin/sh\n");
+            fs::permissions(p, fs::perms::owner_all);
+        }
+        if (buildTree) writeFile(dir / "prefix/CMakeCache.txt", "");
+        EXPECT_EQ(AutostartLoginItem::inBuildTree(command.string()), buildTree);
+        MemoryLog log;
+        AutostartLoginItem item(dir / "config", launcher.string(), &log);
+        ASSERT_EQ(item.setEnabled(true), std::nullopt);
+        auto entry = desktop::parse(readFile(item.entryFile()));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->string("TryExec"), command.string());
+        ASSERT_EQ(log.lines.size(), buildTree ? 1u : 0u);
+        if (buildTree) EXPECT_NE(log.lines[0].find(command.string()), std::string::npos) << log.lines[0];
+    }
+}
+
+// At a start, an entry whose program is gone is written again for the running
+// program (or removed when that cannot be used), with one log line; anything
+// else stays as it is.
+TEST(AutostartEntry, AnEntryWhoseProgramIsGoneIsMendedAtTheNextStart) {
+    using M = AutostartLoginItem::Mending;
+    struct Case {
+        const char* what;
+        std::string entry;  // empty: no entry
+        bool runningUsable;  // else the running program's path is relative
+        M expected;
+    };
+    const std::string gone = "[Desktop Entry]\nType=Application\nName=Tilora\nExec=/gone/build/bin/tilora --background\n";
+    const std::vector<Case> cases = {
+        {"no entry", "", true, M::none},
+        {"program gone", gone, true, M::rewritten},
+        {"TryExec gone", "[Desktop Entry]\nType=Application\nExec=/bin/sh\nTryExec=/gone/tilora\n", true,
+         M::rewritten},
+        {"program there", "[Desktop Entry]\nType=Application\nExec=/bin/sh --background\n", true, M::none},
+        {"found through PATH", "[Desktop Entry]\nType=Application\nExec=tilora --background\n", true,
+         M::none},
+        {"hidden", gone + "Hidden=true\n", true, M::none},
+        {"running program unusable", gone, false, M::removed},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path installed = dir / "usr/bin/tilora";
+        writeFile(installed, "#!/bin/sh\n");
+        fs::permissions(installed, fs::perms::owner_all);
+        const std::string running = c.runningUsable ? installed.string() : "tilora";
+        MemoryLog log;
+        AutostartLoginItem item(dir / "config", running, &log);
+        if (!c.entry.empty()) writeFile(item.entryFile(), c.entry);
+        EXPECT_EQ(item.mend(), c.expected) << c.what;
+        EXPECT_EQ(log.lines.size(), c.expected == M::none ? 0u : 1u) << c.what;
+        if (c.expected == M::rewritten) {
+            auto entry = desktop::parse(readFile(item.entryFile()));
+            ASSERT_TRUE(entry) << c.what;
+            EXPECT_EQ(entry->string("TryExec"), running) << c.what;
+            EXPECT_EQ(item.mend(), M::none) << c.what << ": mended once";
+        }
+        if (c.expected == M::removed) EXPECT_FALSE(fs::exists(item.entryFile())) << c.what;
+        if (c.expected == M::none && !c.entry.empty()) EXPECT_EQ(readFile(item.entryFile()), c.entry) << c.what;
+    }
 }
 
 TEST(AutostartEntry, WhatIsOnDiskDecidesAndFailuresAreReported) {

@@ -1,5 +1,6 @@
 #ifndef __APPLE__
 #include "platform/qt/PortalHotKey.h"
+#include "platform/Text.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -131,7 +132,7 @@ void PortalHotKeyService::sessionCreated(uint response, const QVariantMap& resul
     if (session_.isEmpty()) return fail(callFailed);
 
     QVariantMap properties;
-    properties.insert(QStringLiteral("description"), QStringLiteral("Tilora を表示・非表示"));
+    properties.insert(QStringLiteral("description"), QString::fromStdString(text::localized("Tilora を表示・非表示")));
     properties.insert(QStringLiteral("preferred_trigger"), trigger_);
     const PortalShortcuts shortcuts{{QString::fromLatin1(shortcutId), properties}};
     request(QStringLiteral("BindShortcuts"),
