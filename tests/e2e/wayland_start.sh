@@ -25,6 +25,7 @@ cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
   [ -n "${terminal_pid:-}" ] && kill "$terminal_pid" 2>/dev/null || true
+  [ -n "${keyboard_pid:-}" ] && kill "$keyboard_pid" 2>/dev/null || true
   [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -207,6 +208,12 @@ export WAYLAND_DISPLAY SWAYSOCK
 # Another application's window, which the launcher must cover.
 weston-terminal >/dev/null 2>&1 &
 terminal_pid=$!
+# A keyboard that stays on the seat, as a desktop's does: each wtype adds its
+# own and takes it away as it ends, and Qt 6.4's Wayland client can abort
+# (wl_proxy_unref's assertion) when the seat's last keyboard comes and goes
+# in quick turns. With this one the seat always has a keyboard.
+keep_keyboard() { wtype -s 1800000 2>/dev/null & keyboard_pid=$!; }
+keep_keyboard
 
 sway_node() {  # field [xwayland]: of the program's window in sway's tree (rect, fullscreen, output) as JSON
   swaymsg -s "$SWAYSOCK" -r -t get_tree 2>/dev/null | python3 -c '
@@ -313,9 +320,7 @@ sys.exit(not any(sorted(p.rsplit("/", 1)[-1] for p in f["apps"]) == ["Safari.app
 wait_for 10 folder_made || fail "dragging Safari onto カレンダー under sway made no folder of the two"
 echo "PASS under sway a real drag of one tile onto another makes a folder"
 
-# Typing and Return start the application found; the launcher hides. One
-# wtype for all the keys: its keyboard leaves the seat as it ends, which takes
-# the keyboard from the launcher (and hides it) as a real one never would.
+# Typing and Return start the application found; the launcher hides.
 wtype -s 1000 safari -s 300 -k Return 2>>"$work/wtype.err" || true
 wait_for 10 test -e "$home/launched/Safari.app" || fail "typing safari and Return did not start Safari"
 wait_for 10 sway_hides_or_ended || fail "the launcher stayed after starting Safari"
@@ -348,7 +353,7 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "after Ctrl+Q the program ended with $(status_text "$status"), not 0"
 echo "PASS Ctrl+Q quits the launcher with status 0"
-kill "$terminal_pid" 2>/dev/null || true
+kill "$terminal_pid" "$keyboard_pid" 2>/dev/null || true
 kill "$sway_pid"
 wait "$sway_pid" 2>/dev/null || true
 sway_pid=""
