@@ -11,12 +11,15 @@
 
 #include "platform/Memory.h"
 #include "platform/Trace.h"
+#include "views/Accessibility.h"
 #include "views/Symbols.h"
 #include "platform/wayland/WaylandSession.h"
 #include "window/DesktopHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
                                const std::function<void()>& nativeWindowMade, bool searchFieldAtShow) {
+    a11y::install();
+    setWindowTitle(QStringLiteral("Tilora"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
     // live screen. Without one it is opaque: the X server would otherwise
