@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr const char* searchFieldProperty = "tiloraSearchField";
+// On a line edit embedded in the scene: its accessible name, or empty for its placeholder.
+constexpr const char* fieldNameProperty = "tiloraFieldName";
 
 QString tr(std::string_view japanese) { return QString::fromStdString(text::localized(japanese)); }
 
@@ -326,6 +329,13 @@ protected:
         for (const std::string& path : overlay()->folder().apps) keys.push_back(itemkey::forApp(path));
         return keys;
     }
+    // The name field first, then the items.
+    std::vector<QObject*> children() const override {
+        std::vector<QObject*> kids{overlay()->nameField()};
+        const auto tiles = TileListAccessible::children();
+        kids.insert(kids.end(), tiles.begin(), tiles.end());
+        return kids;
+    }
     QRectF bounds() const override { return overlay()->panelRect(); }
     QString name() const override { return QString::fromStdString(overlay()->folder().name); }
 };
@@ -353,6 +363,8 @@ public:
 protected:
     QString name() const override { return tr("並び順を変える"); }
     QString value() const override { return QString::fromStdString(label(store().sortOrder)); }
+    // The order again: the Linux bridge carries no text value for a button.
+    QString description() const override { return value(); }
     void addStates(QAccessible::State& s) const override {
         s.hasPopup = true;
         s.focusable = true;
@@ -406,25 +418,32 @@ protected:
     void act(const QString&) override { store().showCustomOrder(); }
 };
 
-// The search field: a line edit that lives in the scene, so reported as the window's child.
-class SearchFieldAccessible : public QAccessibleWidget,
-                              public QAccessibleTextInterface,
-                              public QAccessibleEditableTextInterface {
+// A line edit embedded in the scene (the search field, the folder's name): it
+// has a window of its own, so it is reported inside the item that shows it.
+class FieldAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
 public:
-    explicit SearchFieldAccessible(QLineEdit* e) : QAccessibleWidget(e, QAccessible::EditableText) {}
+    explicit FieldAccessible(QLineEdit* e) : QAccessibleWidget(e, QAccessible::EditableText) {}
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
     QGraphicsProxyWidget* proxy() const { return edit()->graphicsProxyWidget(); }
 
     QAccessibleInterface* parent() const override {
         QGraphicsProxyWidget* p = proxy();
-        return p ? of(viewOf(p)) : QAccessibleWidget::parent();
+        if (!p) return QAccessibleWidget::parent();
+        for (QGraphicsItem* up = p->parentItem(); up; up = up->parentItem())
+            if (auto* overlay = dynamic_cast<FolderOverlay*>(up)) return of(overlay);
+        return of(viewOf(p));
     }
     QRect rect() const override {
         QGraphicsProxyWidget* p = proxy();
         return p ? screenRect(p, p->boundingRect()) : QAccessibleWidget::rect();
     }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return edit()->placeholderText();
+        if (t == QAccessible::Name) {
+            const QString name = edit()->property(fieldNameProperty).toString();
+            return name.isEmpty() ? edit()->placeholderText() : name;
+        }
         if (t == QAccessible::Value) return edit()->text();
         return QAccessibleWidget::text(t);
     }
@@ -498,7 +517,34 @@ public:
     }
 };
 
+// The application: its windows, less the embedded line edits' own (reported inside the launcher's window).
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return static_cast<int>(windows().size()); }
+    QAccessibleInterface* child(int i) const override {
+        const auto all = windows();
+        return i >= 0 && i < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(i)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override {
+        const auto all = windows();
+        const auto it = std::find(all.begin(), all.end(), c);
+        return it == all.end() ? -1 : static_cast<int>(it - all.begin());
+    }
+
+private:
+    std::vector<QAccessibleInterface*> windows() const {
+        std::vector<QAccessibleInterface*> all;
+        for (int i = 0, n = QAccessibleApplication::childCount(); i < n; ++i) {
+            QAccessibleInterface* c = QAccessibleApplication::child(i);
+            auto* widget = c ? qobject_cast<QWidget*>(c->object()) : nullptr;
+            if (c && !(widget && widget->graphicsProxyWidget())) all.push_back(c);
+        }
+        return all;
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (object && object == QCoreApplication::instance()) return new ApplicationAccessible;
     if (auto* tile = qobject_cast<TileBase*>(object)) return new TileAccessible(tile);
     if (auto* page = qobject_cast<PageGrid*>(object)) return new PageAccessible(page);
     if (auto* results = qobject_cast<SearchResultsView*>(object)) return new ResultsAccessible(results);
@@ -508,8 +554,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* dots = qobject_cast<PageDots*>(object)) return new DotsAccessible(dots);
     if (dynamic_cast<BottomHint*>(object) || dynamic_cast<FavoritesEmptyState*>(object))
         return new NoticeAccessible(static_cast<QGraphicsObject*>(object));
-    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && edit->property(searchFieldProperty).toBool())
-        return new SearchFieldAccessible(edit);
+    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && edit->property(fieldNameProperty).isValid())
+        return new FieldAccessible(edit);
     if (object && object->inherits("LauncherWindow")) return new WindowAccessible(static_cast<QGraphicsView*>(object));
     return nullptr;
 }
@@ -518,7 +564,9 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 namespace a11y {
 
-void markSearchField(QObject* edit) { edit->setProperty(searchFieldProperty, true); }
+void markField(QObject* edit, std::string_view japaneseName) {
+    edit->setProperty(fieldNameProperty, japaneseName.empty() ? QString() : tr(japaneseName));
+}
 
 void install() {
     static bool installed = false;

@@ -2,14 +2,17 @@
 // The launcher as assistive technology sees it: accessible interfaces for the
 // window and the scene's items (Qt makes none for graphics items), with the
 // platform's roles, the interface's own texts as names, and bounds on screen.
+#include <string_view>
+
 class QObject;
 class TileBase;
 
 namespace a11y {
 // Installs the interfaces' factory; once per process, before the window is shown.
 void install();
-// Marks the search field's line edit, which gets the search field's interface.
-void markSearchField(QObject* edit);
+// Marks a line edit embedded in the scene: it is reported inside the window (or
+// the open folder), named by japaneseName, else by its placeholder.
+void markField(QObject* edit, std::string_view japaneseName = {});
 // Tells assistive technology that the keyboard's focus is now on object (a tile,
 // the star, the sort button). Nothing while no assistive technology listens.
 void focusMoved(QObject* object);

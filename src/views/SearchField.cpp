@@ -29,7 +29,7 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_TranslucentBackground);
     edit_->setPlaceholderText(QStringLiteral("検索"));
-    a11y::markSearchField(edit_);
+    a11y::markField(edit_);
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);

@@ -42,6 +42,12 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->text(QAccessible::Name), "Tilora");
     EXPECT_EQ(window->role(), QAccessible::Window);
+    // The search field's line edit has a window of its own; the application lists only the launcher's.
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ui.root()->searchField()->lineEdit());
+    for (int i = 0; i < app->childCount(); ++i) EXPECT_NE(app->child(i), field);
+    EXPECT_GE(app->indexOfChild(window), 0);
+    EXPECT_EQ(app->indexOfChild(field), -1);
 
     struct Case {
         QAccessible::Role role;
@@ -120,9 +126,13 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     ui.settle();
     QAccessibleInterface* dialog = find(window, QAccessible::Dialog, "Tools");
     ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialog->childCount(), 2);
-    EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "Alpha");
-    EXPECT_EQ(dialog->child(1)->parent(), dialog);
+    ASSERT_EQ(dialog->childCount(), 3);
+    EXPECT_EQ(dialog->child(0)->role(), QAccessible::EditableText);
+    EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "フォルダ名");
+    EXPECT_EQ(dialog->child(0)->text(QAccessible::Value), "Tools");
+    EXPECT_EQ(dialog->child(0)->parent(), dialog);
+    EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), "Alpha");
+    EXPECT_EQ(dialog->child(2)->parent(), dialog);
     ui.key(Qt::Key_Escape);
 
     ui.type("gam");
