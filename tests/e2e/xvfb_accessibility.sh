@@ -189,6 +189,14 @@ if check(pump_until(5, folder_open), "pressing the folder opens a dialog named �
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: find(window(), "dialog", "道具") is None), "Escape closes the folder")
 
+# Typed into the search field, the highlighted result takes the focus; erased, the page is back.
+subprocess.run(["xdotool", "key", "Tab"], check=True)
+focused.clear()
+subprocess.run(["xdotool", "type", "--delay", "30", "keisanki"], check=True)
+check(pump_until(5, lambda: "計算機" in focused), f"the highlighted result is announced: {focused}")
+subprocess.run(["xdotool", "key", "--repeat", "8", "--delay", "30", "BackSpace"], check=True)
+check(pump_until(5, lambda: len(page_tiles()) == len(expected)), "erasing the query brings the page back")
+
 # The press action on a tile starts its application.
 target = find(win, "list item", "ターミナル")
 marker = os.path.join(HOME, "launched", "ターミナル.app")

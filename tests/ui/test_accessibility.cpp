@@ -139,6 +139,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     QAccessibleInterface* results = find(window, QAccessible::List, "検索結果");
     ASSERT_TRUE(results);
     ASSERT_EQ(results->childCount(), 1);
+    EXPECT_EQ(results->child(0)->parent(), results);
     EXPECT_TRUE(results->child(0)->state().selected);
     results->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
