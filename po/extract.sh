@@ -9,5 +9,5 @@ export LC_ALL=C.UTF-8
 cd "$(dirname "$0")/.."
 find src -name '*.cpp' -o -name '*.h' -o -name '*.mm' | LC_ALL=C sort |
   xgettext --from-code=UTF-8 --language=C++ --no-location --sort-output --no-wrap \
-           --package-name=Tilora -k -klocalized -ktranslatable -kitem -ksubmenuItem -f - -o - 2>/dev/null |
+           --package-name=Tilora -k -klocalized -klocalizedQ -kmarkField:2 -ktranslatable -kitem -ksubmenuItem -f - -o - 2>/dev/null |
   msggrep --no-wrap --msgid -E -e '[^ -~]' -

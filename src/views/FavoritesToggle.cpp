@@ -33,6 +33,7 @@ void FavoritesToggle::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidge
     p->setBrush(Qt::NoBrush);
     p->drawEllipse(r.adjusted(0.25, 0.25, -0.25, -0.25));
     symbols::draw(*p, r, on_ ? "star.fill" : "star", 14 * 1.2, on_ ? QColor(255, 204, 0) : white(0.75));
+    if (env_.keyFocus.target == KeyTarget::star) focusRing(p, r, r.height() / 2);
 }
 
 void FavoritesToggle::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

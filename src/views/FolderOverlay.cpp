@@ -4,6 +4,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 
+#include "views/Accessibility.h"
 #include "views/Animator.h"
 #include "views/Fonts.h"
 
@@ -136,6 +137,7 @@ FolderOverlay::FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent)
     // A tile dropped on the name falls through to the panel, which ends the
     // drag; it must not type its key into the name.
     name_->setAcceptDrops(false);
+    a11y::markField(name_, "フォルダ名");
     nameProxy_->setWidget(name_);
     QObject::connect(name_, &QLineEdit::textEdited, this, [this] { commitName(); });
     QObject::connect(name_, &QLineEdit::returnPressed, this, [this] { commitName(); });

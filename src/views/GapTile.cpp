@@ -27,9 +27,15 @@ void GapTile::refresh(const TileState& s, const StoreChanges& changes) {
     update();
 }
 
-void GapTile::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    if (outline_ <= 0) return;
+QRectF GapTile::focusRect() const {
     const GridMetrics& m = env_.layout.metrics();
+    return QRectF(0, 0, m.cellWidth, m.cellHeight).adjusted(10, 10, -10, -10);
+}
+
+void GapTile::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    const GridMetrics& m = env_.layout.metrics();
+    if (env_.keyFocus.ringsTile(key_)) focusRing(p, focusRect(), blockRadius);
+    if (outline_ <= 0) return;
     p->setRenderHint(QPainter::Antialiasing);
     p->setOpacity(p->opacity() * outline_);
     const double width = lerp(1, 2, hoverT_);

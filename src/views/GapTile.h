@@ -9,6 +9,7 @@ public:
     void refresh(const TileState& state, const StoreChanges& changes) override;
     // The whole cell takes clicks.
     QPainterPath shape() const override;
+    QRectF focusRect() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
     double outlineOpacity() const { return outline_; }
 

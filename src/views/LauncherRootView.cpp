@@ -1,5 +1,12 @@
 #include "views/LauncherRootView.h"
 
+#include <QAccessible>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+#include "views/Accessibility.h"
+#include "views/KeyboardFocus.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -73,8 +80,9 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
     setFlag(ItemHasNoContents);
     env_.drags = &drags_;
     // A menu closed (chosen from, or Escape) took the keyboard from the search field.
+    keyboard_ = std::make_unique<KeyboardFocus>(*this);
     env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
-        if (self && self->env_.store.visible) self->focusSearchField();
+        if (self && self->env_.store.visible) self->keyboard_->restore();
     };
     // So does the platform's drag loop under Wayland.
     drags_.ended = env_.menuClosed;
@@ -171,8 +179,11 @@ void LauncherRootView::syncNow() {
     }
     const bool becameVisible = visible && !wasVisible_;
     wasVisible_ = visible;
-    if (firstPass_ || changes.has(StoreField::focusTick) || becameVisible) focusSearchField();
+    if (becameVisible) keyboard_->reset();
+    keyboard_->followStore();
+    if (firstPass_ || changes.has(StoreField::focusTick) || becameVisible) keyboard_->restore();
     firstPass_ = false;
+    announce(changes);
 }
 
 void LauncherRootView::syncOverlay(const StoreChanges& changes) {
@@ -218,6 +229,19 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
             o->setVisible(false);
         }
     });
+}
+
+void LauncherRootView::announce(const StoreChanges& changes) {
+    if (!QAccessible::isActive()) return;
+    // The highlighted search result is where a screen reader's focus goes.
+    const std::string& key = results_->isVisible() ? results_->highlightedKey() : std::string();
+    if (key != announcedKey_) {
+        announcedKey_ = key;
+        if (TileBase* t = results_->tile(key); t && env_.keyFocus.target != KeyTarget::grid) a11y::focusMoved(t);
+    }
+    if (changes.any({StoreField::query, StoreField::page, StoreField::items, StoreField::openFolderID,
+                     StoreField::favoritesOnly, StoreField::sortOrder}))
+        if (scene() && !scene()->views().isEmpty()) a11y::childrenChanged(scene()->views().first());
 }
 
 void LauncherRootView::focusSearchField() {

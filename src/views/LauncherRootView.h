@@ -13,6 +13,9 @@
 #include "views/FavoritesToggle.h"
 #include "views/SearchField.h"
 #include "views/SortMenu.h"
+#include <memory>
+
+class KeyboardFocus;
 
 // The translucent backdrop: a blurred picture of the screen when there is
 // one, else a dark translucent fill; the black veil over it. Like a blur of
@@ -80,10 +83,14 @@ public:
     // The tile of a key wherever it is shown (open folder first, then results, then pages).
     TileBase* tile(const std::string& key) const;
     DragController& drags() { return drags_; }
+    // Tab, the grid's focus ring, the Menu key (see KeyboardFocus).
+    KeyboardFocus& keyboard() { return *keyboard_; }
 
 private:
     void storeWillChange(StoreField field, const std::optional<Animation>& curve);
     void syncOverlay(const StoreChanges& changes);
+    // Tells assistive technology what moved (nothing while none listens).
+    void announce(const StoreChanges& changes);
 
     ViewEnvironment env_;
     DragController drags_;
@@ -102,4 +109,6 @@ private:
     PageDots* dots_;
     FolderOverlay* overlay_ = nullptr;
     bool overlayLeaving_ = false;
+    std::unique_ptr<KeyboardFocus> keyboard_;
+    std::string announcedKey_;  // the highlighted result last told to assistive technology
 };

@@ -26,6 +26,10 @@ public:
     // For tests and pictures.
     TileBase* tile(const std::string& key) const { return pool_->tile(key); }
     const std::vector<PageGrid*>& pages() const { return pages_; }
+    // The item keys of each page, as last laid out.
+    const std::vector<std::vector<std::string>>& pageKeys() const { return pageKeys_; }
+    QGraphicsObject* emptyState() const { return emptyState_; }
+    BottomHint* bottomHint() const { return hint_; }
     // The two edge zones, shown only while a drag is in progress.
     EdgeZone* edgeZone(int delta) const { return delta < 0 ? leftEdge_ : rightEdge_; }
     QGraphicsObject* strip() const { return strip_; }

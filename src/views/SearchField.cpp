@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "views/Accessibility.h"
 #include "views/Fonts.h"
 #include "views/Symbols.h"
 #include "platform/Text.h"
@@ -29,6 +30,7 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     edit_->setFrame(false);
     edit_->setAttribute(Qt::WA_TranslucentBackground);
     edit_->setPlaceholderText(QString::fromStdString(text::localized("検索")));
+    a11y::markField(edit_);
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);

@@ -20,11 +20,15 @@ void SearchResultsView::sync(const StoreChanges& changes) {
     const QPointF origin = env_.layout.searchGrid().topLeft() - env_.layout.gridArea().topLeft();
     std::vector<TilePool::Placement> placements;
     const int highlighted = env_.store.selection;
+    highlightedKey_.clear();
+    keys_.clear();
     for (std::size_t i = 0; i < results.size(); ++i) {
         const QRectF cell = env_.layout.cell(static_cast<int>(i), origin, env_.layout.metrics().columns);
         placements.push_back({TileState{LaunchItem::app(results[i].path), TileContext::of(TileContext::Kind::search),
                                         static_cast<int>(i) == highlighted},
                               cell.topLeft(), 0});
+        keys_.push_back(placements.back().state.item.id());
+        if (static_cast<int>(i) == highlighted) highlightedKey_ = keys_.back();
     }
     // Results are re-ranked on every keystroke; they jump to their places.
     pool_->sync(placements, changes, std::nullopt);

@@ -19,6 +19,9 @@ public:
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
     TileBase* tile(const std::string& key) const { return pool_->tile(key); }
     bool showsNothingFound() const { return nothingFound_; }
+    // The key of the highlighted result (empty: none), and every result's key in order.
+    const std::string& highlightedKey() const { return highlightedKey_; }
+    const std::vector<std::string>& keys() const { return keys_; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
@@ -28,4 +31,6 @@ private:
     ViewEnvironment& env_;
     std::unique_ptr<TilePool> pool_;
     bool nothingFound_ = false;
+    std::string highlightedKey_;
+    std::vector<std::string> keys_;
 };

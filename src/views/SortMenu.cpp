@@ -69,6 +69,7 @@ void SortMenu::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     const QRectF r = boundingRect();
     capsule(p, r, custom ? 0.14 : 0.24);
     const QColor ink = white(custom ? 0.75 : 0.95);
+    if (env_.keyFocus.target == KeyTarget::sort) focusRing(p, r, r.height() / 2);
     if (custom) {
         symbols::draw(*p, r, "arrow.up.arrow.down", 12 * 1.2, ink);
         return;

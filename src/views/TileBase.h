@@ -54,6 +54,9 @@ public:
     virtual void startIcon(double /*devicePixelRatio*/) {}
     QRectF boundingRect() const override;
     DropTargetLayer* dropTarget() const { return dropLayer_; }
+    // What the tile shows as itself (its block), in tile coordinates: the focus
+    // ring's place, the menu's anchor, the bounds a screen reader is told.
+    virtual QRectF focusRect() const { return boundingRect(); }
 
     // Fades in from nothing where it stands (a tile that came from another page).
     void fadeIn(const std::optional<Animation>& curve);

@@ -152,6 +152,7 @@ void TileView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
         p->setBrush(white(fill));
         p->drawRoundedRect(b, blockRadius, blockRadius);
     }
+    if (env_.keyFocus.ringsTile(key_)) focusRing(p, b, blockRadius);
     if (selectedT_ > 0) {
         p->setBrush(Qt::NoBrush);
         p->setPen(QPen(selectionColour(0.95 * selectedT_), 2));

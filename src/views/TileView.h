@@ -17,6 +17,7 @@ public:
 
     // The rounded block that takes clicks and menus, in tile coordinates.
     QRectF block() const;
+    QRectF focusRect() const override { return block(); }
     // The rectangle the icon is drawn in (for tests and pictures).
     QRectF iconRect() const;
     const QString& title() const { return title_; }

@@ -1,5 +1,7 @@
 #include "views/ViewSupport.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -57,6 +59,16 @@ void capsule(QPainter* p, const QRectF& r, double fill) {
     p->setBrush(Qt::NoBrush);
     const QRectF o = r.adjusted(0.25, 0.25, -0.25, -0.25);
     p->drawRoundedRect(o, o.height() / 2, o.height() / 2);
+}
+
+void focusRing(QPainter* p, const QRectF& r, double radius) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(selectionColour(1.0), 2));
+    // Inside the rectangle: an item repaints only its own bounds.
+    p->drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max(radius - 1, 0.0), std::max(radius - 1, 0.0));
+    p->restore();
 }
 
 QPoint screenPoint(const QGraphicsItem* item, QPointF local) {

@@ -45,6 +45,15 @@ struct StoreChanges {
 
 class DragController;
 
+// Where the keyboard is: the search field (the default), the star, the sort
+// button, or the grid with one tile under the focus ring.
+enum class KeyTarget { search, star, sort, grid };
+struct KeyFocus {
+    KeyTarget target = KeyTarget::search;
+    std::string tileKey;  // the tile under the ring while target is grid
+    bool ringsTile(const std::string& key) const { return target == KeyTarget::grid && tileKey == key; }
+};
+
 struct ViewEnvironment {
     ViewEnvironment(LauncherStore& s, ViewServices services)
         : store(s), animator(services.animator), icons(services.icons), workers(services.workers),
@@ -60,6 +69,7 @@ struct ViewEnvironment {
     QPointer<QMenu> openMenu;
     // Called as any menu of the launcher closes (the keyboard goes back to the search field).
     std::function<void()> menuClosed;
+    KeyFocus keyFocus;
 
     // Builds a menu of tile commands and opens it at the pointer.
     void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos);
@@ -68,6 +78,8 @@ struct ViewEnvironment {
 
 // A capsule of white at fill opacity with a hairline edge (the top strip's buttons and field).
 void capsule(QPainter* p, const QRectF& r, double fill);
+// The keyboard's focus ring around a rectangle (rounded by radius).
+void focusRing(QPainter* p, const QRectF& r, double radius);
 // The point on screen under a point of an item, for menus.
 QPoint screenPoint(const QGraphicsItem* item, QPointF local);
 

@@ -11,6 +11,7 @@
 
 #include "platform/Memory.h"
 #include "platform/Trace.h"
+#include "views/Accessibility.h"
 #include "views/Symbols.h"
 #include "platform/wayland/WaylandSession.h"
 #include "window/DesktopHints.h"
@@ -18,6 +19,7 @@
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
                                const std::function<void()>& nativeWindowMade, bool searchFieldAtShow)
     : workers_(services.workers) {
+    a11y::install();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
     // live screen. Without one it is opaque: the X server would otherwise

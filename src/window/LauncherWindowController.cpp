@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "platform/qt/QtDockSystem.h"
+#include "views/KeyboardFocus.h"
 #include "window/QtInput.h"
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first)
@@ -108,6 +109,7 @@ bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
+        if (window()->rootView()->keyboard().handleKey(*static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);
         return false;
     case QEvent::Wheel:

@@ -1,0 +1,37 @@
+#pragma once
+// The keyboard's way through the launcher beside the search field: Tab and
+// Shift+Tab between the search field, the star, the sort button and the grid;
+// in the grid the arrows move a focus ring over the tiles (turning the page at
+// its ends), Return or Space presses the tile, the Menu key or Shift+F10 opens
+// its menu. Keys it does not take go on to the store's own handling.
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class LauncherRootView;
+class TileBase;
+
+class KeyboardFocus {
+public:
+    explicit KeyboardFocus(LauncherRootView& root) : root_(root) {}
+    // True when the key was taken.
+    bool handleKey(const QKeyEvent& event);
+    // Puts the keyboard where the focus state says (after a menu, a folder, a showing).
+    void restore();
+    // A new showing starts in the search field.
+    void reset();
+    // The store changed what the grid shows: keep the ring on a tile that is there.
+    void followStore();
+    // The tile the keyboard acts on now: under the ring, else the highlighted search result.
+    TileBase* currentTile() const;
+
+private:
+    void moveTo(int target);
+    void ringTile(const std::string& key);
+    void moveInGrid(int key);
+    // The keys the ring moves over now (the open folder's, else the current page's).
+    std::vector<std::string> gridKeys() const;
+    void openMenu(TileBase* tile);
+    LauncherRootView& root_;
+    std::string openFolderKey_;  // the folder open now, for the ring when it closes
+};

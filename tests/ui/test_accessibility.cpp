@@ -1,0 +1,217 @@
+// The launcher as assistive technology reads it, and the keyboard's way
+// through it beside the search field.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+#include "LauncherUi.h"
+#include "views/KeyboardFocus.h"
+
+using namespace ui_test;
+
+namespace {
+
+QAccessibleInterface* windowTree(LauncherUi& ui) { return QAccessible::queryAccessibleInterface(ui.window()); }
+
+// The first interface under root (depth first) with this role and name.
+QAccessibleInterface* find(QAccessibleInterface* root, QAccessible::Role role, const QString& name) {
+    if (!root) return nullptr;
+    if (root->role() == role && root->text(QAccessible::Name) == name) return root;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* hit = find(root->child(i), role, name)) return hit;
+    return nullptr;
+}
+
+struct Fixture {
+    LauncherUi ui{{"Alpha", "Beta", "Gamma", "Delta"}};
+    Uuid folder = Uuid::random();
+    Fixture() {
+        ui.store().items = std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
+                                                   LaunchItem::app(ui.path("Gamma")), LaunchItem::gap(Uuid::random()),
+                                                   LaunchItem::app(ui.path("Delta"))};
+        ui.store().toggleFavorite(ui.path("Gamma"));
+        ui.show();
+    }
+};
+
+}  // namespace
+
+TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    QAccessibleInterface* window = windowTree(ui);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Tilora");
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    // The search field's line edit has a window of its own; the application lists only the launcher's.
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ui.root()->searchField()->lineEdit());
+    for (int i = 0; i < app->childCount(); ++i) EXPECT_NE(app->child(i), field);
+    EXPECT_GE(app->indexOfChild(window), 0);
+    EXPECT_EQ(app->indexOfChild(field), -1);
+
+    struct Case {
+        QAccessible::Role role;
+        QString name;
+        QString description;  // empty: not checked
+        QString parentName;
+    };
+    const Case cases[] = {
+        {QAccessible::EditableText, "検索", "", "Tilora"},
+        {QAccessible::Button, "お気に入りだけを表示", "", "Tilora"},
+        {QAccessible::ButtonMenu, "並び順を変える", "", "Tilora"},
+        {QAccessible::List, "ページ 1 / 1", "", "Tilora"},
+        {QAccessible::ListItem, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
+        {QAccessible::ListItem, "Gamma", "アプリケーション、お気に入り", "ページ 1 / 1"},
+        {QAccessible::ListItem, "空白", "空白", "ページ 1 / 1"},
+    };
+    const QRect screen(ui.window()->mapToGlobal(QPoint()), ui.window()->size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QAccessibleInterface* iface = find(window, c.role, c.name);
+        ASSERT_TRUE(iface);
+        if (!c.description.isEmpty()) EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+        ASSERT_TRUE(iface->parent());
+        EXPECT_EQ(iface->parent()->text(QAccessible::Name), c.parentName);
+        EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
+        // A page's frame may run past the window's edge; what it holds lies within.
+        if (c.role == QAccessible::List) EXPECT_TRUE(screen.intersects(iface->rect()));
+        else EXPECT_TRUE(screen.contains(iface->rect())) << "bounds off the window";
+        EXPECT_FALSE(iface->rect().isEmpty());
+    }
+    // A tile's bounds are its drawn block, where a click lands on it.
+    QAccessibleInterface* gamma = find(window, QAccessible::ListItem, "Gamma");
+    EXPECT_TRUE(gamma->rect().contains(ui.window()->mapToGlobal(ui.centreOf(ui.key("Gamma")))));
+    EXPECT_EQ(window->childAt(gamma->rect().center().x(), gamma->rect().center().y())->text(QAccessible::Name),
+              "ページ 1 / 1");
+
+    // States: the star checked with favourites only, the sort order as the button's value.
+    QAccessibleInterface* star = find(window, QAccessible::Button, "お気に入りだけを表示");
+    EXPECT_FALSE(star->state().checked);
+    ui.store().setSortOrder(SortOrder::name);
+    ui.settle();
+    EXPECT_EQ(find(window, QAccessible::ButtonMenu, "並び順を変える")->text(QAccessible::Value), "名前");
+    ui.store().toggleFavoritesOnly();
+    ui.settle();
+    EXPECT_TRUE(star->state().checked);
+}
+
+TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
+    LauncherUi ui(appNames(36));
+    ui.show();
+    QAccessibleInterface* window = windowTree(ui);
+    QAccessibleInterface* dots = find(window, QAccessible::PageTabList, "ページ");
+    ASSERT_TRUE(dots);
+    ASSERT_EQ(dots->childCount(), 2);
+    QAccessibleInterface* second = dots->child(1);
+    EXPECT_EQ(second->text(QAccessible::Name), "ページ 2");
+    EXPECT_EQ(second->parent(), dots);
+    EXPECT_FALSE(second->state().selected);
+    EXPECT_FALSE(second->rect().isEmpty());
+    EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ui.settle();
+    EXPECT_EQ(ui.store().page, 1);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+}
+
+TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    QAccessibleInterface* window = windowTree(ui);
+    auto* folderActions = find(window, QAccessible::ListItem, "Tools")->actionInterface();
+    ASSERT_TRUE(folderActions);
+    EXPECT_TRUE(folderActions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    folderActions->doAction(QAccessibleActionInterface::pressAction());
+    ui.settle();
+    QAccessibleInterface* dialog = find(window, QAccessible::Dialog, "Tools");
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->childCount(), 3);
+    EXPECT_EQ(dialog->child(0)->role(), QAccessible::EditableText);
+    EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "フォルダ名");
+    EXPECT_EQ(dialog->child(0)->text(QAccessible::Value), "Tools");
+    EXPECT_EQ(dialog->child(0)->parent(), dialog);
+    EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), "Alpha");
+    EXPECT_EQ(dialog->child(2)->parent(), dialog);
+    ui.key(Qt::Key_Escape);
+
+    ui.type("gam");
+    QAccessibleInterface* results = find(window, QAccessible::List, "検索結果");
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->childCount(), 1);
+    EXPECT_EQ(results->child(0)->parent(), results);
+    EXPECT_TRUE(results->child(0)->state().selected);
+    results->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+
+    ui.show();
+    ui.type("zzz");
+    ASSERT_TRUE(find(window, QAccessible::StaticText, "見つかりません"));
+}
+
+TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    const KeyFocus& focus = ui.root()->environment().keyFocus;
+    const std::string folderKey = itemkey::forFolder(fx.folder);
+    ui.key(Qt::Key_Tab);
+    EXPECT_EQ(focus.target, KeyTarget::star);
+    ui.key(Qt::Key_Space);
+    EXPECT_TRUE(ui.store().favoritesOnly);
+    ui.key(Qt::Key_Space);
+    ui.key(Qt::Key_Tab);
+    EXPECT_EQ(focus.target, KeyTarget::sort);
+    ui.key(Qt::Key_Tab);
+    ASSERT_EQ(focus.target, KeyTarget::grid);
+    EXPECT_EQ(focus.tileKey, folderKey);
+    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Tools")->state().focused);
+
+    // Arrows move the ring; Left and Right at the page's ends stay (one page).
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(focus.tileKey, ui.key("Gamma"));
+    ui.key(Qt::Key_Left);
+    ui.key(Qt::Key_Left);
+    EXPECT_EQ(focus.tileKey, folderKey);
+    EXPECT_EQ(ui.store().page, 0);
+
+    // Menu key and Shift+F10: the ringed tile's menu.
+    ui.key(Qt::Key_Menu);
+    ASSERT_TRUE(ui.root()->environment().openMenu);
+    ui.root()->environment().openMenu->close();
+    ui.settle();
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(ui.root()->environment().openMenu);
+    ui.root()->environment().openMenu->close();
+    ui.settle();
+    EXPECT_EQ(focus.target, KeyTarget::grid) << "closing the menu brings the keyboard back to the grid";
+
+    // Return opens the folder with the ring on its first item; Escape closes it, the ring back on it.
+    ui.key(Qt::Key_Left);
+    ui.key(Qt::Key_Return);
+    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    EXPECT_EQ(focus.tileKey, ui.key("Alpha"));
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(focus.tileKey, ui.key("Beta"));
+    ui.key(Qt::Key_Escape);
+    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_EQ(focus.tileKey, folderKey);
+    EXPECT_EQ(focus.target, KeyTarget::grid);
+
+    // Return on an application launches it.
+    ui.key(Qt::Key_Right);
+    ui.key(Qt::Key_Return);
+    EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+}
+
+TEST(Accessibility, InTheSearchFieldTheKeysStayTheStores) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    // Left and Right turn pages, Up and Down pass on, as without the grid's ring.
+    ui.key(Qt::Key_Right);
+    EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
+    EXPECT_TRUE(ui.root()->environment().keyFocus.tileKey.empty());
+    ui.type("a");
+    ui.key(Qt::Key_Menu);
+    ASSERT_TRUE(ui.root()->environment().openMenu) << "the highlighted result's menu";
+}
