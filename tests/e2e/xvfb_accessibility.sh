@@ -197,6 +197,19 @@ check(pump_until(5, lambda: "計算機" in focused), f"the highlighted result is
 subprocess.run(["xdotool", "key", "--repeat", "8", "--delay", "30", "BackSpace"], check=True)
 check(pump_until(5, lambda: len(page_tiles()) == len(expected)), "erasing the query brings the page back")
 
+# The order changed by keys alone: Tab to the sort button, Return opens its
+# menu, Down and Return choose the next order; the button tells the new one.
+subprocess.run(["xdotool", "key", "Tab", "Tab"], check=True)
+check(pump_until(5, lambda: "focused" in states(sort)), "Tab twice from the search field reaches the sort button")
+before = menus()
+subprocess.run(["xdotool", "key", "Return"], check=True)
+check(pump_until(5, lambda: menus() > before), "Return on the sort button opens its menu")
+subprocess.run(["xdotool", "key", "--delay", "100", "Down", "Down", "Return"], check=True)
+check(pump_until(5, lambda: sort.get_description() not in ("", "オリジナル")),
+      f"choosing from the menu changes the order the button tells: {sort.get_description()!r}")
+check(pump_until(5, lambda: [t.get_name() for t in page_tiles()][:1] != ["道具"]),
+      f"the page follows the new order: {[t.get_name() for t in page_tiles()][:3]}")
+
 # The press action on a tile starts its application.
 target = find(win, "list item", "ターミナル")
 marker = os.path.join(HOME, "launched", "ターミナル.app")
