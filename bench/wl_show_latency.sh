@@ -161,27 +161,13 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 [ -z "$raw" ] || { cp "$results" "$raw"; cp "$log" "$raw.log"; }  # the log has the traces of SHOW_PROBE_TRACE=1
 
 status=0
-python3 - "$results" "$runs" "$count" "$tilora" "$load_before" "$load_after" <<'PY' || status=$?
+python3 -B - "$results" "$runs" "$count" "$tilora" "$load_before" "$load_after" "$here/showing" <<'PY' || status=$?
 import statistics, sys
 path, runs, entries, tilora, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
-rows, other = {}, []
-for line in open(path):
-    words = line.split()
-    if len(words) >= 3 and words[1].isdigit() and "=" in words[2]:
-        rows.setdefault(words[0], {})[int(words[1])] = dict(w.split("=", 1) for w in words[2:] if "=" in w)
-    elif line.strip():
-        other.append(line.strip())
-def values(key, name):
-    out = {}
-    for run, fields in rows.get(key, {}).items():
-        try:
-            out[run] = float(fields[name])
-        except (KeyError, ValueError):
-            pass
-    return out
-def p90(v):
-    s = sorted(v)
-    return s[max(0, -(-9 * len(s) // 10) - 1)]  # nearest rank
+sys.path.insert(0, sys.argv[7])
+from show_summary import floor_outliers, p90, read_results, values
+with open(path) as f:
+    rows, other = read_results(f)
 print(f"Second start to first frame under Wayland: {runs} runs, headless sway 1920x1080, {entries} desktop entries ({tilora})")
 print(f"1-minute load average {before} before, {after} after")
 print("ms from the spawn to the first output frame showing the picture; median and p90")
@@ -189,7 +175,7 @@ missing, medians = [], {}
 for key, name in (("W", "W: Wayland client floor"), ("second", "Tilora second start")):
     cells = []
     for figure in ("first_ms", "settled_ms"):
-        v = list(values(key, figure).values())
+        v = values(rows, key, figure)
         if len(v) < runs:
             missing.append(f"{name}: {figure} in {runs - len(v)} of {runs} runs")
         medians[(key, figure)] = statistics.median(v) if v else None
@@ -201,12 +187,9 @@ if x is not None and y:
     print(f"second start / W: {ratio:.2f}x the floor (target <= 4x: {'met' if ratio <= 4 else 'not met'})")
 else:
     print("second start / W: none")
-floor = values("W", "first_ms")
-if floor:
-    m = statistics.median(floor.values())
-    off = [f"run {r} ({v:.1f} ms)" for r, v in sorted(floor.items()) if v > 3 * m or v < m / 3]
-    if off:
-        print("floor off by more than 3x its median in " + ", ".join(off))
+_, off = floor_outliers(rows, "W")
+if off:
+    print("floor off by more than 3x its median in " + ", ".join(f"run {r} ({v:.1f} ms)" for r, v in off))
 # A grid area that differs almost whole from the reference means the backdrop
 # was read as picture; a floor whose picture stayed on the output spoils the next run.
 for run, fields in sorted(rows.get("second", {}).items()):

@@ -19,12 +19,8 @@
 // SHOW_PROBE_SAVE=FOLDER writes each screenshot there (slow: for a look only). Exit status 0 when every figure was seen, 1 when one was
 // not, 2 on a usage or X error.
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ipc.h>
-#include <sys/resource.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
@@ -36,7 +32,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,44 +40,18 @@
 #include <string>
 #include <vector>
 
-#include "FrameReading.h"
-#include "store/GridGeometry.h"
-#include "store/GridMetrics.h"
+#include "ProbeSupport.h"
 
-extern char** environ;
+const char* const showing::probeName = "tilora_show_probe";
 
 namespace {
 
-double nowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "tilora_show_probe: %s\n", message.c_str());
-    std::exit(2);
-}
-
-std::string ms(std::optional<double> v) {
-    if (!v) return "none";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", *v);
-    return text;
-}
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-struct Options {
-    std::string area = "full";
-    double quietMs = 600;
-    double timeoutMs = 15000;
-    std::string child = "wait";
-    std::string command;
-    std::vector<char*> args;  // after the command word
-};
+using showing::die;
+using showing::ms;
+using showing::nowMs;
+using showing::Options;
+using showing::Rect;
+using showing::Signature;
 
 // A pixel differs from the reference when a channel is off by more than this:
 // the black backdrop has no noise, and a faint first frame of a fade still counts.
@@ -110,7 +79,7 @@ public:
         for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
         screen_ = it.data;
         root_ = screen_->root;
-        area_ = watchedArea(o.area);
+        area_ = showing::watchedArea(o.area, screen_->width_in_pixels, screen_->height_in_pixels, "screen");
 
         // The damage extension wants XFixes negotiated first (its regions).
         if (!xcb_get_extension_data(c_, &xcb_xfixes_id)->present) die("no XFIXES extension");
@@ -149,18 +118,7 @@ public:
 
     int spawn() {
         startWatching();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, 2, 1);  // our standard output is the result line
-        std::vector<char*> argv{options_.args.begin(), options_.args.end()};
-        argv.push_back(nullptr);
-        if (argv.size() < 2) die("spawn: no command");
-        pid_t pid = 0;
-        trigger_ = nowMs();
-        const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (err != 0) die(std::string("cannot start ") + argv[0] + ": " + std::strerror(err));
-        child_ = pid;
+        showing_.trigger = child_.start(options_.args);
         observe(referenceHash_);
         return finishChild();
     }
@@ -178,7 +136,7 @@ public:
         for (std::size_t i = 0; i + 1 < codes.size(); ++i) fakeKey(codes[i], true);
         roundTrip();
         drainDamage();
-        trigger_ = nowMs();
+        showing_.trigger = nowMs();
         fakeKey(codes.back(), true);
         xcb_flush(c_);
         for (std::size_t i = codes.size(); i-- > 0;) fakeKey(codes[i], false);
@@ -191,7 +149,7 @@ public:
         const xcb_keycode_t code = keycode(name);
         roundTrip();
         drainEvents();
-        trigger_ = nowMs();
+        showing_.trigger = nowMs();
         fakeKey(code, true);
         fakeKey(code, false);
         xcb_flush(c_);
@@ -199,7 +157,7 @@ public:
         waitFor([&](xcb_generic_event_t* ev) {
             if ((ev->response_type & 0x7f) != XCB_UNMAP_NOTIFY) return false;
             if (reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->event != root_) return false;
-            unmapped = nowMs() - trigger_;
+            unmapped = nowMs() - showing_.trigger;
             return true;
         }, options_.timeoutMs);
         std::printf("unmapped_ms=%s\n", ms(unmapped).c_str());
@@ -219,7 +177,7 @@ public:
             fakeKey(code, true);
             fakeKey(code, false);
             xcb_flush(c_);
-            trigger_ = nowMs();
+            showing_.trigger = nowMs();
             observe(before, true);
             moved = capture().hash != before;
             if (moved) ++seen;
@@ -229,28 +187,6 @@ public:
     }
 
 private:
-    struct Signature {
-        std::uint64_t hash = 0;
-        std::uint64_t changed = 0;
-    };
-
-    Rect watchedArea(const std::string& spec) const {
-        const int w = screen_->width_in_pixels, h = screen_->height_in_pixels;
-        if (spec == "full") return {0, 0, w, h};
-        if (spec == "grid") {
-            // The pages view sits under the search strip; the grid is framed in the page.
-            const GridMetrics m = gridMetrics(w, h);
-            const geometry::Rect frame = geometry::gridFrame(m, geometry::pageSize(m, w));
-            return {static_cast<int>(frame.x), static_cast<int>(m.searchAreaHeight + frame.y),
-                    static_cast<int>(frame.width), static_cast<int>(frame.height)};
-        }
-        Rect r;
-        if (std::sscanf(spec.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 || r.w <= 0 || r.h <= 0 || r.x < 0 ||
-            r.y < 0 || r.x + r.w > w || r.y + r.h > h)
-            die("--area: full, grid or X,Y,W,H within the screen");
-        return r;
-    }
-
     xcb_keycode_t keycode(const std::string& name) {
         const auto sym = keysymNamed(name);
         if (!sym) die("unknown key " + name);
@@ -329,24 +265,10 @@ private:
 
     Signature capture() {
         grab();
-        Signature s;
-        // Four hash lanes, so the multiplications do not wait on each other.
-        std::uint64_t lane[4] = {1469598103934665603ull, 1099511628211ull, 7809847782465536322ull, 14695981039346656ull};
+        showing::SignatureSum sum(channelThreshold);
         const std::size_t n = reference_.size();
-        std::uint64_t changed = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t v = pixels_[i] & 0xffffffu, r = reference_[i] & 0xffffffu;
-            lane[i & 3] = (lane[i & 3] ^ v) * 1099511628211ull;
-            if (v != r) {
-                const int db = std::abs(static_cast<int>(v & 0xff) - static_cast<int>(r & 0xff));
-                const int dg = std::abs(static_cast<int>((v >> 8) & 0xff) - static_cast<int>((r >> 8) & 0xff));
-                const int dr = std::abs(static_cast<int>(v >> 16) - static_cast<int>(r >> 16));
-                changed += std::max({db, dg, dr}) > channelThreshold;
-            }
-        }
-        s.hash = lane[0] ^ (lane[1] * 31) ^ (lane[2] * 961) ^ (lane[3] * 29791);
-        s.changed = changed;
-        return s;
+        for (std::size_t i = 0; i < n; ++i) sum.add(i, pixels_[i], reference_[i]);
+        return sum.result();
     }
 
     // The screenshot in the shared segment as a PPM file, for a look at what was counted.
@@ -400,27 +322,22 @@ private:
     // for the quiet period after its first change (or after the trigger, with
     // quietFromTrigger), or the time is up. `start` is the hash before the trigger.
     void observe(std::uint64_t start, bool quietFromTrigger = false) {
-        frames_.clear();
-        receipts_.clear();
+        showing_.begin(start, quietFromTrigger);
         captureMs_.clear();
-        changeSeen_ = quietFromTrigger;
-        lastChange_ = trigger_;
-        lastHash_ = start;
         const int fd = xcb_get_file_descriptor(c_);
-        quiet_ = false;
         for (;;) {
             while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
                 handle(ev);
                 free(ev);
             }
             if (xcb_connection_has_error(c_)) die("the X connection broke");
-            reap(false);
+            child_.reap(false);
             const double now = nowMs();
-            if (changeSeen_ && now - lastChange_ >= options_.quietMs) {
-                quiet_ = true;
+            if (showing_.quietAt(now, options_.quietMs)) {
+                showing_.quiet = true;
                 return;
             }
-            if (now - trigger_ >= options_.timeoutMs) return;
+            if (now - showing_.trigger >= options_.timeoutMs) return;
             pollfd p{fd, POLLIN, 0};
             poll(&p, 1, 20);
         }
@@ -434,48 +351,21 @@ private:
             xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
             const Signature s = capture();
             captureMs_.push_back(nowMs() - receipt);
-            if (const char* folder = std::getenv("SHOW_PROBE_SAVE")) save(folder, frames_.size());
-            frames_.push_back({serverToClient(notify->timestamp) - trigger_, s.hash, s.changed});
-            receipts_.push_back(receipt - trigger_);
-            if (s.hash != lastHash_) {
-                lastHash_ = s.hash;
-                lastChange_ = receipt;
-                changeSeen_ = true;
-            }
+            if (const char* folder = std::getenv("SHOW_PROBE_SAVE")) save(folder, showing_.frames.size());
+            showing_.add(serverToClient(notify->timestamp), receipt, s);
         } else if (type == XCB_MAP_NOTIFY) {
             const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(ev);
             if (map->event == root_ && !mapped_) {
-                mapped_ = receipt - trigger_;
+                mapped_ = receipt - showing_.trigger;
                 window_ = map->window;
             }
         }
     }
 
-    void reap(bool block) {
-        if (child_ <= 0 || exited_) return;
-        int status = 0;
-        rusage usage{};
-        const pid_t r = wait4(child_, &status, block ? 0 : WNOHANG, &usage);
-        if (r == child_) {
-            exited_ = true;
-            status_ = status;
-            maxRssKb_ = usage.ru_maxrss;
-        }
-    }
-
     int finishChild() {
-        std::vector<std::pair<std::string, std::string>> extra{{"pid", std::to_string(child_)}};
+        showing::Fields extra{{"pid", std::to_string(child_.pid)}};
         if (options_.child == "kill") {
-            if (!exited_) kill(child_, SIGTERM);
-            const double begin = nowMs();
-            while (!exited_ && nowMs() - begin < 3000) {
-                reap(false);
-                if (!exited_) usleep(5000);
-            }
-            if (!exited_) {
-                kill(child_, SIGKILL);
-                reap(true);
-            }
+            child_.end([&](double limit) { child_.pollExit(limit, 5000); });
             // Its window is gone before the next run looks at the screen.
             if (window_) {
                 bool gone = false;
@@ -487,67 +377,34 @@ private:
                 }, 3000);
             }
         } else if (options_.child == "wait") {
-            const double begin = nowMs();
-            while (!exited_ && nowMs() - begin < options_.timeoutMs) {
-                reap(false);
-                if (!exited_) usleep(2000);
-            }
-            if (exited_) {
-                extra.emplace_back("exit", WIFEXITED(status_) ? std::to_string(WEXITSTATUS(status_))
-                                                              : "signal" + std::to_string(WTERMSIG(status_)));
-                extra.emplace_back("maxrss_kb", std::to_string(maxRssKb_));
-            } else {
-                extra.emplace_back("exit", "running");
-            }
-        } else if (exited_) {
+            child_.pollExit(options_.timeoutMs, 2000);
+            child_.addExitFields(extra);
+        } else if (child_.exited) {
             // Left running, but it ended during the showing.
-            extra.emplace_back("exit", WIFEXITED(status_) ? std::to_string(WEXITSTATUS(status_))
-                                                          : "signal" + std::to_string(WTERMSIG(status_)));
+            extra.emplace_back("exit", child_.exitText());
         }
         int code = report(extra);
-        if (options_.child == "wait" && (!exited_ || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0)) code = 1;
-        if (options_.child == "leave" && exited_) code = 1;
+        if (options_.child == "wait" && !child_.exitedCleanly()) code = 1;
+        if (options_.child == "leave" && child_.exited) code = 1;
         return code;
     }
 
-    int report(const std::vector<std::pair<std::string, std::string>>& extra) {
+    int report(const showing::Fields& extra) {
         // Server time stamps if they agree with the moments the reports were read:
         // never after them, and not far before.
-        bool serverClock = true;
-        double lagMax = 0;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            const double lag = receipts_[i] - frames_[i].ms;
-            lagMax = std::max(lagMax, lag);
-            if (lag < -2 || lag > 200) serverClock = false;
-        }
-        if (!serverClock)
-            for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].ms = receipts_[i];
-
+        const showing::Figures f = showing::readShowing(showing_, -2, area_);
+        const std::vector<showing::Frame>& frames = showing_.frames;
         if (std::getenv("SHOW_PROBE_TRACE")) {
             std::fprintf(stderr, "server clock pinned within %.2f ms; trigger at %.1f ms of the monotonic clock\n",
-                         calibrationRoundTrip_ / 2, trigger_);
-            for (std::size_t i = 0; i < frames_.size(); ++i)
+                         calibrationRoundTrip_ / 2, showing_.trigger);
+            for (std::size_t i = 0; i < frames.size(); ++i)
                 std::fprintf(stderr, "frame %zu: %.1f ms (read at %.1f, screenshot and hash %.1f ms), %llu pixels changed, hash %016llx\n",
-                             i, frames_[i].ms, receipts_[i], captureMs_[i], static_cast<unsigned long long>(frames_[i].changed),
-                             static_cast<unsigned long long>(frames_[i].hash));
+                             i, frames[i].ms, showing_.receipts[i], captureMs_[i], static_cast<unsigned long long>(frames[i].changed),
+                             static_cast<unsigned long long>(frames[i].hash));
         }
-        const showing::Reading r = showing::readFrames(frames_);
-        std::optional<double> first, settled;
-        double settledShare = 0, firstShare = 0;
-        if (r.first) {
-            first = frames_[*r.first].ms;
-            firstShare = static_cast<double>(frames_[*r.first].changed) / static_cast<double>(frames_.back().changed);
-        }
-        if (r.settled && quiet_) settled = frames_[*r.settled].ms;
-        if (!frames_.empty())
-            settledShare = static_cast<double>(frames_.back().changed) / (static_cast<double>(area_.w) * area_.h);
-        std::printf("mapped_ms=%s first_ms=%s settled_ms=%s frames=%zu first_share=%.2f settled_share=%.3f clock=%s "
-                    "lag_max_ms=%.1f",
-                    ms(mapped_).c_str(), ms(first).c_str(), ms(settled).c_str(), frames_.size(), firstShare,
-                    settledShare, serverClock ? "server" : "receipt", lagMax);
-        for (const auto& [k, v] : extra) std::printf(" %s=%s", k.c_str(), v.c_str());
-        std::printf("\n");
-        return mapped_ && first && settled ? 0 : 1;
+        std::printf("mapped_ms=%s ", ms(mapped_).c_str());
+        showing::printFigures(f, frames.size(), "server", extra);
+        return mapped_ && f.first && f.settled ? 0 : 1;
     }
 
     Options options_;
@@ -567,21 +424,11 @@ private:
     double clientBase_ = 0;
     double calibrationRoundTrip_ = 0;
 
-    double trigger_ = 0;
-    std::vector<showing::Frame> frames_;
-    std::vector<double> receipts_;
-    std::vector<double> captureMs_;
+    showing::Showing showing_;
+    std::vector<double> captureMs_;  // how long each screenshot and its hash took
     std::optional<double> mapped_;
     xcb_window_t window_ = 0;
-    std::uint64_t lastHash_ = 0;
-    double lastChange_ = 0;
-    bool changeSeen_ = false;
-    bool quiet_ = false;
-
-    pid_t child_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-    long maxRssKb_ = 0;
+    showing::Child child_;
 };
 
 [[noreturn]] void usage() {
@@ -595,25 +442,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) usage();
-        const char* value = argv[++i];
-        if (arg == "--area") o.area = value;
-        else if (arg == "--quiet-ms") o.quietMs = std::atof(value);
-        else if (arg == "--timeout-ms") o.timeoutMs = std::atof(value);
-        else if (arg == "--child") {
-            o.child = value;
-            if (o.child != "kill" && o.child != "wait" && o.child != "leave") usage();
-        } else usage();
-    }
-    if (i >= argc) usage();
-    o.command = argv[i++];
-    for (; i < argc; ++i) o.args.push_back(argv[i]);
-    if (o.quietMs <= 0 || o.timeoutMs <= 0) usage();
-
+    const std::optional<Options> parsed = showing::parseOptions(argc, argv, {"kill", "wait", "leave"});
+    if (!parsed) usage();
+    const Options& o = *parsed;
     Probe probe(o);
     if (o.command == "spawn") return probe.spawn();
     if (o.args.size() != 1) usage();

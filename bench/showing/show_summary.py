@@ -5,7 +5,8 @@ more than 3x its median, memory and idle CPU. Exit status 1 when a figure is
 missing from any run.
 
 RESULTS has one line a probe run: PATH RUN name=value..., as the probe
-printed it; any other line is a problem the script noted.
+printed it; any other line is a problem the script noted. The readers of
+these lines serve bench/wl_show_latency.sh's summary too.
 """
 import argparse
 import statistics

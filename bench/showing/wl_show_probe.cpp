@@ -15,18 +15,13 @@
 // status 0 when every figure was seen, 1 when one was not, 2 on a usage or
 // Wayland error.
 #include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,44 +30,18 @@
 #include <string>
 #include <vector>
 
-#include "FrameReading.h"
-#include "store/GridGeometry.h"
-#include "store/GridMetrics.h"
+#include "ProbeSupport.h"
 #include "wlr-screencopy-client.h"
 
-extern char** environ;
+const char* const showing::probeName = "tilora_wl_show_probe";
 
 namespace {
 
-double nowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "tilora_wl_show_probe: %s\n", message.c_str());
-    std::exit(2);
-}
-
-std::string ms(std::optional<double> v) {
-    if (!v) return "none";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", *v);
-    return text;
-}
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-struct Options {
-    std::string area = "full";
-    double quietMs = 600;
-    double timeoutMs = 15000;
-    std::string child = "wait";
-    std::vector<char*> args;  // the command and its arguments
-};
+using showing::die;
+using showing::nowMs;
+using showing::Options;
+using showing::Rect;
+using showing::Signature;
 
 // A pixel differs from the reference when a channel is off by more than this.
 // Twice X's: under Wayland no screen is grabbed, and the launcher's plain fill
@@ -109,7 +78,7 @@ public:
         wl_output_add_listener(output_, &outputListener, this);
         wl_display_roundtrip(display_);
         if (outputWidth_ <= 0 || outputHeight_ <= 0) die("the output has no current mode");
-        area_ = watchedArea(o.area);
+        area_ = showing::watchedArea(o.area, outputWidth_, outputHeight_, "output");
         for (Slot& s : slots_) s.probe = this;
     }
 
@@ -117,18 +86,7 @@ public:
 
     int spawn() {
         startWatching();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, 2, 1);  // our standard output is the result line
-        std::vector<char*> argv{options_.args.begin(), options_.args.end()};
-        argv.push_back(nullptr);
-        if (argv.size() < 2) die("spawn: no command");
-        pid_t pid = 0;
-        trigger_ = nowMs();
-        const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (err != 0) die(std::string("cannot start ") + argv[0] + ": " + std::strerror(err));
-        child_ = pid;
+        showing_.trigger = child_.start(options_.args);
         observe();
         return finishChild();
     }
@@ -161,23 +119,6 @@ private:
     static void outputDone(void*, wl_output*) {}
     static void outputScale(void*, wl_output*, std::int32_t) {}
     static void outputText(void*, wl_output*, const char*) {}
-
-    Rect watchedArea(const std::string& spec) const {
-        const int w = outputWidth_, h = outputHeight_;
-        if (spec == "full") return {0, 0, w, h};
-        if (spec == "grid") {
-            // The launcher covers the output; the grid lies as under X.
-            const GridMetrics m = gridMetrics(w, h);
-            const geometry::Rect frame = geometry::gridFrame(m, geometry::pageSize(m, w));
-            return {static_cast<int>(frame.x), static_cast<int>(m.searchAreaHeight + frame.y),
-                    static_cast<int>(frame.width), static_cast<int>(frame.height)};
-        }
-        Rect r;
-        if (std::sscanf(spec.c_str(), "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 || r.w <= 0 || r.h <= 0 || r.x < 0 ||
-            r.y < 0 || r.x + r.w > w || r.y + r.h > h)
-            die("--area: full, grid or X,Y,W,H within the output");
-        return r;
-    }
 
     // --- copies of the watched area
     static const zwlr_screencopy_frame_v1_listener* frameListener() {
@@ -258,31 +199,15 @@ private:
         wl_display_flush(display_);
     }
 
-    struct Signature {
-        std::uint64_t hash = 0;
-        std::uint64_t changed = 0;
-    };
-
     Signature read(const std::uint32_t* pixels) const {
-        Signature sig;
-        std::uint64_t lane[4] = {1469598103934665603ull, 1099511628211ull, 7809847782465536322ull, 14695981039346656ull};
+        showing::SignatureSum sum(channelThreshold);
         const std::size_t rowWords = stride_ / 4;
         for (std::uint32_t y = 0; y < bufferHeight_; ++y) {
             const std::uint32_t* row = pixels + y * rowWords;
             const std::uint32_t* ref = reference_.data() + static_cast<std::size_t>(y) * bufferWidth_;
-            for (std::uint32_t x = 0; x < bufferWidth_; ++x) {
-                const std::uint32_t v = row[x] & 0xffffffu, r = ref[x] & 0xffffffu;
-                lane[x & 3] = (lane[x & 3] ^ v) * 1099511628211ull;
-                if (v != r) {
-                    const int d0 = std::abs(static_cast<int>(v & 0xff) - static_cast<int>(r & 0xff));
-                    const int d1 = std::abs(static_cast<int>((v >> 8) & 0xff) - static_cast<int>((r >> 8) & 0xff));
-                    const int d2 = std::abs(static_cast<int>(v >> 16) - static_cast<int>(r >> 16));
-                    sig.changed += std::max({d0, d1, d2}) > channelThreshold;
-                }
-            }
+            for (std::uint32_t x = 0; x < bufferWidth_; ++x) sum.add(x, row[x], ref[x]);
         }
-        sig.hash = lane[0] ^ (lane[1] * 31) ^ (lane[2] * 961) ^ (lane[3] * 29791);
-        return sig;
+        return sum.result();
     }
 
     void ready(Slot& s, double shown, double receipt) {
@@ -302,14 +227,7 @@ private:
         request(s);
         const Signature sig = read(s.pixels);
         lastHashSeen_ = sig.hash;
-        if (!watching_) return;
-        frames_.push_back({shown - trigger_, sig.hash, sig.changed});
-        receipts_.push_back(receipt - trigger_);
-        if (sig.hash != lastHash_) {
-            lastHash_ = sig.hash;
-            lastChange_ = receipt;
-            changeSeen_ = true;
-        }
+        if (watching_) showing_.add(shown, receipt, sig);
     }
 
     // Runs the event loop for up to `ms`, or until `done` holds.
@@ -330,7 +248,7 @@ private:
                 wl_display_cancel_read(display_);
             }
             if (wl_display_dispatch_pending(display_) < 0) die("the Wayland connection broke");
-            reap(false);
+            child_.reap(false);
         }
     }
 
@@ -347,47 +265,22 @@ private:
         request(slots_[0]);
         request(slots_[1]);
         pump(150, [] { return false; });
-        lastHash_ = referenceHash_;
         watching_ = true;
     }
 
     // Collects frames from the trigger until the watched area has been quiet
     // for the quiet period after its first change, or the time is up.
     void observe() {
-        frames_.clear();
-        receipts_.clear();
-        changeSeen_ = false;
-        lastChange_ = trigger_;
-        pump(options_.timeoutMs, [&] { return changeSeen_ && nowMs() - lastChange_ >= options_.quietMs; });
-        quiet_ = changeSeen_ && nowMs() - lastChange_ >= options_.quietMs;
+        showing_.begin(referenceHash_);
+        pump(options_.timeoutMs, [&] { return showing_.quietAt(nowMs(), options_.quietMs); });
+        showing_.quiet = showing_.quietAt(nowMs(), options_.quietMs);
         watching_ = false;
     }
 
-    void reap(bool block) {
-        if (child_ <= 0 || exited_) return;
-        int status = 0;
-        rusage usage{};
-        const pid_t r = wait4(child_, &status, block ? 0 : WNOHANG, &usage);
-        if (r == child_) {
-            exited_ = true;
-            status_ = status;
-            maxRssKb_ = usage.ru_maxrss;
-        }
-    }
-
-    std::string exitText() const {
-        return WIFEXITED(status_) ? std::to_string(WEXITSTATUS(status_)) : "signal" + std::to_string(WTERMSIG(status_));
-    }
-
     int finishChild() {
-        std::vector<std::pair<std::string, std::string>> extra{{"pid", std::to_string(child_)}};
+        showing::Fields extra{{"pid", std::to_string(child_.pid)}};
         if (options_.child == "kill") {
-            if (!exited_) kill(child_, SIGTERM);
-            pump(3000, [&] { return exited_; });
-            if (!exited_) {
-                kill(child_, SIGKILL);
-                reap(true);
-            }
+            child_.end([&](double limit) { pump(limit, [&] { return child_.exited; }); });
             // Its picture is gone from the output before the next run looks at it.
             const bool back = [&] {
                 pump(3000, [&] { return lastHashSeen_ == referenceHash_; });
@@ -395,56 +288,29 @@ private:
             }();
             extra.emplace_back("restored", back ? "yes" : "no");
         } else {
-            pump(options_.timeoutMs, [&] { return exited_; });
-            if (exited_) {
-                extra.emplace_back("exit", exitText());
-                extra.emplace_back("maxrss_kb", std::to_string(maxRssKb_));
-            } else {
-                extra.emplace_back("exit", "running");
-            }
+            pump(options_.timeoutMs, [&] { return child_.exited; });
+            child_.addExitFields(extra);
         }
         int code = report(extra);
-        if (options_.child == "wait" && (!exited_ || !WIFEXITED(status_) || WEXITSTATUS(status_) != 0)) code = 1;
+        if (options_.child == "wait" && !child_.exitedCleanly()) code = 1;
         return code;
     }
 
-    int report(const std::vector<std::pair<std::string, std::string>>& extra) {
+    int report(const showing::Fields& extra) {
         // The compositor's frame times are of the same monotonic clock; they
         // are used if they agree with the moments the copies were read.
-        bool compositorClock = true;
-        double lagMax = 0;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            const double lag = receipts_[i] - frames_[i].ms;
-            lagMax = std::max(lagMax, lag);
-            if (lag < -0.5 || lag > 200) compositorClock = false;
-        }
-        if (!compositorClock)
-            for (std::size_t i = 0; i < frames_.size(); ++i) frames_[i].ms = receipts_[i];
-
+        const showing::Figures f = showing::readShowing(showing_, -0.5, area_);
+        const std::vector<showing::Frame>& frames = showing_.frames;
         if (std::getenv("SHOW_PROBE_TRACE")) {
             std::fprintf(stderr, "watched area %dx%d at %d,%d of a %dx%d output; trigger at %.1f ms\n", area_.w, area_.h,
-                         area_.x, area_.y, outputWidth_, outputHeight_, trigger_);
-            for (std::size_t i = 0; i < frames_.size(); ++i)
+                         area_.x, area_.y, outputWidth_, outputHeight_, showing_.trigger);
+            for (std::size_t i = 0; i < frames.size(); ++i)
                 std::fprintf(stderr, "frame %zu: %.2f ms (read at %.2f), %llu pixels changed, hash %016llx\n", i,
-                             frames_[i].ms, receipts_[i], static_cast<unsigned long long>(frames_[i].changed),
-                             static_cast<unsigned long long>(frames_[i].hash));
+                             frames[i].ms, showing_.receipts[i], static_cast<unsigned long long>(frames[i].changed),
+                             static_cast<unsigned long long>(frames[i].hash));
         }
-        const showing::Reading r = showing::readFrames(frames_);
-        std::optional<double> first, settled;
-        double firstShare = 0, settledShare = 0;
-        if (r.first) {
-            first = frames_[*r.first].ms;
-            firstShare = static_cast<double>(frames_[*r.first].changed) / static_cast<double>(frames_.back().changed);
-        }
-        if (r.settled && quiet_) settled = frames_[*r.settled].ms;
-        if (!frames_.empty())
-            settledShare = static_cast<double>(frames_.back().changed) / (static_cast<double>(area_.w) * area_.h);
-        std::printf("first_ms=%s settled_ms=%s frames=%zu first_share=%.2f settled_share=%.3f clock=%s lag_max_ms=%.1f",
-                    ms(first).c_str(), ms(settled).c_str(), frames_.size(), firstShare, settledShare,
-                    compositorClock ? "compositor" : "receipt", lagMax);
-        for (const auto& [k, v] : extra) std::printf(" %s=%s", k.c_str(), v.c_str());
-        std::printf("\n");
-        return first && settled ? 0 : 1;
+        showing::printFigures(f, frames.size(), "compositor", extra);
+        return f.first && f.settled ? 0 : 1;
     }
 
     Options options_;
@@ -465,18 +331,8 @@ private:
     std::uint64_t lastHashSeen_ = 0;
     bool watching_ = false;
 
-    double trigger_ = 0;
-    std::vector<showing::Frame> frames_;
-    std::vector<double> receipts_;
-    std::uint64_t lastHash_ = 0;
-    double lastChange_ = 0;
-    bool changeSeen_ = false;
-    bool quiet_ = false;
-
-    pid_t child_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-    long maxRssKb_ = 0;
+    showing::Showing showing_;
+    showing::Child child_;
 };
 
 [[noreturn]] void usage() {
@@ -489,23 +345,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) usage();
-        const char* value = argv[++i];
-        if (arg == "--area") o.area = value;
-        else if (arg == "--quiet-ms") o.quietMs = std::atof(value);
-        else if (arg == "--timeout-ms") o.timeoutMs = std::atof(value);
-        else if (arg == "--child") {
-            o.child = value;
-            if (o.child != "kill" && o.child != "wait") usage();
-        } else usage();
-    }
-    if (i >= argc || std::string(argv[i]) != "spawn") usage();
-    for (++i; i < argc; ++i) o.args.push_back(argv[i]);
-    if (o.quietMs <= 0 || o.timeoutMs <= 0) usage();
-    Probe probe(o);
+    const std::optional<Options> parsed = showing::parseOptions(argc, argv, {"kill", "wait"});
+    if (!parsed || parsed->command != "spawn") usage();
+    Probe probe(*parsed);
     return probe.spawn();
 }
