@@ -19,7 +19,7 @@ export LC_ALL=C.UTF-8
 cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/pkg/tilora_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6dbus6 libicu libmecab2 libxcb1; do
+for lib in libqt6widgets6 libqt6dbus6 libicu libmecab2 libxcb1 libqt6svg6; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
