@@ -21,8 +21,7 @@ QSize parseScreenSize(const QString& text) {
     return {w, h};
 }
 
-QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize screen, const QString& file) {
-    if (!screen.isValid()) return QStringLiteral("画面の大きさが正しくありません");
+void paintLauncher(LauncherStore& store, ViewServices services, QSize screen, QPainter& painter) {
     store.prepareForShow(screen.width(), screen.height());
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -33,13 +32,17 @@ QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize
     store.setVisible(true);
     root->syncNow();
     services.animator.finishAll();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(screen)), scene.sceneRect());
+}
 
+QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize screen, const QString& file) {
+    if (!screen.isValid()) return QStringLiteral("画面の大きさが正しくありません");
     QImage image(screen, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), QSizeF(screen)), scene.sceneRect());
+        paintLauncher(store, services, screen, p);
     }
     QImageWriter writer(file, "png");
     if (!writer.write(image)) return writer.errorString();

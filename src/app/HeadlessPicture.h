@@ -7,9 +7,12 @@
 #include "views/ViewServices.h"
 
 class LauncherStore;
+class QPainter;
 
 // Prepares the store for a screen of that size, draws the shown launcher and
 // writes the picture. Returns an error text, empty on success.
+// Lays the launcher out for a screen of that size, shown and settled, and paints it.
+void paintLauncher(LauncherStore& store, ViewServices services, QSize screen, QPainter& painter);
 QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize screen, const QString& file);
 // The picture run (--render-png): loads the arrangement, lists the
 // applications and writes the picture of a screen of sizeText (1440x900 when

@@ -106,24 +106,8 @@ void activateWith(QWidget* window, const QByteArray& token) {
                    reinterpret_cast<const char*>(&activate));
 
     // The start is complete: the desktop may stop showing it as starting.
-    QByteArray message = "remove: ID=\"";
-    for (char ch : token) {
-        if (ch == '"' || ch == '\\') message += '\\';
-        message += ch;
-    }
-    message += '"';
-    message += '\0';
-    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN"), more = atom(c, "_NET_STARTUP_INFO");
-    for (qsizetype at = 0; at < message.size(); at += 20) {
-        xcb_client_message_event_t part{};
-        part.response_type = XCB_CLIENT_MESSAGE;
-        part.format = 8;
-        part.window = id;
-        part.type = at == 0 ? begin : more;
-        memcpy(part.data.data8, message.constData() + at, static_cast<size_t>(std::min<qsizetype>(20, message.size() - at)));
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&part));
-    }
-    xcb_flush(c);
+    x11::sendStartupInfo(c, id, atom(c, "_NET_STARTUP_INFO_BEGIN"), atom(c, "_NET_STARTUP_INFO"),
+                         "remove: ID=" + x11::startupQuoted(std::string_view(token.constData(), token.size())));
 }
 
 }  // namespace desktop_hints

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "LauncherUi.h"
+#include "app/HeadlessPicture.h"
 #include "platform/Files.h"
 #include "platform/Translations.h"
 #include "views/LauncherRootView.h"
@@ -80,18 +81,9 @@ private:
 };
 
 QStringList drawnTexts(LauncherStore& store, ViewServices services, QSize screen) {
-    store.prepareForShow(screen.width(), screen.height());
-    QGraphicsScene scene;
-    auto* root = new LauncherRootView(store, services);
-    scene.addItem(root);
-    scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
-    root->setViewport(QSizeF(screen));
-    store.setVisible(true);
-    root->syncNow();
-    services.animator.finishAll();
     TextRecorder device(screen);
     QPainter p(&device);
-    scene.render(&p, QRectF(QPointF(0, 0), QSizeF(screen)), scene.sceneRect());
+    paintLauncher(store, services, screen, p);
     p.end();
     return device.texts();
 }

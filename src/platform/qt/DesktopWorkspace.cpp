@@ -17,27 +17,6 @@
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Connection.h"
 
-namespace {
-
-// A value of a startup-notification message, quoted with its backslashes.
-std::string quoted(const std::string& value) {
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-xcb_atom_t atomOn(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
-
 DesktopWorkspace::DesktopWorkspace(SystemLog* log) : LinuxWorkspace(log) {}
 
 DesktopWorkspace::~DesktopWorkspace() {
@@ -75,7 +54,7 @@ std::optional<LinuxWorkspace::StartupIdentity> DesktopWorkspace::beginStartup(co
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
     }
     // The server's time now: a change of one of the window's properties carries it.
-    xcb_atom_t stamp = atomOn(startupConnection_, "_TILORA_TIME");
+    xcb_atom_t stamp = x11::atom(startupConnection_, "_TILORA_TIME");
     xcb_change_property(startupConnection_, XCB_PROP_MODE_APPEND, startupWindow_, stamp, XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(startupConnection_);
     std::uint32_t time = 0;
@@ -89,35 +68,21 @@ std::optional<LinuxWorkspace::StartupIdentity> DesktopWorkspace::beginStartup(co
     gethostname(host, sizeof host - 1);
     const std::string id = "tilora-" + std::to_string(getpid()) + "-" + host + "-" + request.binary + "-" +
                            std::to_string(++launches_) + "_TIME" + std::to_string(time);
-    std::string message = "new: ID=" + quoted(id) + " NAME=" + quoted(request.name) + " BIN=" + quoted(request.binary) +
+    std::string message = "new: ID=" + x11::startupQuoted(id) + " NAME=" + x11::startupQuoted(request.name) + " BIN=" + x11::startupQuoted(request.binary) +
                           " SCREEN=" + std::to_string(x11::displayScreen());
-    if (!request.icon.empty()) message += " ICON=" + quoted(request.icon);
-    if (!request.wmClass.empty()) message += " WMCLASS=" + quoted(request.wmClass);
-    if (!request.applicationId.empty()) message += " APPLICATION_ID=" + quoted(request.applicationId);
+    if (!request.icon.empty()) message += " ICON=" + x11::startupQuoted(request.icon);
+    if (!request.wmClass.empty()) message += " WMCLASS=" + x11::startupQuoted(request.wmClass);
+    if (!request.applicationId.empty()) message += " APPLICATION_ID=" + x11::startupQuoted(request.applicationId);
     sendStartupMessage(message);
     return StartupIdentity{"DESKTOP_STARTUP_ID", id};
 }
 
-void DesktopWorkspace::cancelStartup(const StartupIdentity& identity) { sendStartupMessage("remove: ID=" + quoted(identity.value)); }
+void DesktopWorkspace::cancelStartup(const StartupIdentity& identity) { sendStartupMessage("remove: ID=" + x11::startupQuoted(identity.value)); }
 
 void DesktopWorkspace::sendStartupMessage(const std::string& message) {
     if (!startupConnection_) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(startupConnection_)).data;
-    const xcb_atom_t begin = atomOn(startupConnection_, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atomOn(startupConnection_, "_NET_STARTUP_INFO");
-    // 20 bytes an event, the closing NUL included; the first under its own type.
-    const std::string bytes = message + '\0';
-    for (std::size_t at = 0; at < bytes.size(); at += 20) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 8;
-        event.window = startupWindow_;
-        event.type = at == 0 ? begin : more;
-        std::memcpy(event.data.data8, bytes.data() + at, std::min<std::size_t>(20, bytes.size() - at));
-        xcb_send_event(startupConnection_, 0, screen->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
-                       reinterpret_cast<const char*>(&event));
-    }
-    xcb_flush(startupConnection_);
+    x11::sendStartupInfo(startupConnection_, startupWindow_, x11::atom(startupConnection_, "_NET_STARTUP_INFO_BEGIN"),
+                         x11::atom(startupConnection_, "_NET_STARTUP_INFO"), message);
 }
 
 void DesktopNotifier::notify(const std::string& summary, const std::string& body) {

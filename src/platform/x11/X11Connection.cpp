@@ -2,7 +2,9 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace x11 {
 
@@ -28,6 +30,34 @@ int displayScreen() {
     if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
     std::free(host);
     return screen;
+}
+
+std::string startupQuoted(std::string_view value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void sendStartupInfo(xcb_connection_t* c, xcb_window_t window, xcb_atom_t begin, xcb_atom_t more,
+                     std::string_view message) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (!screens.rem) return;
+    // The closing NUL included; the first event under its own type.
+    std::string bytes(message);
+    bytes += '\0';
+    for (std::size_t at = 0; at < bytes.size(); at += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = at == 0 ? begin : more;
+        std::memcpy(event.data.data8, bytes.data() + at, std::min<std::size_t>(20, bytes.size() - at));
+        xcb_send_event(c, 0, screens.data->root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
 }
 
 }  // namespace x11
