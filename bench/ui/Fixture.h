@@ -41,6 +41,7 @@
 #include "platform/Workers.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "platform/qt/QtPoolWorkers.h"
 #include "platform/qt/QtScheduler.h"
 #include "store/GridGeometry.h"
 #include "store/LauncherStore.h"
@@ -105,8 +106,9 @@ struct Launcher {
     LinuxWorkspace workspace;
     MemoryLog log;
     ThreadWorkers workers;
+    QtPoolWorkers drawingWorkers;  // the icons', as in the program
     IconCache icons{[this](const std::string& path) { return workspace.iconForFile(path); }};
-    IconImages iconImages{icons, workers};
+    IconImages iconImages{icons, drawingWorkers};
     Animator animator;
     std::unique_ptr<LauncherStore> store;
 

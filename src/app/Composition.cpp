@@ -103,7 +103,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
     workspace_ = makeWorkspace(log_);
     icons_ = std::make_unique<IconCache>(
         [workspace = workspace_.get()](const std::string& path) { return workspace->iconForFile(path); });
-    iconImages_ = std::make_unique<IconImages>(*icons_, workers_);
+    iconImages_ = std::make_unique<IconImages>(*icons_, drawingWorkers_);
     animator_ = std::make_unique<Animator>();
     scheduler_ = std::make_unique<QtScheduler>();
     std::optional<std::string> homeText;

@@ -11,6 +11,7 @@
 
 #include "platform/SystemLog.h"
 #include "platform/Workers.h"
+#include "platform/qt/QtPoolWorkers.h"
 #ifndef __APPLE__
 #include "platform/qt/DesktopWorkspace.h"
 #endif
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<QtScheduler> scheduler_;
     ThreadWorkers workers_;
+    QtPoolWorkers drawingWorkers_;  // the icons made ahead: see QtPoolWorkers
     std::unique_ptr<IconCache> icons_;
     std::unique_ptr<IconImages> iconImages_;
     std::unique_ptr<Animator> animator_;

@@ -1,6 +1,7 @@
 #pragma once
 // Work off the main thread: the one way the program runs a job elsewhere.
-// The program gives each job a thread of its own (ThreadWorkers); tests may
+// The program gives each job a thread of its own (ThreadWorkers), and draws
+// pictures ahead on Qt's pool (platform/qt/QtPoolWorkers); tests may
 // use InlineWorkers, which runs a job on the caller's thread, at once or when
 // the test says so.
 #include <cstddef>
