@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,26 @@ public:
     const std::string icon;
 };
 
+// A program to start, as the model worked it out from a desktop entry: the
+// argument list (argv[0] an absolute path), the folder to run it in (empty:
+// the home folder) and what the desktop's startup feedback needs.
+struct ProgramStart {
+    std::vector<std::string> argv;
+    std::string workingDirectory;
+    bool startupNotify = false;  // the program tells the desktop when it is up
+    std::string name, icon, wmClass, applicationId;
+};
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
     // Completion gets an error description, or nothing on success. It may be
-    // called before openApplication returns.
+    // called before the call returns.
     using Completion = std::function<void(const std::optional<std::string>& error)>;
+    // Opens the application bundle at path.
     virtual void openApplication(const std::string& path, Completion completion) = 0;
+    // Starts a program, detached from this process.
+    virtual void startProgram(const ProgramStart& program, Completion completion) = 0;
     virtual void revealInFileManager(const std::string& path) = 0;
     // The icon of the file at path; a generic icon when there is none.
     virtual std::shared_ptr<const IconImage> iconForFile(const std::string& path) = 0;
@@ -44,9 +56,9 @@ public:
 };
 
 // Linux: an application bundle is started by running
-// Contents/MacOS/<CFBundleExecutable>; a desktop entry (a path ending in
-// ".desktop") by running its Exec command line directly, without a shell.
-// Both detached from this process, in the entry's Path or the user's home.
+// Contents/MacOS/<CFBundleExecutable>; a program by running its argument
+// list directly, without a shell. Both detached from this process, in the
+// program's folder or the user's home.
 class SystemLog;
 
 class LinuxWorkspace : public Workspace {
@@ -54,6 +66,7 @@ public:
     // log: where a reveal or an address that nothing can open is told; none: nowhere.
     explicit LinuxWorkspace(SystemLog* log = nullptr) : log_(log) {}
     void openApplication(const std::string& path, Completion completion) override;
+    void startProgram(const ProgramStart& program, Completion completion) override;
     void revealInFileManager(const std::string& path) override;
     std::shared_ptr<const IconImage> iconForFile(const std::string& path) override;
     // Through the desktop's opener.
@@ -68,22 +81,6 @@ public:
     static std::optional<std::string> spawnDetached(const std::vector<std::string>& argv,
                                                     const std::string& workingDirectory = {},
                                                     const std::vector<std::string>& extraEnvironment = {});
-    // What a desktop entry runs: its command, made absolute, and wrapped in
-    // the user's terminal when it asks for one; the folder to run it in; what
-    // the desktop's startup feedback needs.
-    struct EntryCommand {
-        std::vector<std::string> argv;
-        std::string workingDirectory;
-        bool startupNotify = false;  // StartupNotify=true, or a StartupWMClass
-        std::string name, icon, wmClass;
-    };
-    // Either the command or an error text.
-    static std::variant<EntryCommand, std::string> entryCommand(const std::string& entryPath);
-    // The terminal a Terminal=true entry runs in, and the arguments before the
-    // command: xdg-terminal-exec, else x-terminal-emulator, else the first
-    // known terminal found. find looks a program up on PATH.
-    using Finder = std::function<std::optional<std::string>(const std::string& name)>;
-    static std::optional<std::vector<std::string>> terminalPrefix(const Finder& find);
 
 protected:
     // The startup feedback of a launch: the variable and value handed to the

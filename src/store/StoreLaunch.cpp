@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <utility>
+#include <variant>
 
+#include "model/DesktopLaunch.h"
 #include "platform/Text.h"
 
 void LauncherStore::launch(const std::string& path) {
@@ -13,11 +15,18 @@ void LauncherStore::launch(const std::string& path) {
     auto record = std::find_if(records.begin(), records.end(), [&](const AppInfo& a) { return a.path == path; });
     std::string name = record != records.end() ? record->name : std::filesystem::path(path).stem().string();
     SystemLog& log = env_.log;
-    env_.workspace.openApplication(path, [&log, name = std::move(name)](const std::optional<std::string>& error) {
+    auto told = [&log, name = std::move(name)](const std::optional<std::string>& error) {
         if (error)
             log.tell("Tilora: 起動できませんでした: " + *error,
                      text::filledIn(text::localized("「%1」を起動できませんでした"), name), *error);
-    });
+    };
+    if (!desktop_launch::isDesktopEntry(path)) {
+        env_.workspace.openApplication(path, told);
+    } else if (auto program = desktop_launch::programFor(path); auto* failure = std::get_if<std::string>(&program)) {
+        told(*failure);
+    } else {
+        env_.workspace.startProgram(std::get<ProgramStart>(program), told);
+    }
     dismiss();
 }
 

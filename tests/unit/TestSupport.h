@@ -119,12 +119,19 @@ inline fs::path makeBundle(const fs::path& folder, const std::string& name,
     return bundle;
 }
 
-// Records the paths it was asked to open; fails the ones listed in failing.
+// Records the paths it was asked to open and the programs it was asked to
+// start; fails the ones listed in failing.
 class FakeWorkspace : public Workspace {
 public:
     void openApplication(const std::string& path, Completion completion) override {
         opened.push_back(path);
         if (completion) completion(failing.contains(path) ? std::optional<std::string>("cannot open " + path) : std::nullopt);
+    }
+    // Fails a program whose argv[0] is listed in failing.
+    void startProgram(const ProgramStart& program, Completion completion) override {
+        started.push_back(program.argv);
+        const std::string name = program.argv.empty() ? std::string() : program.argv.front();
+        if (completion) completion(failing.contains(name) ? std::optional<std::string>("cannot start " + name) : std::nullopt);
     }
     void revealInFileManager(const std::string& path) override { revealed.push_back(path); }
     std::shared_ptr<const IconImage> iconForFile(const std::string& path) override {
@@ -132,6 +139,7 @@ public:
         return std::make_shared<IconFileImage>(path);
     }
     std::vector<std::string> opened, revealed, iconRequests;
+    std::vector<std::vector<std::string>> started;  // the programs' argument lists
     std::set<std::string> failing;
 };
 

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "model/AppScan.h"
+#include "model/DesktopLaunch.h"
 #include "model/Genres.h"
 #include "formats/DesktopEntry.h"
 #include "platform/Workspace.h"
@@ -224,6 +225,18 @@ TEST(DesktopEntryScan, XdgFoldersInOrderFirstIdWinsAndInfoFromTheEntry) {
     EXPECT_EQ(genreLabelForBundleAt((shared / "kde/konsole.desktop").string()), std::optional<std::string>("ユーティリティ"));
 }
 
+// A desktop entry started as the launcher starts one: the model works out
+// the program, the workspace starts it; the error of either.
+namespace {
+std::optional<std::string> startEntry(LinuxWorkspace& workspace, const fs::path& entryFile) {
+    auto program = desktop_launch::programFor(entryFile.string());
+    if (auto* failure = std::get_if<std::string>(&program)) return *failure;
+    std::optional<std::string> error = "not called";
+    workspace.startProgram(std::get<ProgramStart>(program), [&](const std::optional<std::string>& e) { error = e; });
+    return error;
+}
+}  // namespace
+
 TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
     TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
@@ -238,8 +251,7 @@ TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
     ScopedVariable path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
 
     LinuxWorkspace workspace;
-    std::optional<std::string> error = "not called";
-    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    std::optional<std::string> error = startEntry(workspace, file);
     EXPECT_EQ(error, std::nullopt);
     for (int i = 0; i < 100 && readFile(marker).find('\n') == readFile(marker).rfind('\n'); ++i) ::usleep(20000);
     EXPECT_EQ(readFile(marker), (dir / "work").string() + "\n$(touch " + (dir / "injected").string() + ")\n");
@@ -247,7 +259,7 @@ TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
 
     // A missing program is an error that names it.
     writeFile(file, entry("Name=Tool\nExec=no-such-program-anywhere\n"));
-    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    error = startEntry(workspace, file);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("プログラムが見つかりません: no-such-program-anywhere"), std::string::npos) << *error;
 }
@@ -278,8 +290,7 @@ TEST(DesktopEntryLaunch, StartsInTheHomeFolderWithNothingOfTheLaunchersProcess) 
     auto oldUsr2 = ::signal(SIGUSR2, SIG_IGN);
 
     LinuxWorkspace workspace;
-    std::optional<std::string> error = "not called";
-    workspace.openApplication(file.string(), [&](const std::optional<std::string>& e) { error = e; });
+    std::optional<std::string> error = startEntry(workspace, file);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::signal(SIGUSR2, oldUsr2);
     ::close(held);
@@ -308,7 +319,7 @@ TEST(DesktopEntryLaunch, TheTerminalIsTheDesktopsChoiceElseAKnownOne) {
             if (std::find(c.installed.begin(), c.installed.end(), name) == c.installed.end()) return std::nullopt;
             return "/bin/" + name;
         };
-        EXPECT_EQ(LinuxWorkspace::terminalPrefix(find), c.prefix) << c.installed.front();
+        EXPECT_EQ(desktop_launch::terminalPrefix(find), c.prefix) << c.installed.front();
     }
 
     // An entry that asks for a terminal where there is none says so.
@@ -317,7 +328,7 @@ TEST(DesktopEntryLaunch, TheTerminalIsTheDesktopsChoiceElseAKnownOne) {
     ::chmod((dir / "bin/tool").c_str(), 0755);
     writeFile(dir / "tool.desktop", entry("Name=Tool\nTerminal=true\nExec=tool\n"));
     ScopedVariable path("PATH", (dir / "bin").string());
-    auto command = LinuxWorkspace::entryCommand((dir / "tool.desktop").string());
+    auto command = desktop_launch::programFor((dir / "tool.desktop").string());
     ASSERT_TRUE(std::holds_alternative<std::string>(command));
     EXPECT_NE(std::get<std::string>(command).find("端末が見つかりません"), std::string::npos);
 }

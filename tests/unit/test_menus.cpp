@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
 #include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -344,9 +345,9 @@ TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
     ASSERT_EQ(item.setEnabled(true), std::nullopt);
     EXPECT_TRUE(item.enabled());
     EXPECT_EQ(item.entryFile(), dir / "config/autostart/tilora.desktop");
-    auto command = LinuxWorkspace::entryCommand(item.entryFile().string());
-    ASSERT_TRUE(std::holds_alternative<LinuxWorkspace::EntryCommand>(command)) << std::get<std::string>(command);
-    EXPECT_EQ(std::get<LinuxWorkspace::EntryCommand>(command).argv,
+    auto command = desktop_launch::programFor(item.entryFile().string());
+    ASSERT_TRUE(std::holds_alternative<ProgramStart>(command)) << std::get<std::string>(command);
+    EXPECT_EQ(std::get<ProgramStart>(command).argv,
               (std::vector<std::string>{program.string(), "--background"}));
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "config/autostart"), fs::directory_iterator()), 1);
@@ -375,9 +376,9 @@ TEST(AutostartEntry, StartsTheCommandForTheLauncherItStarts) {
 
     AutostartLoginItem item(dir / "config", launcher.string());
     ASSERT_EQ(item.setEnabled(true), std::nullopt);
-    auto entry = LinuxWorkspace::entryCommand(item.entryFile().string());
-    ASSERT_TRUE(std::holds_alternative<LinuxWorkspace::EntryCommand>(entry)) << std::get<std::string>(entry);
-    EXPECT_EQ(std::get<LinuxWorkspace::EntryCommand>(entry).argv,
+    auto entry = desktop_launch::programFor(item.entryFile().string());
+    ASSERT_TRUE(std::holds_alternative<ProgramStart>(entry)) << std::get<std::string>(entry);
+    EXPECT_EQ(std::get<ProgramStart>(entry).argv,
               (std::vector<std::string>{command.string(), "--background"}));
 }
 

@@ -49,6 +49,41 @@ TEST(StoreLaunch, OpensTheAppDismissesAndLogsOnlyFailures) {
     }
 }
 
+// A desktop entry's program is worked out before the workspace starts it:
+// the entry's command line, the program found on PATH; a broken entry is
+// told like any failed start, and nothing is started.
+TEST(StoreLaunch, ADesktopEntryStartsTheProgramItNamesAndABrokenOneIsTold) {
+    StoreFixture f;
+    LauncherStore& store = f.make();
+    const fs::path tool = f.dir / "bin/tool";
+    writeFile(tool, "#!/bin/sh\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    ScopedVariable path("PATH", (f.dir / "bin").string());
+    const fs::path good = f.dir / "tool.desktop", broken = f.dir / "broken.desktop";
+    writeFile(good, "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool --new-window %U\n");
+    writeFile(broken, "[Desktop Entry]\nType=Application\nName=Broken\nExec=no-such-tool\n");
+    MemoryNotifier notifier;
+    f.log.setNotifier(&notifier);
+
+    store.launch(good.string());
+    EXPECT_EQ(f.workspace.started, (std::vector<Names>{{tool.string(), "--new-window"}}));
+    EXPECT_TRUE(f.workspace.opened.empty());
+    EXPECT_TRUE(f.log.lines.empty());
+
+    store.launch(broken.string());
+    EXPECT_EQ(f.workspace.started.size(), 1u);
+    ASSERT_EQ(f.log.lines.size(), 1u);
+    EXPECT_EQ(f.log.lines[0], "Tilora: 起動できませんでした: プログラムが見つかりません: no-such-tool");
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].summary, "「broken」を起動できませんでした");
+
+    // A program the workspace cannot start is told the same way.
+    f.workspace.failing.insert(tool.string());
+    store.launch(good.string());
+    ASSERT_EQ(f.log.lines.size(), 2u);
+    EXPECT_EQ(f.log.lines[1], "Tilora: 起動できませんでした: cannot start " + tool.string());
+}
+
 TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus) {
     StoreFixture f;
     const fs::path root = f.dir / "Applications";

@@ -115,85 +115,20 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
     return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> LinuxWorkspace::terminalPrefix(const Finder& find) {
-    // xdg-terminal-exec takes the command itself; the others need their
-    // option that ends their own arguments.
-    struct Known {
-        const char* name;
-        std::vector<std::string> before;
-    };
-    static const Known known[] = {
-        {"xdg-terminal-exec", {}},
-        {"x-terminal-emulator", {"-e"}},
-        {"gnome-terminal", {"--"}},
-        {"konsole", {"-e"}},
-        {"xfce4-terminal", {"-x"}},
-        {"mate-terminal", {"-x"}},
-        {"lxterminal", {"-e"}},
-        {"qterminal", {"-e"}},
-        {"tilix", {"-e"}},
-        {"terminator", {"-x"}},
-        {"alacritty", {"-e"}},
-        {"kitty", {}},
-        {"foot", {}},
-        {"xterm", {"-e"}},
-    };
-    for (const Known& k : known) {
-        if (auto program = find(k.name)) {
-            std::vector<std::string> prefix{*program};
-            prefix.insert(prefix.end(), k.before.begin(), k.before.end());
-            return prefix;
-        }
-    }
-    return std::nullopt;
-}
-
-std::variant<LinuxWorkspace::EntryCommand, std::string> LinuxWorkspace::entryCommand(const std::string& entryPath) {
-    auto read = files::readWhole(entryPath, desktop::maxEntryBytes);
-    if (read.status != files::ReadStatus::ok) return read.error + ": " + entryPath;
-    auto entry = desktop::parse(read.data);
-    if (!entry) return text::localized("デスクトップエントリを読めません: ") + entryPath;
-    const desktop::Context context = desktop::Context::fromEnvironment();
-    auto command = desktop::commandLine(*entry, entryPath, context);
-    if (!command) return text::localized("Exec がありません: ") + entryPath;
-    auto program = desktop::findExecutable(command->front(), context.path);
-    if (!program) return text::localized("プログラムが見つかりません: ") + command->front();
-    command->front() = *program;
-    EntryCommand out;
-    out.argv = std::move(*command);
-    out.workingDirectory = entry->string("Path").value_or("");
-    out.wmClass = entry->string("StartupWMClass").value_or("");
-    out.startupNotify = entry->boolean("StartupNotify") || !out.wmClass.empty();
-    out.name = entry->localized("Name", context.locale).value_or(fs::path(entryPath).stem().string());
-    out.icon = entry->string("Icon").value_or("");
-    if (entry->boolean("Terminal")) {
-        auto terminal = terminalPrefix([&](const std::string& name) { return desktop::findExecutable(name, context.path); });
-        if (!terminal) return text::localized("端末が見つかりません: ") + entryPath;
-        out.argv.insert(out.argv.begin(), terminal->begin(), terminal->end());
-    }
-    return out;
+void LinuxWorkspace::startProgram(const ProgramStart& program, Completion completion) {
+    std::optional<StartupIdentity> identity;
+    if (program.startupNotify && !program.argv.empty())
+        identity = beginStartup({program.name, program.icon, fs::path(program.argv.front()).filename().string(),
+                                 program.wmClass, program.applicationId});
+    std::vector<std::string> extra;
+    if (identity) extra.push_back(identity->variable + "=" + identity->value);
+    std::optional<std::string> error = spawnDetached(program.argv, program.workingDirectory, extra);
+    if (error && identity) cancelStartup(*identity);
+    if (completion) completion(error);
 }
 
 void LinuxWorkspace::openApplication(const std::string& path, Completion completion) {
     std::optional<std::string> error;
-    if (path.ends_with(".desktop")) {
-        auto command = entryCommand(path);
-        if (auto* failure = std::get_if<std::string>(&command)) {
-            error = *failure;
-        } else {
-            const EntryCommand& run = std::get<EntryCommand>(command);
-            std::optional<StartupIdentity> identity;
-            if (run.startupNotify)
-                identity = beginStartup({run.name, run.icon, fs::path(run.argv.front()).filename().string(), run.wmClass,
-                                         fs::path(path).stem().string()});
-            std::vector<std::string> extra;
-            if (identity) extra.push_back(identity->variable + "=" + identity->value);
-            error = spawnDetached(run.argv, run.workingDirectory, extra);
-            if (error && identity) cancelStartup(*identity);
-        }
-        if (completion) completion(error);
-        return;
-    }
     auto info = bundle::readInfoPlist(path);
     std::string executable = info ? bundle::stringValue(*info, "CFBundleExecutable").value_or("") : "";
     std::error_code ec;
