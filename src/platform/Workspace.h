@@ -44,7 +44,8 @@ public:
     // Completion gets an error description, or nothing on success. It may be
     // called before the call returns.
     using Completion = std::function<void(const std::optional<std::string>& error)>;
-    // Opens the application bundle at path.
+    // Opens the application bundle at path (a desktop entry's program is
+    // worked out by the model and comes through startProgram).
     virtual void openApplication(const std::string& path, Completion completion) = 0;
     // Starts a program, detached from this process.
     virtual void startProgram(const ProgramStart& program, Completion completion) = 0;

@@ -76,7 +76,8 @@ void IconJobQueue::add(std::shared_ptr<IconJob> job) {
 void IconJobQueue::drain(List& list) {
     // Second to the main thread and the display server while the window is
     // shown: a picture not made in time is made by the paint that needs it.
-    const LowPriority low;
+    // The thread may be a shared one (Qt's pool): lowered only while this runs.
+    const LowPriority low(LowPriority::Thread::shared);
     for (;;) {
         std::shared_ptr<IconJob> next;
         {

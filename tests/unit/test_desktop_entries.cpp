@@ -332,3 +332,74 @@ TEST(DesktopEntryLaunch, TheTerminalIsTheDesktopsChoiceElseAKnownOne) {
     ASSERT_TRUE(std::holds_alternative<std::string>(command));
     EXPECT_NE(std::get<std::string>(command).find("端末が見つかりません"), std::string::npos);
 }
+
+// What the desktop's startup feedback is given comes from the entry; a
+// Terminal=true entry's program runs inside the terminal.
+TEST(DesktopEntryLaunch, TheProgramCarriesItsEntrysStartupFields) {
+    TempDir dir;
+    for (const char* name : {"tool", "xterm"}) {
+        writeFile(dir / "bin" / name, "#!/bin/sh\n");
+        ::chmod((dir / "bin" / name).c_str(), 0755);
+    }
+    ScopedVariable path("PATH", (dir / "bin").string());
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
+    const std::string tool = (dir / "bin/tool").string(), xterm = (dir / "bin/xterm").string();
+    struct Case {
+        const char* keys;
+        bool notify;
+        const char* wmClass;
+        Strings argv;
+    };
+    const Case cases[] = {
+        {"StartupNotify=true\n", true, "", {tool}},
+        {"StartupWMClass=ToolWindow\n", true, "ToolWindow", {tool}},
+        {"StartupNotify=false\n", false, "", {tool}},
+        {"Terminal=true\n", false, "", {xterm, "-e", tool}},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir / "my-tool.desktop",
+                  entry(std::string("Name=Tool\nName[ja]=ツール\nIcon=tool-icon\nExec=tool\n") + c.keys));
+        auto program = desktop_launch::programFor((dir / "my-tool.desktop").string());
+        ASSERT_TRUE(std::holds_alternative<ProgramStart>(program)) << std::get<std::string>(program);
+        const ProgramStart& p = std::get<ProgramStart>(program);
+        EXPECT_EQ(p.argv, c.argv) << c.keys;
+        EXPECT_EQ(p.startupNotify, c.notify) << c.keys;
+        EXPECT_EQ(p.wmClass, c.wmClass) << c.keys;
+        EXPECT_EQ(p.name, "ツール");
+        EXPECT_EQ(p.icon, "tool-icon");
+        EXPECT_EQ(p.applicationId, "my-tool");
+    }
+}
+
+// The feedback a start begins is ended when the program cannot be started.
+TEST(DesktopEntryLaunch, AFailedStartEndsTheFeedbackItBegan) {
+    struct Recording : LinuxWorkspace {
+        std::vector<StartupRequest> begun;
+        std::vector<std::string> cancelled;
+        std::optional<StartupIdentity> beginStartup(const StartupRequest& r) override {
+            begun.push_back(r);
+            return StartupIdentity{"DESKTOP_STARTUP_ID", "id-" + std::to_string(begun.size())};
+        }
+        void cancelStartup(const StartupIdentity& identity) override { cancelled.push_back(identity.value); }
+    } workspace;
+    TempDir dir;
+    ProgramStart program;
+    program.argv = {(dir / "gone/tool").string()};
+    program.startupNotify = true;
+    program.applicationId = "tool";
+    std::optional<std::string> error;
+    workspace.startProgram(program, [&](const std::optional<std::string>& e) { error = e; });
+    ASSERT_TRUE(error);
+    ASSERT_EQ(workspace.begun.size(), 1u);
+    EXPECT_EQ(workspace.begun[0].binary, "tool");
+    EXPECT_EQ(workspace.begun[0].applicationId, "tool");
+    EXPECT_EQ(workspace.cancelled, Strings{"id-1"});
+
+    // A start that works keeps its feedback: the program ends it when it is up.
+    program.argv = {"/bin/true"};
+    error = "not called";
+    workspace.startProgram(program, [&](const std::optional<std::string>& e) { error = e; });
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(workspace.begun.size(), 2u);
+    EXPECT_EQ(workspace.cancelled, Strings{"id-1"});
+}

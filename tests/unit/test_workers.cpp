@@ -4,6 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/LowPriority.h"
 #include "platform/Workers.h"
 
 TEST(Workers, AThreadJobsResultComesThroughItsHandleAndTheHandleWaitsForTheJobAsItGoes) {
@@ -71,4 +76,56 @@ TEST(Workers, InlineWorkersRunAtOnceOrWhenTheTestSays) {
     held.runHeld();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(first.get(), 1);
+}
+
+TEST(LowPriority, TheNiceLimitSaysHowFarBackAThreadMayRaiseItself) {
+    struct Case {
+        int nice;
+        unsigned long long limit;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 0, false},  {0, 19, false}, {0, 20, true}, {5, 15, true},
+        {5, 14, false}, {-5, 25, true}, {0, ~0ull, true},  // unlimited
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LowPriority::niceLimitAllows(c.nice, c.limit), c.allowed) << c.nice << " " << c.limit;
+}
+
+// In a process that cannot raise its priority back (nice limit 0, no
+// CAP_SYS_NICE: a desktop user), a shared thread is left as it is, and the
+// program's own thread is lowered for good.
+TEST(LowPriority, ASharedThreadIsLoweredOnlyWhenItCanBeRaisedBack) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_NICE, &none);
+        if (::geteuid() == 0 && ::setuid(65534) != 0) _exit(3);
+        int seen[3];
+        seen[0] = ::getpriority(PRIO_PROCESS, 0);
+        {
+            const LowPriority shared(LowPriority::Thread::shared);
+            seen[1] = ::getpriority(PRIO_PROCESS, 0);
+        }
+        {
+            const LowPriority own;
+        }
+        seen[2] = ::getpriority(PRIO_PROCESS, 0);
+        (void)!::write(fds[1], seen, sizeof seen);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    int seen[3] = {-100, -100, -100};
+    const ssize_t n = ::read(fds[0], seen, sizeof seen);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof seen));
+    if (seen[0] >= 10) GTEST_SKIP() << "already running at nice " << seen[0];
+    EXPECT_EQ(seen[1], seen[0]) << "the shared thread was lowered";
+    EXPECT_EQ(seen[2], seen[0] + 10) << "the own thread keeps the lower priority it could not undo";
 }

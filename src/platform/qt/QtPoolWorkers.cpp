@@ -1,5 +1,6 @@
 #include "platform/qt/QtPoolWorkers.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 QtPoolWorkers::~QtPoolWorkers() {
@@ -8,12 +9,21 @@ QtPoolWorkers::~QtPoolWorkers() {
 }
 
 void QtPoolWorkers::start(std::function<void()> job) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int wanted = 0;
     {
         const std::lock_guard<std::mutex> hold(lock_);
         ++running_;
+        wanted = QThread::idealThreadCount() + static_cast<int>(running_);
     }
-    QThreadPool::globalInstance()->start([this, job = std::move(job)] {
-        job();
+    // Only ever grown: the pool lets idle threads go by itself.
+    if (pool->maxThreadCount() < wanted) pool->setMaxThreadCount(wanted);
+    pool->start([this, job = std::move(job)]() mutable {
+        {
+            // The job and what it captured are gone before it counts as ended.
+            auto running = std::move(job);
+            running();
+        }
         // Told under the lock: the destructor cannot return between the count and the wake.
         const std::lock_guard<std::mutex> hold(lock_);
         --running_;

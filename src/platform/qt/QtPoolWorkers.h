@@ -16,8 +16,11 @@ public:
     QtPoolWorkers() = default;
     QtPoolWorkers(const QtPoolWorkers&) = delete;
     QtPoolWorkers& operator=(const QtPoolWorkers&) = delete;
-    // Waits for the jobs it started (not for the pool's other work).
+    // Waits for the jobs it started, and for what they hold to be freed (not
+    // for the pool's other work).
     ~QtPoolWorkers() override;
+    // A job may be long: the pool grows by the jobs running here, so that the
+    // slices of the main thread's paints never wait behind them.
     void start(std::function<void()> job) override;
 
 private:
