@@ -271,11 +271,16 @@ TEST(DesktopEntryLaunch, StartsInTheHomeFolderWithNothingOfTheLaunchersProcess) 
     // A descriptor the launcher holds open without close-on-exec, a blocked and an ignored signal.
     const int held = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(held, 3);
+    // The signal lines are read first, by the shell's own builtins: around a
+    // fork the shell blocks every signal for a moment, which a child reading
+    // its status could catch.
     writeFile(script, "#!/bin/sh\n"
+                      "signals=\n"
+                      "while IFS= read -r line; do case $line in Sig[BI][lg][kn]:*) signals=\"$signals$line\n\";; esac; done < /proc/$$/status\n"
                       "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
                       "{ pwd; echo \"$out\"; echo \"$err\";\n"
                       "  [ -e /proc/$$/fd/" + std::to_string(held) + " ] && echo leaked || echo closed;\n"
-                      "  grep -E '^Sig(Blk|Ign):' /proc/$$/status; echo \"id=${DESKTOP_STARTUP_ID-unset}\"; } > \"$1.tmp\"\n"
+                      "  printf '%s' \"$signals\"; echo \"id=${DESKTOP_STARTUP_ID-unset}\"; } > \"$1.tmp\"\n"
                       "mv \"$1.tmp\" \"$1\"\n");
     ::chmod(script.c_str(), 0755);
     const fs::path file = dir / "probe.desktop";
