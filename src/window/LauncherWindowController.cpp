@@ -30,10 +30,15 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
 LauncherWindowController::~LauncherWindowController() {
     removeMonitors();
     if (dockTimer_) dockTimer_->cancel();
+    if (hiding_) hiding_->cancel();
     store_.setDismissHandler(nullptr);
 }
 
 void LauncherWindowController::show() {
+    // A hide still fading out ends here: its end, even when already due, must
+    // not take this showing's panel away.
+    if (hiding_) hiding_->cancel();
+    hiding_ = nullptr;
     const bool onScreen = showing_->run([this] {
         installMonitors();
         startDockTimer();
@@ -48,12 +53,14 @@ void LauncherWindowController::hide() {
     removeMonitors();
     stopDockTimer();
     QPointer<LauncherWindowController> self = this;
-    store_.scheduler().after(0.18, [self] {
+    if (hiding_) hiding_->cancel();
+    hiding_ = store_.scheduler().after(0.18, [self] {
         if (self) self->finishHide();
     });
 }
 
 void LauncherWindowController::finishHide() {
+    hiding_ = nullptr;
     if (store_.visible) return;
     window()->hide();
     store_.prepareForHide();

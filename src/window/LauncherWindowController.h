@@ -74,6 +74,7 @@ private:
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     TaskHandle dockTimer_;
+    TaskHandle hiding_;  // the end of a hide, after the fade
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;
 };

@@ -44,6 +44,16 @@ TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     EXPECT_TRUE(ui.store().visible);
     EXPECT_EQ(ui.store().query.get(), "al") << "the store was not prepared for hiding";
 
+    // A show that comes when the end of hiding is already due (a busy main
+    // queue, or a second start handled first) is not undone by it.
+    ASSERT_TRUE(ui.store().visible);
+    ui.store().scheduler().after(0.18, [&] { ui.controller->show(); });
+    ui.controller->hide();
+    ui.settle(0.18);
+    ui.settle(0.3);
+    EXPECT_TRUE(ui.store().visible);
+    EXPECT_TRUE(ui.panelShown()) << "the end of the earlier hide took the shown panel away";
+
     // A hide before the appearance step has run closes the launcher for good.
     ui.controller->hide();
     ui.settle(0.2);
