@@ -17,6 +17,7 @@
 # Exit status 1 when a figure is missing from any run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tests/tools/headless_sway.sh"
 
 runs=20 pause_ms=1000 raw="" count=500 size=1920x1080
 tilora="" probe="" floor=""
@@ -64,27 +65,11 @@ python3 "$here/../tests/fixtures/make_desktop_entries.py" "$work/share" "$count"
 mkdir -p "$work/empty"
 mkdir -m 700 "$work/runtime"
 
-# sway refuses to run as root: as root it runs as nobody, in a runtime folder
-# of its own, and the programs reach its sockets by path. A black background,
-# as under Xvfb: the launcher's backdrop over it stays black.
+# A black background, as under Xvfb: the launcher's backdrop over it stays black.
 sway_dir="$work/sway"
 mkdir -m 700 "$sway_dir"
 printf 'xwayland disable\noutput HEADLESS-1 resolution %s\noutput * bg #000000 solid_color\n' "$size" >"$sway_dir/config"
-as_compositor_user=()
-if [ "$(id -u)" = 0 ]; then
-  chmod 711 "$work"
-  chown -R 65534:65534 "$sway_dir"
-  as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-env -i PATH="$PATH" HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-  WLR_RENDERER=pixman "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-sway_ready() {
-  kill -0 "$sway_pid" 2>/dev/null || return 1
-  WAYLAND_DISPLAY=$(find "$sway_dir" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
-  SWAYSOCK=$(find "$sway_dir" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
-  [ -n "$WAYLAND_DISPLAY" ] && [ -n "$SWAYSOCK" ] && swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1
-}
+start_headless_sway "$sway_dir" "$work/sway.log" -i PATH="$PATH"
 for _ in $(seq 200); do sway_ready && break; sleep 0.1; done
 sway_ready || { echo "sway did not start:"; tail -n 30 "$work/sway.log"; exit 1; }
 export WAYLAND_DISPLAY SWAYSOCK

@@ -18,6 +18,7 @@
 # usage: wayland_start.sh PATH_TO_TILORA PATH_TO_POINTER_TOOL
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
+source "$(dirname "$0")/../tools/headless_sway.sh"
 pointer=$2
 work=$(mktemp -d)
 pid="" weston_pid="" sway_pid=""
@@ -182,27 +183,11 @@ kill "$weston_pid"
 wait "$weston_pid" 2>/dev/null || true
 weston_pid=""
 
-# --- sway: headless, with a seat whose keyboard wtype makes. sway refuses to
-# run as root: as root it runs as nobody, in its own runtime folder, and the
-# program reaches its socket by path.
+# --- sway: headless, with a seat whose keyboard wtype makes.
 sway_dir="$work/sway"
 mkdir -m 700 "$sway_dir"
 printf 'xwayland disable\noutput HEADLESS-1 resolution 1280x720\nbar {\n  position top\n}\n' >"$sway_dir/config"
-as_compositor_user=()
-if [ "$(id -u)" = 0 ]; then
-  chmod 711 "$work"
-  chown -R 65534:65534 "$sway_dir"
-  as_compositor_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-env HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-sway_ready() {
-  kill -0 "$sway_pid" 2>/dev/null || return 1
-  WAYLAND_DISPLAY=$(find "$sway_dir" -maxdepth 1 -type s -name 'wayland-*' | head -n 1)
-  SWAYSOCK=$(find "$sway_dir" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
-  [ -n "$WAYLAND_DISPLAY" ] && [ -n "$SWAYSOCK" ] && swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1
-}
+start_headless_sway "$sway_dir" "$work/sway.log"
 wait_for 20 sway_ready || compositor_failed sway "$work/sway.log"
 export WAYLAND_DISPLAY SWAYSOCK
 # Another application's window, which the launcher must cover.
@@ -363,9 +348,7 @@ sway_pid=""
 xsockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
 xbefore=$(xsockets)
 printf 'output HEADLESS-1 resolution 1280x720\n' >"$sway_dir/config"
-env HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  "${as_compositor_user[@]}" sway --config "$sway_dir/config" >"$work/sway-x.log" 2>&1 &
-sway_pid=$!
+start_headless_sway "$sway_dir" "$work/sway-x.log"
 new_xsocket() { comm -13 <(echo "$xbefore") <(xsockets) | grep -m1 '^X[0-9]'; }
 xsway_ready() { sway_ready && [ -n "$(new_xsocket)" ]; }
 wait_for 20 xsway_ready || compositor_failed "sway with XWayland" "$work/sway-x.log"
