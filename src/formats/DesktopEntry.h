@@ -15,6 +15,9 @@ namespace desktop {
 // Entry files larger than this are not desktop entries.
 inline constexpr std::size_t maxEntryBytes = 256 * 1024;
 
+// A file that is a desktop entry, by its name: one ending in ".desktop".
+inline bool isEntryFile(const std::string& name) { return name.ends_with(".desktop"); }
+
 // The keys of the [Desktop Entry] group, values as written (escapes kept),
 // viewed in the file's text, which the entry shares. A value that is not
 // valid UTF-8 reads as absent.

@@ -120,7 +120,7 @@ void scanEntrySubfolder(const std::string& base, const std::string& relative, in
     for (const FolderEntry& e : entries) {
         if (e.name.starts_with(".") || !text::isValidUtf8(e.name)) continue;
         const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
-        if (e.name.ends_with(".desktop")) {
+        if (desktop::isEntryFile(e.name)) {
             // An earlier folder's entry of the same ID hides this one, even a hidden one.
             if (!scan.ids.insert(desktop::desktopFileId(rel)).second) continue;
             const std::string full = base + "/" + rel;

@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace desktop_launch {
 
-bool isDesktopEntry(const std::string& path) { return path.ends_with(".desktop"); }
-
 std::optional<std::vector<std::string>> terminalPrefix(const Finder& find) {
     // xdg-terminal-exec takes the command itself; the others need their
     // option that ends their own arguments.

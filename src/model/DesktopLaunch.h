@@ -13,9 +13,6 @@
 
 namespace desktop_launch {
 
-// A path the launcher starts as a desktop entry: one ending in ".desktop".
-bool isDesktopEntry(const std::string& path);
-
 // The program the entry at entryPath starts, or an error text that names
 // what is missing.
 std::variant<ProgramStart, std::string> programFor(const std::string& entryPath);

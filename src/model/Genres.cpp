@@ -49,7 +49,7 @@ std::optional<std::string> genreLabel(std::string_view declaredCategory) {
 }
 
 std::optional<std::string> genreLabelForBundleAt(const std::string& bundlePath) {
-    if (bundlePath.ends_with(".desktop")) return desktop::genreLabelForEntryAt(bundlePath);
+    if (desktop::isEntryFile(bundlePath)) return desktop::genreLabelForEntryAt(bundlePath);
     return genreLabelForBundleAt(AT_FDCWD, bundlePath);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "formats/DesktopEntry.h"
 #include "model/DesktopLaunch.h"
 #include "platform/Text.h"
 
@@ -20,7 +21,7 @@ void LauncherStore::launch(const std::string& path) {
             log.tell("Tilora: 起動できませんでした: " + *error,
                      text::filledIn(text::localized("「%1」を起動できませんでした"), name), *error);
     };
-    if (!desktop_launch::isDesktopEntry(path)) {
+    if (!desktop::isEntryFile(path)) {
         env_.workspace.openApplication(path, told);
     } else if (auto program = desktop_launch::programFor(path); auto* failure = std::get_if<std::string>(&program)) {
         told(*failure);

@@ -162,7 +162,7 @@ void LinuxWorkspace::revealInFileManager(const std::string& path) {
 void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, "アドレスを開けませんでした"); }
 
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
-    if (path.ends_with(".desktop")) {
+    if (desktop::isEntryFile(path)) {
         auto read = files::readWhole(path, desktop::maxEntryBytes);
         auto entry = read.status == files::ReadStatus::ok ? desktop::parse(read.data) : std::nullopt;
         return std::make_shared<ThemeIconImage>(entry ? entry->string("Icon").value_or("") : "");
