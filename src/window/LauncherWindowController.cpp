@@ -53,10 +53,11 @@ void LauncherWindowController::hide() {
     removeMonitors();
     stopDockTimer();
     QPointer<LauncherWindowController> self = this;
-    if (hiding_) hiding_->cancel();
-    hiding_ = store_.scheduler().after(0.18, [self] {
-        if (self) self->finishHide();
-    });
+    // A hide already fading out keeps its own end.
+    if (!hiding_)
+        hiding_ = store_.scheduler().after(0.18, [self] {
+            if (self) self->finishHide();
+        });
 }
 
 void LauncherWindowController::finishHide() {
