@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, then runs Tilora (arguments are passed on, e.g. --background).
+# Sets up what building and running need (no test tools), then runs Tilora (arguments are passed on, e.g. --background).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
