@@ -81,7 +81,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
                 handedOver_ = true;
                 return;
             }
-            log_.log("Tilora: 起動中の確認ができません: " + instance_->error().toStdString());
+            log_.log("Tilora: 起動中の確認ができません: " + instance_->error());
         }
     }
     std::optional<std::filesystem::path> layoutFile;

@@ -2,20 +2,23 @@
 
 #include "platform/Trace.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "app/InstanceHandoff.h"
@@ -41,13 +44,49 @@ bool couldBecomeRequest(const QByteArray& received) {
     return token.size() <= maxTokenSize && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
-// Where the socket file lives: a relative name goes to the temporary folder.
-QString socketPath(const QString& name) {
-    return QString::fromStdString(handoff::socketPath(name.toStdString()));
-}
+// The lock that makes "is the socket dead? then replace it" one step among
+// racing starts: an exclusive flock on a file beside the socket. The kernel
+// lets go of it when its holder dies, so no lock is ever stale. The holder
+// removes the file before it lets go; a start that locked a file already
+// removed (its inode no longer at the path) tries again.
+class StartupLock {
+public:
+    StartupLock(std::string path, int waitMs) : path_(std::move(path)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0) return;
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held {}, named {};
+                if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                    held.st_ino == named.st_ino)
+                    return;
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                release();
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~StartupLock() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());
+        release();
+    }
+    StartupLock(const StartupLock&) = delete;
+    bool held() const { return fd_ >= 0; }
 
-// The lock that makes "is the socket dead? then replace it" one step among racing starts.
-QString lockPath(const QString& name) { return socketPath(name) + QStringLiteral(".lock"); }
+private:
+    void release() {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    std::string path_;
+    int fd_ = -1;
+};
 
 // True when something accepts connections at path (whether or not it answers yet).
 bool someoneListens(const std::string& path) {
@@ -150,16 +189,16 @@ private:
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString name) : name_(std::move(name)) {}
+SingleInstance::SingleInstance(std::string name) : name_(std::move(name)) {}
 
-QString SingleInstance::defaultName() { return QString::fromStdString(handoff::defaultSocketName()); }
+std::string SingleInstance::defaultName() { return handoff::defaultSocketName(); }
 
 bool SingleInstance::isValidActivationToken(const QByteArray& token) {
     return handoff::isValidActivationToken(std::string_view(token.constData(), std::size_t(token.size())));
 }
 
 bool SingleInstance::askRunningToShow(int timeoutMs, const QByteArray& activationToken) {
-    return handoff::askRunningToShow(socketPath(name_).toStdString(),
+    return handoff::askRunningToShow(handoff::socketPath(name_),
                                      std::string_view(activationToken.constData(), std::size_t(activationToken.size())),
                                      timeoutMs);
 }
@@ -174,7 +213,7 @@ void SingleInstance::close() {
     listenFd_ = -1;
     // Only the file this instance made: a later instance may have replaced it.
     struct stat st {};
-    const std::string path = socketPath(name_).toStdString();
+    const std::string path = handoff::socketPath(name_);
     if (::lstat(path.c_str(), &st) == 0 && st.st_dev == socketDevice_ && st.st_ino == socketInode_) ::unlink(path.c_str());
 }
 
@@ -183,10 +222,10 @@ bool SingleInstance::listen() {
     if (listenFd_ >= 0) return true;
 
     // Racing starts take turns here, so one never removes the socket another has just made.
-    QLockFile lock(lockPath(name_));
-    lock.setStaleLockTime(5000);
-    if (!lock.tryLock(3000)) {
-        error_ = QStringLiteral("could not take the start-up lock %1").arg(lockPath(name_));
+    const std::string path = handoff::socketPath(name_);
+    const StartupLock lock(path + ".lock", 3000);
+    if (!lock.held()) {
+        error_ = "could not take the start-up lock " + path + ".lock: " + std::strerror(errno);
         return false;
     }
 
@@ -194,15 +233,14 @@ bool SingleInstance::listen() {
     // instance's socket included: so look first. Something that accepts is a
     // live instance; anything else was left behind by a run that ended without
     // closing it, and is replaced.
-    const std::string path = socketPath(name_).toStdString();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && someoneListens(path)) {
-        error_ = QStringLiteral("another instance is running on %1").arg(name_);
+        error_ = "another instance is running on " + name_;
         return false;
     }
     const int fd = listenPrivately(path);
     if (fd < 0) {
-        error_ = QStringLiteral("cannot listen on %1: %2").arg(name_, QString::fromLocal8Bit(std::strerror(errno)));
+        error_ = "cannot listen on " + name_ + ": " + std::strerror(errno);
         return false;
     }
     if (::lstat(path.c_str(), &st) == 0) {

@@ -2,7 +2,7 @@
 // One running Tilora per user: a second start asks the running one to show
 // itself over a local socket that only the user can reach, then exits.
 #include <QObject>
-#include <QString>
+#include <string>
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -10,15 +10,16 @@ class QSocketNotifier;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // name: the local socket's name or full path; by default a path in the user's
+    // name: the local socket's name or full path, as the system's bytes (the
+    // runtime folder's path need not be UTF-8); by default a path in the user's
     // runtime folder ($XDG_RUNTIME_DIR), tests pass their own.
     // The socket file is removed when the instance is destroyed.
-    explicit SingleInstance(QString name = defaultName());
+    explicit SingleInstance(std::string name = defaultName());
     ~SingleInstance() override;
 
     // "tilora-<user id>" in the user's private runtime folder when there is one,
     // else the bare name (the platform's temporary folder).
-    static QString defaultName();
+    static std::string defaultName();
 
     // Asks a running instance to show itself. True only when one replied within
     // timeoutMs (this process should then exit 0). Blocks; needs no event loop.
@@ -35,7 +36,7 @@ public:
     // over. False, with a reason in error(), when listening failed, in particular
     // when another instance is live: the caller should then ask it to show.
     bool listen();
-    QString error() const { return error_; }
+    const std::string& error() const { return error_; }
 
 signals:
     // activationToken: empty, or the second start's startup-notification identity.
@@ -45,8 +46,8 @@ private:
     void accept();
     void close();
 
-    QString name_;
-    QString error_;
+    std::string name_;
+    std::string error_;
     // The listening socket (plain POSIX: the toolkit's network library is not loaded for one socket).
     int listenFd_ = -1;
     QSocketNotifier* incoming_ = nullptr;

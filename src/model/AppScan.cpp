@@ -9,6 +9,7 @@
 
 #include "model/ScanParts.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 using namespace scan_detail;
 
@@ -41,6 +42,8 @@ std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home) {
 #endif
     return roots;
 }
+
+bool isArrangeableRoot(const ScanRoot& root) { return text::isValidUtf8(root.path); }
 
 namespace {
 // Whether nothing the last full scan saw changed: nothing came from the watch
@@ -103,11 +106,10 @@ std::vector<AppInfo> scanApplications(const std::vector<ScanRoot>& roots, std::v
     const std::size_t unlistedBefore = unlisted ? unlisted->size() : 0;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         const ScanRoot& root = roots[i];
-        if (pass) {
-            // A root that cannot be opened keeps this stamp: a root made later differs from it.
-            cache->watched.rootStamps[i] = files::stampOf(root.path);
-            pass->opening = &cache->watched.rootStamps[i];
-        }
+        // A root that cannot be opened keeps this stamp: a root made later differs from it.
+        if (pass) cache->watched.rootStamps[i] = files::stampOf(root.path);
+        if (!isArrangeableRoot(root)) continue;
+        if (pass) pass->opening = &cache->watched.rootStamps[i];
         if (root.kind == ScanRoot::Kind::bundles)
             scanBundles(root.path, root.depth, taken, result, unlisted, cache, pass ? &*pass : nullptr);
         else

@@ -28,6 +28,13 @@ struct ScanRoot {
 // $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 std::vector<ScanRoot> defaultScanRoots(const std::optional<std::string>& home);
 
+// Whether a root's applications can be arranged: their paths are kept in the
+// layout file as they are, and it is JSON, UTF-8 text. A root whose path is
+// not UTF-8 (a data folder such as ".../caf\xe9/share", or such a home
+// folder) is left out of the scan; the names below a root are checked as
+// they are listed.
+bool isArrangeableRoot(const ScanRoot& root);
+
 // What a scan keeps for the next one: for each desktop entry and bundle, the
 // stamps of the files it was made from and the record made, so that a file
 // whose stamps are unchanged is not read and parsed again.
@@ -82,6 +89,7 @@ struct ScanCache {
     std::size_t foldersListed = 0;
 };
 
+// Roots that are not arrangeable (isArrangeableRoot) give nothing.
 // unlisted, when given, receives the folders that exist but could not be
 // listed (no permission, I/O error): their applications are unknown, not gone.
 // cache, when given, spares reading the files that did not change since the

@@ -2,11 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Text.h"
+
 using nlohmann::json;
 
 namespace {
 
-void appendString(std::string& out, std::string_view s) {
+void appendString(std::string& out, std::string_view raw) {
+    // A byte that is not UTF-8 would make the whole file unreadable: such a
+    // sequence is written as U+FFFD (the scan keeps such paths out of the
+    // arrangement; this is the last guard).
+    std::string mended;
+    std::string_view s = raw;
+    if (!text::isValidUtf8(raw)) s = mended = text::replacingInvalidUtf8(raw);
     out += '"';
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);

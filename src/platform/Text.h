@@ -24,4 +24,6 @@ inline std::string filledIn(std::string pattern, std::string_view value) {
     return pattern;
 }
 bool isValidUtf8(std::string_view s);
+// s with each byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string replacingInvalidUtf8(std::string_view s);
 }  // namespace text

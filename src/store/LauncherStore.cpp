@@ -50,7 +50,11 @@ LauncherStore::LauncherStore(StoreEnvironment env)
       layout_(env_.layoutFile, env_.log),
       drag_(*this),
       lastWheelFlip_(-std::numeric_limits<double>::infinity()),
-      self_(this, [](LauncherStore*) {}) {}
+      self_(this, [](LauncherStore*) {}) {
+    for (const ScanRoot& root : env_.scanRoots)
+        if (!isArrangeableRoot(root))
+            env_.log.log("Tilora: パスが UTF-8 でないフォルダのアプリは並びに保存できないため読みません: " + root.path);
+}
 
 // Delayed work sees the store gone from here on; the drag engine then cancels its timers.
 LauncherStore::~LauncherStore() { self_.reset(); }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/Text.h"
+
 LayoutPersistence::LayoutPersistence(std::optional<std::filesystem::path> file, SystemLog& log)
     : file_(std::move(file)), log_(log) {}
 
@@ -57,17 +59,21 @@ void LayoutPersistence::save(const std::vector<LaunchItem>& items, const std::se
     if (stamp_ && bytes == onDisk_ && files::stampOf(file.string()) == stamp_) return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-        log_.log("Tilora: 並びを保存できませんでした: " + ec.message() + " (" + file.parent_path().string() + ")");
-        return;
-    }
+    if (ec) return failed(ec.message() + " (" + file.parent_path().string() + ")");
     if (auto err = files::writeAtomically(file, bytes)) {
-        log_.log("Tilora: 並びを保存できませんでした: " + *err);
         stamp_.reset();
         saved_.reset();
-        return;
+        return failed(*err);
     }
+    failureTold_ = false;
     onDisk_ = std::move(bytes);
     stamp_ = files::stampOf(file.string());
     saved_ = SavedState{items, hidden, favorites};
+}
+
+void LayoutPersistence::failed(const std::string& cause) {
+    const std::string line = "Tilora: 並びを保存できませんでした: " + cause;
+    if (std::exchange(failureTold_, true)) return log_.log(line);
+    log_.tell(line, text::localized("並びを保存できません"),
+              text::localized("並べ替えやお気に入りは、保存できるようになるまで残りません。") + "\n" + cause);
 }

@@ -32,6 +32,8 @@ public:
 
     // Writes the arrangement, unless the file already holds these bytes and
     // is unchanged since. While saves are held it only notes that one is due.
+    // Every failure is logged; the first of a run of failures (until a save
+    // succeeds again) is also told to the user: what they arrange is not kept.
     void save(const std::vector<LaunchItem>& items, const std::set<std::string>& hidden,
               const std::vector<std::string>& favorites);
     void holdSaves() { held_ = true; }
@@ -39,8 +41,11 @@ public:
     bool releaseSaves();
 
 private:
+    void failed(const std::string& cause);
+
     std::optional<std::filesystem::path> file_;
     SystemLog& log_;
+    bool failureTold_ = false;
     bool loadedFromDisk_ = false;
     bool held_ = false;
     bool due_ = false;

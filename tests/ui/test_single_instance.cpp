@@ -9,11 +9,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -39,15 +39,15 @@ T offMainThread(std::function<T()> work, int limitMs = 5000) {
     return result;
 }
 
-bool askFromAnotherProcess(const QString& name) {
+bool askFromAnotherProcess(const std::string& name) {
     return offMainThread<bool>([&] { return SingleInstance(name).askRunningToShow(); });
 }
 
 // What a raw client gets back for `payload`: the bytes until the server hangs up.
-QByteArray rawExchange(const QString& name, const QByteArray& payload) {
+QByteArray rawExchange(const std::string& name, const QByteArray& payload) {
     return offMainThread<QByteArray>([&] {
         QLocalSocket s;
-        s.connectToServer(name);
+        s.connectToServer(QString::fromStdString(name));
         if (!s.waitForConnected(1000)) return QByteArray("no connection");
         if (!payload.isEmpty()) {
             s.write(payload);
@@ -65,7 +65,7 @@ QByteArray rawExchange(const QString& name, const QByteArray& payload) {
 
 struct Fixture {
     TempDir dir;
-    QString name = QString::fromStdString((dir / "tilora.sock").string());
+    std::string name = (dir / "tilora.sock").string();
 };
 
 // A socket file left by a process that died without removing it.
@@ -88,10 +88,10 @@ TEST(SingleInstance, RunningInstanceAnswersAndIsPrivate) {
         SingleInstance running(f.name);
         int shown = 0;
         QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
-        ASSERT_TRUE(running.listen()) << running.error().toStdString();
+        ASSERT_TRUE(running.listen()) << running.error();
 
         struct stat st{};
-        ASSERT_EQ(::stat(f.name.toLocal8Bit().constData(), &st), 0);
+        ASSERT_EQ(::stat(f.name.c_str(), &st), 0);
         EXPECT_TRUE(S_ISSOCK(st.st_mode));
         EXPECT_EQ(st.st_mode & 077, 0u) << "group or others can reach the socket";
 
@@ -99,7 +99,7 @@ TEST(SingleInstance, RunningInstanceAnswersAndIsPrivate) {
         EXPECT_TRUE(askFromAnotherProcess(f.name));
         EXPECT_EQ(shown, 2);
     }
-    EXPECT_FALSE(QFileInfo::exists(f.name)) << "the socket outlives its instance";
+    EXPECT_FALSE(std::filesystem::exists(f.name)) << "the socket outlives its instance";
 }
 
 TEST(SingleInstance, SecondInstanceDoesNotTakeTheSocket) {
@@ -111,10 +111,38 @@ TEST(SingleInstance, SecondInstanceDoesNotTakeTheSocket) {
 
     SingleInstance second(f.name);
     EXPECT_FALSE(second.listen());
-    EXPECT_FALSE(second.error().isEmpty());
+    EXPECT_FALSE(second.error().empty());
     // The first one still gets the requests.
     EXPECT_TRUE(askFromAnotherProcess(f.name));
     EXPECT_EQ(shown, 1);
+}
+
+// The runtime folder's path is bytes, not text: a byte that is not UTF-8 in it
+// still gives one running instance that a second start reaches, at that path.
+TEST(SingleInstance, RuntimeFolderThatIsNotUtf8) {
+    TempDir dir;
+    const std::string runtime = dir.str() + "/caf\xe9-run";
+    ASSERT_TRUE(std::filesystem::create_directory(runtime));
+    ScopedVariable variable("XDG_RUNTIME_DIR", runtime);
+    const std::string name = SingleInstance::defaultName();
+    ASSERT_EQ(name.rfind(runtime + "/", 0), 0u) << name;
+
+    SingleInstance running;
+    int shown = 0;
+    QObject::connect(&running, &SingleInstance::showRequested, [&] { ++shown; });
+    ASSERT_TRUE(running.listen()) << running.error();
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+    SingleInstance second;
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(askFromAnotherProcess(name));
+    EXPECT_EQ(shown, 1);
+    // Only the socket stays in the folder: the start-up lock goes with its holder.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(runtime)) left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{name});
 }
 
 TEST(SingleInstance, LeftoverFileIsTakenOver) {
@@ -124,14 +152,14 @@ TEST(SingleInstance, LeftoverFileIsTakenOver) {
     };
     for (const auto& leave : leftovers) {
         Fixture f;
-        leave(f.name.toStdString());
-        ASSERT_TRUE(QFileInfo::exists(f.name));
+        leave(f.name);
+        ASSERT_TRUE(std::filesystem::exists(f.name));
         EXPECT_FALSE(SingleInstance(f.name).askRunningToShow(300));
 
         SingleInstance next(f.name);
         int shown = 0;
         QObject::connect(&next, &SingleInstance::showRequested, [&] { ++shown; });
-        ASSERT_TRUE(next.listen()) << next.error().toStdString();
+        ASSERT_TRUE(next.listen()) << next.error();
         EXPECT_TRUE(askFromAnotherProcess(f.name));
         EXPECT_EQ(shown, 1);
     }
@@ -140,7 +168,7 @@ TEST(SingleInstance, LeftoverFileIsTakenOver) {
 TEST(SingleInstance, RacingStartsOverALeftoverLeaveExactlyOneRunning) {
     for (int round = 0; round < 10; ++round) {
         Fixture f;
-        deadSocketAt(f.name.toStdString());
+        deadSocketAt(f.name);
         std::atomic<int> ready{0}, done{0}, wins{0};
         std::atomic<bool> go{false}, checked{false};
         auto start = [&] {
@@ -160,7 +188,7 @@ TEST(SingleInstance, RacingStartsOverALeftoverLeaveExactlyOneRunning) {
         while (done < 2) QThread::msleep(1);
         EXPECT_EQ(wins.load(), 1) << "round " << round;
         QLocalSocket probe;
-        probe.connectToServer(f.name);
+        probe.connectToServer(QString::fromStdString(f.name));
         EXPECT_TRUE(probe.waitForConnected(1000)) << "round " << round;
         probe.abort();
         checked = true;

@@ -244,6 +244,42 @@ TEST(AppScan, SkipsNamesThatAreNotUtf8AndKeepsUnusualValidOnes) {
     }
 }
 
+// A root whose path is not UTF-8 (a data folder or a home folder with such a
+// byte) gives nothing: its applications' paths could not be kept in the
+// layout. The same with the cache, at a full scan and at one that is not.
+TEST(AppScan, RootsWhosePathIsNotUtf8AreLeftOut) {
+    TempDir dir;
+    const std::string desktopEntry = "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\n";
+    std::vector<ScanRoot> roots;
+    std::set<std::string> expected;
+    const struct {
+        const char* folder;
+        bool arrangeable;
+    } cases[] = {
+        {"caf\xe9", false},           // Latin-1
+        {"half\xE3\x81", false},      // a sequence cut short
+        {"overlong\xC0\xAF", false},  // an overlong "/"
+        {"surrogate\xED\xA0\x80", false},
+        {"café", true},
+    };
+    for (const auto& c : cases) {
+        const fs::path base = dir / c.folder;
+        makeBundle(base / "Applications", "Editor");
+        writeFile(base / "share/applications/editor.desktop", desktopEntry);
+        roots.push_back({(base / "Applications").string(), 2});
+        roots.push_back({(base / "share/applications").string(), 0, ScanRoot::Kind::desktopEntries});
+        EXPECT_EQ(isArrangeableRoot(roots.back()), c.arrangeable) << c.folder;
+        if (c.arrangeable) {
+            expected.insert((base / "Applications/Editor.app").string());
+            expected.insert((base / "share/applications/editor.desktop").string());
+        }
+    }
+    EXPECT_EQ(pathSet(scanApplications(roots)), expected);
+    ScanCache cache;
+    EXPECT_EQ(pathSet(scanApplications(roots, nullptr, &cache)), expected);
+    EXPECT_EQ(pathSet(scanApplications(roots, nullptr, &cache)), expected);
+}
+
 TEST(AppScan, MissingRootsAndRootsThatAreFilesContributeNothing) {
     TempDir dir;
     makeBundle(dir / "Apps", "Editor");

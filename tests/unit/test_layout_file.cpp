@@ -107,6 +107,30 @@ TEST(LayoutFileEncode, RoundTripsAwkwardStrings) {
     EXPECT_EQ(back.favorites, std::vector<std::string>{path});
 }
 
+// Whatever bytes reach the writer, the file reads back: each sequence that is
+// not UTF-8 is written as U+FFFD, the rest as it was.
+TEST(LayoutFileEncode, BytesThatAreNotUtf8NeverMakeAnUnreadableFile) {
+    const struct {
+        std::string given, written;
+    } cases[] = {
+        {"/caf\xe9/share/applications/a.desktop", "/caf\xEF\xBF\xBD/share/applications/a.desktop"},
+        {"/half\xE3\x81.app", "/half\xEF\xBF\xBD.app"},
+        {"/two\xFF\xFE.app", "/two\xEF\xBF\xBD\xEF\xBF\xBD.app"},
+        {"/caf\xC3\xA9/ok.app", "/caf\xC3\xA9/ok.app"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const Uuid id = Uuid::random();
+        const std::string json = encodeLayout({LaunchItem::app(c.given), LaunchItem::folder(AppFolder{id, c.given, {c.given}})},
+                                              {c.given}, {c.given});
+        SavedLayout back = decoded(json);
+        EXPECT_EQ(back.items, (std::vector<LaunchItem>{LaunchItem::app(c.written),
+                                                       LaunchItem::folder(AppFolder{id, c.written, {c.written}})}));
+        EXPECT_EQ(back.hidden, std::vector<std::string>{c.written});
+        EXPECT_EQ(back.favorites, std::vector<std::string>{c.written});
+    }
+}
+
 TEST(LayoutFileEncode, EmptyLayoutStillWritesAllThreeArrays) {
     auto json = nlohmann::json::parse(encodeLayout({}, {}, {}));
     for (const char* member : {"items", "hidden", "favorites"}) {

@@ -358,6 +358,22 @@ TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
     EXPECT_EQ(item.setEnabled(false), std::nullopt);  // already gone
 }
 
+// A program whose path is not UTF-8 cannot be named in a desktop entry
+// (UTF-8 text): the login item is refused with its reason, nothing written.
+TEST(AutostartEntry, AProgramPathThatIsNotUtf8IsRefused) {
+    TempDir dir;
+    for (const std::string folder : {"caf\xe9", "surrogate\xED\xA0\x80", "overlong\xC0\xAF"}) {
+        const fs::path program = dir / folder / "tilora";
+        writeFile(program, "#!/bin/sh\n");
+        fs::permissions(program, fs::perms::owner_all);
+        AutostartLoginItem item(dir / "config", program.string());
+        const auto error = item.setEnabled(true);
+        ASSERT_TRUE(error.has_value()) << folder;
+        EXPECT_TRUE(error->starts_with("起動するプログラムのパスが使えません")) << *error;
+        EXPECT_FALSE(fs::exists(item.entryFile())) << folder;
+    }
+}
+
 // The launcher runs from libexec/tilora/, started by the tilora command: a
 // session starts the command, which hands over to a running launcher.
 TEST(AutostartEntry, StartsTheCommandForTheLauncherItStarts) {

@@ -394,6 +394,34 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
     }
 }
 
+// A data folder whose path is not UTF-8: its applications are left out with
+// one log line, and what is saved reads back at the next start, arrangement kept.
+TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
+    f.install({"A", "B"});
+    const fs::path odd = f.dir / "caf\xe9/Applications";
+    makeBundle(odd, "Odd");
+    f.roots.push_back({odd.string(), 2});
+    LauncherStore& store = f.start();
+    ASSERT_EQ(f.log.lines.size(), 1u);
+    EXPECT_NE(f.log.lines[0].find(odd.string()), std::string::npos) << f.log.lines[0];
+    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    store.favorites = {f.path("B")};
+    store.items = arrangement(f.root, {"B", "_", "A"});
+    store.save();
+
+    // The next start.
+    f.store.reset();
+    f.log.lines.clear();
+    f.make();
+    f.store->load();
+    EXPECT_TRUE(f.store->loadedFromDisk());
+    f.store->reload();
+    EXPECT_EQ(describe(f.store->items), (Names{"B", "_", "A"}));
+    EXPECT_EQ(f.store->favorites.get(), (Names{f.path("B")}));
+    EXPECT_EQ(f.filesBesideLayout(), std::vector<fs::path>{*f.layoutFile});
+    EXPECT_EQ(f.log.lines.size(), 1u);
+}
+
 // ---- save ----
 
 TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) {
@@ -418,6 +446,8 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         Installed f;
         f.install({"A", "B"});
         const fs::path blocker = c.block(f.dir);
+        MemoryNotifier notifier;
+        f.log.setNotifier(&notifier);
         LauncherStore& store = f.make();
 
         store.reload();
@@ -425,11 +455,15 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: 並びを保存できませんでした: ")) << f.log.lines[0];
         EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
         EXPECT_TRUE(store.loadedFromDisk());
+        // The user hears of it once, not at every save.
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
 
         const auto itemsBefore = store.items.get();
         AnnouncementCounter announced(store);
         store.save();
         EXPECT_EQ(f.log.lines.size(), 2u);
+        EXPECT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(announced.total(), 0);
         EXPECT_EQ(store.items.get(), itemsBefore);
 
@@ -438,11 +472,50 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         fs::remove_all(blocker);
         store.save();
         EXPECT_EQ(f.log.lines.size(), 2u);
+        EXPECT_EQ(notifier.notices.size(), 1u);
         SavedLayout saved = readLayout(*f.layoutFile);
         EXPECT_EQ(saved.items, store.items.get());
         EXPECT_EQ(saved.hidden, (Names{f.path("B")}));
         EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
     }
+}
+
+// A layout file that is a link into a synced folder not mounted: no save can
+// be written. The user is told at the first failure of each run of them (a
+// save that works ends a run); every failure is logged; the link stays a link.
+TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures) {
+    Installed f;
+    f.install({"A", "B"});
+    const fs::path mount = f.dir / "synced";
+    const fs::path target = mount / "Tilora/layout.json";
+    fs::create_directories(f.layoutFile->parent_path());
+    fs::create_symlink(target, *f.layoutFile);
+    MemoryNotifier notifier;
+    f.log.setNotifier(&notifier);
+    LauncherStore& store = f.start();
+
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
+    EXPECT_NE(notifier.notices[0].body.find(target.string()), std::string::npos) << notifier.notices[0].body;
+    store.favorites = {f.path("A")};
+    store.save();
+    store.save();
+    EXPECT_EQ(f.log.lines.size(), 3u);
+    EXPECT_EQ(notifier.notices.size(), 1u);
+
+    // Mounted: the save goes through the link, and ends the run.
+    fs::create_directories(target.parent_path());
+    store.save();
+    EXPECT_EQ(readLayout(target).favorites, (Names{f.path("A")}));
+    EXPECT_TRUE(fs::is_symlink(*f.layoutFile));
+    EXPECT_EQ(f.log.lines.size(), 3u);
+
+    // Gone again: a new run, told again.
+    fs::remove_all(mount);
+    store.favorites = {f.path("B")};
+    store.save();
+    EXPECT_EQ(f.log.lines.size(), 4u);
+    EXPECT_EQ(notifier.notices.size(), 2u);
 }
 
 // A start holds its first save until its first frame: the reload's save and

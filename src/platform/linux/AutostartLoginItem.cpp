@@ -83,21 +83,6 @@ std::string AutostartLoginItem::entryText(const std::string& program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-namespace {
-bool validUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-        if (n > 3 || i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-        i += n + 1;
-    }
-    return true;
-}
-}  // namespace
-
 std::optional<std::string> AutostartLoginItem::setEnabled(bool on) {
     if (configDir_.empty()) return text::localized("設定フォルダが分かりません");
     const fs::path file = entryFile();
@@ -116,7 +101,7 @@ std::optional<std::string> AutostartLoginItem::setEnabled(bool on) {
 std::optional<std::string> AutostartLoginItem::write() {
     const fs::path file = entryFile();
     std::error_code ec;
-    if (program_.empty() || program_.front() != '/' || !validUtf8(program_))
+    if (program_.empty() || program_.front() != '/' || !text::isValidUtf8(program_))
         return text::localized("起動するプログラムのパスが使えません") + ": " + program_;
     fs::create_directories(file.parent_path(), ec);
     if (ec) return file.parent_path().string() + ": " + ec.message();
