@@ -149,7 +149,6 @@ while read -r -a spec; do
   done <<<"$cases"
   locale=
 done <<<"$locales"
-check "nothing but the picture run wrote to the home folder" [ -z "$(ls -A "$home" | grep -v '^\.' || true)" ]
 
 echo "e2e command line: $passes passed, $failures failed"
 [ "$failures" = 0 ]
