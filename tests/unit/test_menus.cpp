@@ -11,6 +11,7 @@
 #include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
+#include "platform/Translations.h"
 #include "platform/Workspace.h"
 
 using namespace testing_support;
@@ -124,6 +125,16 @@ TEST_F(MenusTest, VersionLineWritesMissingValuesAsQuestionMarks) {
     EXPECT_EQ(menus::versionLine("0.1.0", std::nullopt), "バージョン 0.1.0 (?)");
     auto& m = make(std::nullopt, std::nullopt);
     EXPECT_EQ(m.buildMenu(true).items[12].title, "バージョン ? (?)");
+}
+
+TEST_F(MenusTest, TheVersionLineIsOneTextOfTheTable) {
+    translations::use({{"バージョン %1 (%2)", "Version %1 (%2)"}});
+    struct Restore {
+        ~Restore() { translations::use({}); }
+    } restore;
+    EXPECT_EQ(menus::versionLine("1.2", "34"), "Version 1.2 (34)");
+    auto& m = make("0.1.0", "218");
+    EXPECT_EQ(m.buildMenu(true).items[12].title, "Version 0.1.0 (218)");
 }
 
 TEST(Menus, TheBuildGivesItsVersionAndBuildNumber) {

@@ -133,9 +133,10 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
     std::string executable = info ? bundle::stringValue(*info, "CFBundleExecutable").value_or("") : "";
     std::error_code ec;
     if (!fs::is_directory(path, ec)) {
-        error = (ec ? ec.message() + ": " : std::string("アプリケーションが見つかりません: ")) + path;
+        error = ec ? ec.message() + ": " + path
+                   : text::filledIn(text::localized("アプリケーションが見つかりません: %1"), path);
     } else if (executable.empty() || executable.find('/') != std::string::npos) {
-        error = "実行ファイルが指定されていません: " + path;
+        error = text::filledIn(text::localized("実行ファイルが指定されていません: %1"), path);
     } else {
         error = spawnDetached({(fs::path(path) / "Contents" / "MacOS" / executable).string()});
     }
@@ -156,10 +157,10 @@ bool LinuxWorkspace::openWithOpener(const std::string& target, const std::string
 
 void LinuxWorkspace::revealInFileManager(const std::string& path) {
     // The enclosing folder, with the desktop's opener.
-    openWithOpener(fs::path(path).parent_path().string(), "ファイルマネージャで表示できませんでした");
+    openWithOpener(fs::path(path).parent_path().string(), text::translatable("ファイルマネージャで表示できませんでした"));
 }
 
-void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, "アドレスを開けませんでした"); }
+void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, text::translatable("アドレスを開けませんでした")); }
 
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
     if (desktop::isEntryFile(path)) {
