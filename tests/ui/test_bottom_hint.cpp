@@ -2,7 +2,10 @@
 // labels and genre lines and the page dots, on every screen size the grid is
 // laid out for.
 #include <QGraphicsScene>
+#include <QAccessible>
 #include <QPainter>
+#include <functional>
+#include <set>
 
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
@@ -115,4 +118,65 @@ TEST(BottomHint, CoversNoLabelNorGenreLineAndLeavesTheDotsInSight) {
                 << "inside " << inside.lightness() << ", under " << under.lightness();
         }
     }
+}
+
+TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
+    // 287 pages, as 10,000 applications make: one application on each, gaps between.
+    const std::vector<std::string> names = ui_test::appNames(287);
+    ui_test::LauncherUi probe({});
+    std::vector<LaunchItem> arrangement;
+    for (int page = 0; page < 287; ++page) {
+        arrangement.push_back(LaunchItem::app(probe.path(names[static_cast<std::size_t>(page)])));
+        for (int i = 1; i < 35 && page < 286; ++i) arrangement.push_back(LaunchItem::gap(Uuid::random()));
+    }
+    ui_test::LauncherUi ui(names, &arrangement);
+    ui.show();
+    const int pages = static_cast<int>(ui.store().pageCount());
+    ASSERT_EQ(pages, 287);
+    ASSERT_EQ(ui.root()->pageDots()->count(), pages);
+    const Layouter& layout = ui.root()->layout();
+    const QRectF grid = layout.gridFrame().translated(layout.gridArea().topLeft());
+
+    // Clicking the right edge dot of the window again and again reaches the last page, then the left one the first.
+    std::set<int> reached = {ui.store().page};
+    for (int direction : {+1, -1}) {
+        for (int clicks = 0; clicks < 40; ++clicks) {
+            const auto dots = ui.root()->pageDots()->shownDots();
+            ASSERT_GE(dots.size(), 2u);
+            for (const PageDot& dot : dots) {
+                EXPECT_GE(Layouter::dotHitRect(dot.rect).left(), grid.left());
+                EXPECT_LE(Layouter::dotHitRect(dot.rect).right(), grid.right());
+            }
+            const PageDot& edge = direction > 0 ? dots.back() : dots.front();
+            if (edge.page == ui.store().page) break;
+            // Every dot shown turns to its page: the edge dot's page is the one reached.
+            ui.click(ui.sceneToWindow(edge.rect.center()));
+            EXPECT_EQ(ui.store().page, edge.page);
+            for (const PageDot& dot : dots) reached.insert(dot.page);
+        }
+        EXPECT_EQ(ui.store().page, direction > 0 ? pages - 1 : 0);
+    }
+    EXPECT_EQ(static_cast<int>(reached.size()), pages) << "every page's dot was on the screen at some point";
+
+    // The accessible side: a tab for every page; those outside the window are off the screen, yet pressable.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(ui.window());
+    ASSERT_TRUE(window);
+    std::function<QAccessibleInterface*(QAccessibleInterface*)> findTabs = [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+        if (node->role() == QAccessible::PageTabList) return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* found = findTabs(node->child(i))) return found;
+        return nullptr;
+    };
+    QAccessibleInterface* tabs = findTabs(window);
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->childCount(), pages);
+    QAccessibleInterface* last = tabs->child(pages - 1);
+    EXPECT_TRUE(last->state().offscreen);
+    EXPECT_TRUE(last->rect().isEmpty());
+    EXPECT_FALSE(tabs->child(1)->state().offscreen);
+    last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ui.settle();
+    EXPECT_EQ(ui.store().page, pages - 1);
+    EXPECT_FALSE(last->state().offscreen);
+    EXPECT_FALSE(last->rect().isEmpty());
 }
