@@ -35,8 +35,9 @@ std::vector<QRectF> Layouter::topStripRow(double sortMenuWidth) const {
 }
 
 int Layouter::dotsThatFit() const {
-    const double grid = m_.columns * m_.cellWidth;
-    return std::max(2, static_cast<int>(std::floor((grid + dotSpacing) / (dotSize + dotSpacing))));
+    // Their click squares, too, stay inside the grid's width.
+    const double room = m_.columns * m_.cellWidth - 2 * dotHitMargin;
+    return std::max(2, static_cast<int>(std::floor((room + dotSpacing) / (dotSize + dotSpacing))));
 }
 
 std::vector<PageDot> Layouter::dots(int count, int current, double clearBelow) const {
