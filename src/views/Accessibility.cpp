@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/Text.h"
@@ -75,6 +76,7 @@ public:
     std::function<QString()> name;
     std::function<QRect()> bounds;
     std::function<bool()> selected;
+    std::function<bool()> offscreen;
     std::function<void()> pressed;
 
     bool isValid() const override { return parent_->isValid(); }
@@ -95,6 +97,7 @@ public:
             s.selectable = true;
             s.selected = selected();
         }
+        if (offscreen) s.offscreen = offscreen();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -390,11 +393,18 @@ protected:
         QPointer<PageDots> d = dots();
         LauncherStore* s = &store();
         dot->name = [i] { return localizedQ("ページ %1").arg(i + 1); };
-        dot->bounds = [d, i] {
-            if (!d || !rootOf(d)) return QRect();
-            const auto rects = rootOf(d)->layout().dots(d->count());
-            return i < static_cast<int>(rects.size()) ? screenRect(d, rects[static_cast<std::size_t>(i)]) : QRect();
+        // Every page has its tab; those outside the window of dots have no place on the screen.
+        auto shownDot = [d, i]() -> std::optional<QRectF> {
+            if (!d) return std::nullopt;
+            for (const PageDot& dot : d->shownDots())
+                if (dot.page == i) return dot.rect;
+            return std::nullopt;
         };
+        dot->bounds = [d, shownDot] {
+            const auto rect = shownDot();
+            return rect && rootOf(d) ? screenRect(d, *rect) : QRect();
+        };
+        dot->offscreen = [shownDot] { return !shownDot(); };
         dot->selected = [s, i] { return s->page == i; };
         dot->pressed = [s, i] { s->showPage(i); };
         return dot;

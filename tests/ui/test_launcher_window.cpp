@@ -318,12 +318,12 @@ TEST(LauncherWindow, DotsAndTheWheelTurnPages) {
     ui.show();
     ASSERT_EQ(ui.root()->pageDots()->count(), 3);
     const auto dots = ui.root()->layout().dots(3);
-    ui.click(ui.sceneToWindow(dots[2].center()));
+    ui.click(ui.sceneToWindow(dots[2].rect.center()));
     EXPECT_EQ(ui.store().page, 2);
     // The strip has slid so that page 2 is in view.
     EXPECT_DOUBLE_EQ(ui.root()->pagesView()->strip()->x(), -2 * ui.root()->layout().pageSize().width());
     // The dot's click square is 6 points larger on every side.
-    ui.click(ui.sceneToWindow(dots[0].center() + QPointF(-9.5, 0)));
+    ui.click(ui.sceneToWindow(dots[0].rect.center() + QPointF(-9.5, 0)));
     EXPECT_EQ(ui.store().page, 0);
 
     QWheelEvent wheel(QPointF(200, 300), QPointF(200, 300), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
