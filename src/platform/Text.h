@@ -23,5 +23,18 @@ inline std::string filledIn(std::string pattern, std::string_view value) {
     if (const auto at = pattern.find("%1"); at != std::string::npos) pattern.replace(at, 2, value);
     return pattern;
 }
+// A text with its "%1" and "%2" replaced by first and second, in one pass:
+// what the values hold is never read as a place.
+inline std::string filledIn(std::string_view pattern, std::string_view first, std::string_view second) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+            out += pattern[++i] == '1' ? first : second;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
 bool isValidUtf8(std::string_view s);
 }  // namespace text
