@@ -54,7 +54,8 @@ std::variant<ProgramStart, std::string> programFor(const std::string& entryPath,
     const desktop::Context context = desktop::Context::fromEnvironment();
     auto command = desktop::commandLine(*entry, entryPath, context, action);
     if (auto* fault = std::get_if<desktop::ExecFault>(&command))
-        return text::localized(*fault == desktop::ExecFault::missing ? "Exec がありません: " : "Exec を読めません: ") +
+        return (*fault == desktop::ExecFault::missing ? text::localized("Exec がありません: ")
+                                                      : text::localized("Exec を読めません: ")) +
                entryPath;
     auto& argv = std::get<std::vector<std::string>>(command);
     // A relative program would be looked for in one folder and run from another.
