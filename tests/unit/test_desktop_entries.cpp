@@ -370,13 +370,9 @@ TEST(DesktopEntryLaunch, WhatIsWrongWithAnEntryThatCannotStart) {
         const std::string action = c.keys.find("Desktop Action") != std::string::npos ? "new"
                                    : std::string(c.label).starts_with("an action") ? "gone" : "";
         auto program = desktop_launch::programFor(file, action);
-        if (c.reason.empty()) {
-            ASSERT_TRUE(std::holds_alternative<ProgramStart>(program)) << std::get<std::string>(program);
-            EXPECT_EQ(std::get<ProgramStart>(program).argv, Strings{folder + "/bin/tool"});
-        } else {
-            ASSERT_TRUE(std::holds_alternative<std::string>(program));
-            EXPECT_EQ(std::get<std::string>(program), c.reason);
-        }
+        const auto* reason = std::get_if<std::string>(&program);
+        EXPECT_EQ(reason ? *reason : "", c.reason);
+        if (!reason) EXPECT_EQ(std::get<ProgramStart>(program).argv, Strings{folder + "/bin/tool"});
     }
     // The scan's TryExec check refuses a relative program the same way.
     EXPECT_EQ(desktop::findExecutable("bin/tool", {folder}), std::nullopt);
