@@ -1,20 +1,48 @@
 #include "views/ViewSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
+
+#include "views/IconImages.h"
+
+namespace {
+// A title as a menu item shows it: on one line, no wider than a long name
+// needs, an '&' shown as itself rather than marking a shortcut key.
+QString menuItemText(const std::string& title, const QFontMetrics& metrics) {
+    QString text = QString::fromStdString(title);
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    text = metrics.elidedText(text, Qt::ElideRight, 36 * metrics.averageCharWidth());
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QIcon menuItemIcon(const std::string& icon, const QMenu* menu) {
+    const int edge = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+    const qreal ratio = menu->devicePixelRatio();
+    QImage image = IconImages::themeIcon(icon, static_cast<int>(std::ceil(edge * ratio)));
+    if (image.isNull()) return {};
+    image.setDevicePixelRatio(ratio);
+    return QIcon(QPixmap::fromImage(image));
+}
+}  // namespace
 
 void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
     auto* menu = new QMenu;
+    const QFontMetrics metrics(menu->font());
     for (const TileMenuEntry& e : entries) {
         if (e.isSeparator()) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(e.title));
+        QAction* action = menu->addAction(menuItemText(e.title, metrics));
+        if (!e.icon.empty()) action->setIcon(menuItemIcon(e.icon, menu));
         auto run = e.action;
         QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
     }

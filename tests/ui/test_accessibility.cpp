@@ -215,3 +215,38 @@ TEST(Accessibility, InTheSearchFieldTheKeysStayTheStores) {
     ui.key(Qt::Key_Menu);
     ASSERT_TRUE(ui.root()->environment().openMenu) << "the highlighted result's menu";
 }
+
+// A desktop entry's own actions are menu items like the others: the keyboard
+// opens the menu and reaches them, a screen reader hears them by name.
+TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
+    TempDir dir;
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(QString::fromStdString((dir / "private.png").string())));
+    writeFile(dir / "applications/browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Browser\nExec=/bin/true\nActions=private;\n"
+              "[Desktop Action private]\nName=Private Window\nName[ja]=プライベートウィンドウ\nIcon=" +
+                  (dir / "private.png").string() + "\nExec=/bin/true --private %u\n");
+    LauncherUi ui({}, nullptr, {(dir / "applications").string()});
+    ui.show();
+    const std::string key = itemkey::forApp((dir / "applications/browser.desktop").string());
+    for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+    ASSERT_TRUE(ui.root()->environment().keyFocus.ringsTile(key));
+
+    ui.key(Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = ui.root()->environment().openMenu;
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[1]->text(), "プライベートウィンドウ");
+    EXPECT_FALSE(menu->actions()[1]->icon().isNull());
+    EXPECT_TRUE(menu->actions()[2]->isSeparator());
+    EXPECT_TRUE(find(QAccessible::queryAccessibleInterface(menu), QAccessible::MenuItem, "プライベートウィンドウ"));
+
+    QTest::keyClick(menu, Qt::Key_Down);  // 開く
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ui.settle();
+    EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
+    EXPECT_FALSE(ui.store().visible) << "a started action dismisses the launcher";
+}
