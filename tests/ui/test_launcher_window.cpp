@@ -429,3 +429,31 @@ TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     ASSERT_TRUE(ui.store().isSearching());
     EXPECT_EQ(ui.menuOf(ui.key("Gamma")), (Names{"開く", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}));
 }
+
+// Closing a tile's menu with Escape and right-clicking the tile again at once:
+// the second press comes within the double-click time, at the same spot.
+TEST(LauncherWindow, AQuickSecondRightClickOnTheSameTileOpensItsMenuAgain) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    const QPoint at = ui.centreOf(ui.key("Alpha"));
+    ui.click(at, {}, Qt::RightButton);
+    QPointer<QMenu> first = ui.root()->environment().openMenu;
+    ASSERT_TRUE(first);
+    // The open menu holds the keyboard: Escape goes to it.
+    QTest::keyClick(first->windowHandle(), Qt::Key_Escape);
+    ui.settle();
+    ASSERT_FALSE(first) << "Escape closed the menu";
+    ASSERT_TRUE(ui.store().visible);
+    // QTest spaces its clicks apart so that none make a double click: this one comes 0.1 s after the last.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 100;
+    ui.click(at, {}, Qt::RightButton);
+    QPointer<QMenu> second = ui.root()->environment().openMenu;
+    ASSERT_TRUE(second) << "no menu for the second right-click";
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), second.data());
+    // The next Escape closes that menu, not the launcher.
+    QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+    ui.settle();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(ui.store().visible);
+}
