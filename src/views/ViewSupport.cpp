@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QIcon>
@@ -33,6 +34,19 @@ QIcon menuItemIcon(const std::string& icon, const QMenu* menu) {
 }
 }  // namespace
 
+namespace {
+// A right-click soon after the last one at the same spot (its menu closed with
+// Escape, and asked for again) is a double click: the toolkit delivers its
+// press, which opens the menu, then the double click, which reaches the menu
+// just opened under the pointer and would close it again. A double click means
+// nothing to a menu: it is dropped there.
+class DoubleClicksIgnored : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::MouseButtonDblClick; }
+};
+}  // namespace
+
 void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
     auto* menu = new QMenu;
     const QFontMetrics metrics(menu->font());
@@ -52,6 +66,7 @@ void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPo
 void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos) {
     if (openMenu) openMenu->close();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->installEventFilter(new DoubleClicksIgnored(menu));
     if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
     menu->popup(screenPos);

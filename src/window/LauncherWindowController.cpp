@@ -36,9 +36,13 @@ LauncherWindowController::~LauncherWindowController() {
 
 void LauncherWindowController::show() {
     // A hide still fading out ends here: its end, even when already due, must
-    // not take this showing's panel away.
-    if (hiding_) hiding_->cancel();
-    hiding_ = nullptr;
+    // not take this showing's panel away. What that end does for the store is
+    // done now: every showing starts with an empty field and the pages.
+    if (hiding_) {
+        hiding_->cancel();
+        hiding_ = nullptr;
+        if (!store_.visible) store_.prepareForHide();
+    }
     const bool onScreen = showing_->run([this] {
         installMonitors();
         startDockTimer();
