@@ -215,3 +215,44 @@ TEST(Accessibility, InTheSearchFieldTheKeysStayTheStores) {
     ui.key(Qt::Key_Menu);
     ASSERT_TRUE(ui.root()->environment().openMenu) << "the highlighted result's menu";
 }
+
+namespace {
+// Stands for the accessibility bridge: an application filter that hands a
+// key press to the screen reader, which takes Return (its Where Am I).
+struct ScreenReaderKeys : QObject {
+    QWindow* panel;
+    int taken = 0;
+    explicit ScreenReaderKeys(QWindow* panel) : panel(panel) { qApp->installEventFilter(this); }
+    ~ScreenReaderKeys() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != panel || event->type() != QEvent::KeyPress) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+        ++taken;
+        return true;
+    }
+};
+}  // namespace
+
+TEST(Accessibility, TheScreenReaderSeesEveryKeyFirstOnEveryShowing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    // The screen reader starts while the launcher runs; the launcher is shown again.
+    auto reader = std::make_unique<ScreenReaderKeys>(ui.window()->windowHandle());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ui.controller->hide();
+        ui.settle(0.2);
+        ui.show();
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Right);  // the ring on Gamma
+        ui.key(Qt::Key_Return);
+        EXPECT_EQ(reader->taken, showing + 1);
+        EXPECT_TRUE(ui.f.workspace.opened.empty()) << "the launcher took the screen reader's key";
+    }
+    // Without the screen reader the same key starts the ringed application.
+    reader.reset();
+    ui.key(Qt::Key_Return);
+    EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+}
