@@ -451,6 +451,9 @@ public:
     // As Qt's own line edit reports it: editable (or read-only), its text selectable.
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // Its own window is never the active one: the focus is its proxy's in the scene.
+        s.focusable = true;
+        if (proxy() && proxy()->hasFocus()) s.focused = true;
         if (edit()->isReadOnly()) s.readOnly = true;
         else s.editable = true;
         s.selectableText = true;
