@@ -196,6 +196,14 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
     if (!activationToken.isEmpty()) desktop_hints::activateWith(controller_->window(), activationToken);
 }
 
+void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {
+    if (!controller_) return;
+    if (controller_->window()->isVisible() && store_->visible)
+        controller_->hide();
+    else
+        applicationShouldHandleReopen(activationToken);
+}
+
 bool AppDelegate::launchedInBackground() const {
     // Login items on this system are started with the argument too.
     return arguments_.contains(QStringLiteral("--background"));

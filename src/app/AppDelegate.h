@@ -25,6 +25,8 @@ public:
     // The user opened the running application again (a second start).
     // A second start asked to show the launcher, with its activation token (or none).
     void applicationShouldHandleReopen(const QByteArray& activationToken = {});
+    // A second start with --toggle: hides a shown launcher, else shows it as a reopen does.
+    void applicationShouldToggle(const QByteArray& activationToken = {});
     bool launchedInBackground() const;
 
     LauncherStore& store() { return *store_; }
