@@ -9,6 +9,7 @@
 #include "store/LauncherStore.h"
 #include "summoning/HotCorner.h"
 #include "summoning/HotKey.h"
+#include "summoning/RefusalNotice.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
 
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
     SystemLog& log_;
+    std::unique_ptr<RefusalNotice> refusalNotice_;  // tells the user once when the key is not ours
     std::unique_ptr<HotKey> hotKey_;  // Option+Space (Alt+Space here) toggles the launcher
     Defaults& defaults_;
     std::unique_ptr<PointerScreens> pointerScreens_;
