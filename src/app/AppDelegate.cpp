@@ -196,6 +196,7 @@ void AppDelegate::setUpStatusItem() {
     });
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = wayland::nativeSession();
+    menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {
