@@ -92,6 +92,8 @@ private:
     void syncDots();
     // Tells assistive technology what moved (nothing while none listens).
     void announce(const StoreChanges& changes);
+    // The search's highlighted result and count, "nothing found", or the query cleared.
+    void announceSearch();
 
     ViewEnvironment env_;
     DragController drags_;
@@ -112,4 +114,6 @@ private:
     bool overlayLeaving_ = false;
     std::unique_ptr<KeyboardFocus> keyboard_;
     std::string announcedKey_;  // the highlighted result last told to assistive technology
+    QString searchAnnounced_;   // what the search last said (empty: nothing since it was cleared)
+    bool searchAnnouncementQueued_ = false;
 };

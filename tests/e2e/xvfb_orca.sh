@@ -7,7 +7,8 @@
 # it refuses to start beside any other Orca of the same user. After a second
 # start (the launcher hidden, then shown again): the search field is spoken
 # once, as editable text, and last; Where Am I (KP_Enter) on the search field
-# and on the ringed tile is Orca's, answered, and starts nothing.
+# and on the ringed tile is Orca's, answered, and starts nothing; the search
+# announces its highlighted result and count, nothing found, and its clearing.
 # Orca and speech-dispatcher are installed (as root, with apt-get) when missing;
 # skipped (77) when they are missing and cannot be installed.
 # usage: xvfb_orca.sh PATH_TO_TILORA
@@ -166,6 +167,16 @@ mark = quiet()
 key("KP_Enter")
 ok, lines = said_after(mark, lambda l: any(x.startswith("検索") and "text" in x for x in l))
 check(ok and not any("read only" in x for x in lines), f"Where Am I on the search field: editable text: {lines!r}")
+
+# The search: the highlighted result with the count of this query, nothing found, cleared.
+for typed, wanted in (("keisanki", "計算機、1件中1件目"), ("zzz", "見つかりません"), (None, "検索を消去しました")):
+    mark = quiet()
+    if typed:
+        subprocess.run(["xdotool", "type", "--delay", "60", typed], check=True)
+    else:
+        key("Escape")
+    ok, lines = said_after(mark, lambda l: any(wanted in x for x in l))
+    check(ok, f"{typed or 'Escape'} is announced as {wanted}: {lines!r}")
 
 # Where Am I on the ringed tile: Orca's answer, nothing started.
 key("Tab", "Tab", "Tab")
