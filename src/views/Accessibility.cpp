@@ -421,7 +421,7 @@ protected:
     QString name() const override {
         if (auto* hint = dynamic_cast<BottomHint*>(item())) return hint->text;
         return localizedQ("お気に入りはまだありません") + QStringLiteral(" ") +
-               localizedQ("アプリを右クリックして「お気に入りに追加」を選んでください");
+               localizedQ("アプリを右クリック(またはメニューキー / Shift+F10)して「お気に入りに追加」を選んでください");
     }
     QStringList actions() const override {
         auto* hint = dynamic_cast<BottomHint*>(item());

@@ -252,9 +252,44 @@ void LauncherRootView::announce(const StoreChanges& changes) {
         });
     }
     announcedKey_ = key;
+    announceCommands(changes);
     if (changes.any({StoreField::query, StoreField::page, StoreField::items, StoreField::openFolderID,
                      StoreField::favoritesOnly, StoreField::sortOrder}))
         if (scene() && !scene()->views().isEmpty()) a11y::childrenChanged(scene()->views().first());
+}
+
+void LauncherRootView::announceCommands(const StoreChanges& changes) {
+    LauncherStore& store = env_.store;
+    const bool first = !commandsSeen_;
+    commandsSeen_ = true;
+    // One application more or less: a command's effect (a reload changes many, unsaid).
+    auto one = [](const auto& from, const auto& to) -> std::optional<std::string> {
+        if (to.size() != from.size() + 1) return std::nullopt;
+        for (const std::string& path : to)
+            if (!from.contains(path)) return path;
+        return std::nullopt;
+    };
+    auto say = [&](const std::string& localized, const std::string& path) {
+        a11y::announce(this, QString::fromStdString(localized).arg(QString::fromStdString(store.title(LaunchItem::app(path)))));
+    };
+    if (first || changes.has(StoreField::favorites)) {
+        std::unordered_set<std::string> now = store.favoritePaths();
+        if (!first && wasVisible_) {
+            if (auto added = one(favoritesSeen_, now)) say(text::localized("「%1」をお気に入りに追加しました"), *added);
+            else if (auto removed = one(now, favoritesSeen_)) say(text::localized("「%1」をお気に入りから外しました"), *removed);
+        }
+        favoritesSeen_ = std::move(now);
+    }
+    if (first || changes.has(StoreField::hidden)) {
+        std::set<std::string> now = store.hidden;
+        if (!first && wasVisible_)
+            if (auto hidden = one(hiddenSeen_, now)) say(text::localized("「%1」を隠しました"), *hidden);
+        hiddenSeen_ = std::move(now);
+    }
+    // The notice shown in place of the favourites is read out.
+    if (!first && changes.has(StoreField::favoritesOnly) && pages_->showsEmptyState())
+        if (QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(pages_->emptyState()))
+            a11y::announce(this, notice->text(QAccessible::Name));
 }
 
 void LauncherRootView::announceSearch() {

@@ -351,3 +351,32 @@ TEST(Accessibility, TheSearchAnnouncesItsHighlightedResultCountNothingFoundAndCl
     EXPECT_TRUE(ui.store().visible) << "the first Escape clears the query only";
     EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
 }
+
+// A command from a tile's menu says what it did; the notice in place of no
+// favourites is read out, and tells the keyboard's way to the menu too.
+TEST(Accessibility, MenuCommandsAndTheEmptyFavouritesNoticeAreAnnounced) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    const struct {
+        std::string app, entry;
+        QString said;
+    } cases[] = {
+        {"Delta", "お気に入りに追加", "「Delta」をお気に入りに追加しました"},
+        {"Delta", "お気に入りから外す", "「Delta」をお気に入りから外しました"},
+        {"Gamma", "お気に入りから外す", "「Gamma」をお気に入りから外しました"},
+        {"Delta", "このアプリを隠す", "「Delta」を隠しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ui.menuOf(ui.key(c.app));
+        ui.chooseMenuEntry(c.entry);
+        ASSERT_FALSE(heard.said.empty());
+        EXPECT_EQ(heard.said.back(), c.said);
+    }
+    ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Space);  // the star: favourites only, and there are none
+    ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
+    EXPECT_TRUE(heard.said.back().startsWith("お気に入りはまだありません")) << heard.said.back().toStdString();
+    EXPECT_TRUE(heard.said.back().contains("Shift+F10"));
+}
