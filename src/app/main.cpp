@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const bool frontAsked = asked && std::strcmp(asked, "1") == 0;
     unsetenv(handoff::frontAskedVariable);  // not for the applications it starts
     if (command_line::showsTheLauncher(options) && !frontAsked &&
-        handoff::askRunningToShow(handoff::socketPath(handoff::defaultSocketName()), token, 1000))
+        handoff::askRunning(handoff::socketPath(handoff::defaultSocketName()), command_line::askOf(options), token, 1000))
         return 0;
 
     // A picture needs no screen.
