@@ -27,6 +27,8 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
 
 LauncherWindowController::~LauncherWindowController() {
     removeMonitors();
+    // The showing's life goes before the panel: the panel's last events find no filter.
+    if (filtered_) filtered_->removeEventFilter(this);
     if (dockTimer_) dockTimer_->cancel();
     store_.setDismissHandler(nullptr);
 }
@@ -54,16 +56,20 @@ bool LauncherWindowController::applicationActive() const {
 }
 
 void LauncherWindowController::installMonitors() {
-    removeMonitors();
-    qApp->installEventFilter(this);
+    // On the panel's window, not on the application: the application's own
+    // filters (the accessibility bridge, which hands keys to a screen reader
+    // first) then always see an event before the launcher does, on every
+    // showing. Installed once for each window the panel gets.
+    QWindow* panel = window()->windowHandle();
+    if (panel && panel != filtered_) {
+        if (filtered_) filtered_->removeEventFilter(this);
+        panel->installEventFilter(this);
+        filtered_ = panel;
+    }
     monitors_ = {QEvent::KeyPress, QEvent::Wheel, QEvent::MouseButtonPress};
 }
 
-void LauncherWindowController::removeMonitors() {
-    if (monitors_.empty()) return;
-    qApp->removeEventFilter(this);
-    monitors_.clear();
-}
+void LauncherWindowController::removeMonitors() { monitors_.clear(); }
 
 void LauncherWindowController::startDockTimer() {
     stopDockTimer();
@@ -91,7 +97,7 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     QObject* panel = window()->windowHandle();
     if (event->type() == QEvent::Expose && watched == panel) life_.exposed();
-    // Events reach the panel's window first, then its widgets: look at each once, there.
+    // Events reach the panel's window first, then its widgets: each is looked at once, there.
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -6,6 +6,8 @@
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<Showing> showing_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
+    QPointer<QWindow> filtered_;  // the panel's window this controller filters
     TaskHandle dockTimer_;
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;
