@@ -78,6 +78,10 @@ std::string foldForSearch(std::string_view s) {
         UChar32 c = decomposed.char32At(i);
         i += U16_LENGTH(c);
         if (u_charType(c) == U_NON_SPACING_MARK) continue;  // accents and other marks
+        // Hiragana become katakana, small ones small ones (ぁ..ゖ, ゝ, ゞ); the
+        // long-vowel mark and the half-width forms (through the decomposition)
+        // already are katakana.
+        if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) c += 0x60;
         out.append(c);
     }
     out.foldCase();

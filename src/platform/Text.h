@@ -1,7 +1,7 @@
 #pragma once
 // Text services: the file browser's localised comparison (user's locale,
 // case-insensitive, digit runs as numbers), search folding (case,
-// diacritics, width; no locale) and localisation of interface texts.
+// diacritics, width, hiragana and katakana; no locale) and localisation of interface texts.
 #include <string>
 #include <string_view>
 

@@ -27,7 +27,7 @@ std::string replacingInvalidUtf8(std::string_view s) {
         UChar32 c;
         U8_NEXT(p, i, n, c);
         if (c < 0)
-            out += "\xEF\xBF\xBD";
+            out.append({'\xEF', '\xBF', '\xBD'});  // U+FFFD
         else
             out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }

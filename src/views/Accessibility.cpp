@@ -249,8 +249,8 @@ protected:
         const ViewEnvironment& env = root()->environment();
         s.selectable = true;
         s.focusable = true;
-        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key()) ||
-                     env.keyFocus.ringsTile(tile()->key());
+        // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
+        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key());
         s.focused = env.keyFocus.ringsTile(tile()->key());
     }
     QStringList actions() const override {
@@ -345,7 +345,8 @@ protected:
 
 class StarAccessible : public ItemAccessible {
 public:
-    explicit StarAccessible(FavoritesToggle* t) : ItemAccessible(t, QAccessible::Button) {}
+    // A check box: a push button's checked state goes unspoken by screen readers.
+    explicit StarAccessible(FavoritesToggle* t) : ItemAccessible(t, QAccessible::CheckBox) {}
 
 protected:
     QString name() const override { return localizedQ("お気に入りだけを表示"); }
@@ -456,6 +457,17 @@ public:
         }
         if (t == QAccessible::Value) return edit()->text();
         return QAccessibleWidget::text(t);
+    }
+    // As Qt's own line edit reports it: editable (or read-only), its text selectable.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        // Its own window is never the active one: the focus is its proxy's in the scene.
+        s.focusable = true;
+        if (proxy() && proxy()->hasFocus()) s.focused = true;
+        if (edit()->isReadOnly()) s.readOnly = true;
+        else s.editable = true;
+        s.selectableText = true;
+        return s;
     }
     void setText(QAccessible::Text t, const QString& s) override {
         if (t == QAccessible::Value) replaceText(0, characterCount(), s);

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
+#include "platform/Files.h"
 #include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
@@ -362,6 +363,11 @@ TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
               (std::vector<std::string>{program.string(), "--background"}));
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "config/autostart"), fs::directory_iterator()), 1);
+    // Session managers show its icon: the one installed as "tilora" in the hicolor theme.
+    auto text = files::readWhole(item.entryFile(), desktop::maxEntryBytes);
+    auto entry = desktop::parse(text.data);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->string("Icon"), "tilora");
 
     ASSERT_EQ(item.setEnabled(false), std::nullopt);
     EXPECT_FALSE(item.enabled());
