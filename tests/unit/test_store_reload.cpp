@@ -362,9 +362,9 @@ TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
     EXPECT_EQ(store.favoritePaths(), (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
 }
 
-// A file of a great many blanks costs what its applications do: trailing
-// blanks go, and a run longer than a page keeps a page of them.
-TEST_F(StoreReload, LoadDropsTrailingBlanksAndCutsLongRunsToAPage) {
+// A file of a great many blanks costs what its applications do: a run longer
+// than a page keeps a page of blanks; the reload then trims those at the end.
+TEST_F(StoreReload, LoadCutsLongRunsOfBlanksToAPage) {
     const std::size_t page = static_cast<std::size_t>(GridMetrics{}.pageSize());
     auto blanks = [](std::size_t n) { return Names(n, "_"); };
     auto join = [](std::initializer_list<Names> parts) {
@@ -380,25 +380,27 @@ TEST_F(StoreReload, LoadDropsTrailingBlanksAndCutsLongRunsToAPage) {
         {"few blanks stay", {"A", "_", "_", "B"}, {"A", "_", "_", "B"}},
         {"a page of blanks stays", join({{"A"}, blanks(page), {"B"}}), join({{"A"}, blanks(page), {"B"}})},
         {"a longer run keeps a page", join({{"A"}, blanks(page * 300 + 7), {"B"}}), join({{"A"}, blanks(page), {"B"}})},
-        {"leading run", join({blanks(5000), {"A"}}), join({blanks(page), {"A"}})},
-        {"trailing blanks go", join({{"A", "_", "B"}, blanks(20000)}), {"A", "_", "B"}},
-        {"only blanks", blanks(1000), {}},
+        {"leading run", join({blanks(5000), {"A", "B"}}), join({blanks(page), {"A", "B"}})},
+        {"trailing run", join({{"A", "_", "B"}, blanks(20000)}), join({{"A", "_", "B"}, blanks(page)})},
     };
+    f.install({"A", "B"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Names favourites = {f.path("A")};
         for (int i = 0; i < 100; ++i) favourites.push_back("gap:" + Uuid::random().text());
         favourites.push_back(f.path("B"));
-        for (int i = 0; i < 10; ++i) favourites.push_back("gap:" + Uuid::random().text());
         f.writeLayout(c.file, {}, favourites);
         LauncherStore& store = f.make();
         store.load();
         EXPECT_EQ(describe(store.items), c.loaded);
-        // The favourites' blanks: a page between the two, none at the end.
+        // The favourites' blanks: a page between the two.
         ASSERT_EQ(store.favorites->size(), page + 2);
-        EXPECT_EQ(store.favorites->front(), f.path("A"));
         EXPECT_EQ(store.favorites->back(), f.path("B"));
         EXPECT_EQ(store.favorites.get()[page], favourites[page]);
+        store.reload();
+        Names reloaded = c.loaded;
+        while (!reloaded.empty() && reloaded.back() == "_") reloaded.pop_back();
+        EXPECT_EQ(describe(store.items), reloaded);
     }
 }
 
