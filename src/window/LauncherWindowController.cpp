@@ -71,6 +71,10 @@ void LauncherWindowController::finishHide() {
     store_.prepareForHide();
 }
 
+bool LauncherWindowController::isSummoningKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Space && (event.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
 void LauncherWindowController::toggle() {
     if (window()->isVisible() && store_.visible)
         hide();
@@ -124,6 +128,13 @@ bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        // The summoning key reaches the window itself where the desktop
+        // delivers it as an ordinary key (Wayland without a grab): it hides,
+        // and is never typed.
+        if (isSummoningKey(*static_cast<QKeyEvent*>(event))) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) hide();
+            return true;
+        }
         if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
         if (window()->rootView()->keyboard().handleKey(*static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);

@@ -47,6 +47,8 @@ public:
     // The keys the application's menus take before the launcher does (their
     // key equivalents), while it is shown; true when a key was taken.
     std::function<bool(const QKeyEvent&)> keyEquivalents;
+    // Alt+Space (Option+Space on macOS): the key that summons the launcher.
+    static bool isSummoningKey(const QKeyEvent& event);
 
     LauncherWindow* window() const { return &showing_->window(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }
