@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "views/Animator.h"
@@ -44,7 +46,10 @@ private:
 }  // namespace
 
 PagesView::PagesView(ViewEnvironment& env, QGraphicsItem* parent)
-    : QGraphicsObject(parent), env_(env), window_(new PageWindow(env, this)), strip_(new Group(window_)), pool_(std::make_unique<TilePool>(env, strip_)),
+    : QGraphicsObject(parent), env_(env), window_(new PageWindow(env, this)), strip_(new Group(window_)),
+      // Each page holds its own tiles: thousands of tiles made or deleted at
+      // once then touch lists of a page's children, not one list of them all.
+      pool_(std::make_unique<TilePool>(env, [this](int page) { return pages_[static_cast<std::size_t>(page)]; })),
       emptyState_(new FavoritesEmptyState(env, this)), hint_(new BottomHint(env, this)),
       leftEdge_(new EdgeZone(env, -1, this)), rightEdge_(new EdgeZone(env, +1, this)) {
     setFlag(ItemHasNoContents);
@@ -94,15 +99,19 @@ void PagesView::sync(const StoreChanges& changes) {
 
     const TileContext context = grid.context;
     const double width = env_.layout.pageSize().width();
-    while (pages_.size() > pages.size()) {
-        delete pages_.back();
-        pages_.pop_back();
-    }
     while (pages_.size() < pages.size()) {
         auto* page = new PageGrid(env_, strip_);
         page->setZValue(-1);
         pages_.push_back(page);
     }
+    // Tiles exist for the pages in sight: the one in view, the one the strip
+    // shows now (a slide passes every page between them) and a neighbour on
+    // each side. The others' are let go and made again when they come near.
+    const int last = static_cast<int>(pages.size()) - 1;
+    const int inView = store.page;
+    const int shownNow = width > 0 ? static_cast<int>(std::lround(-strip_->x() / width)) : inView;
+    live_ = {std::clamp(std::min(inView, shownNow) - 1, 0, last),
+             std::clamp(std::max(inView, shownNow) + 1, 0, last)};
     std::vector<TilePool::Placement> placements;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         PageGrid* page = pages_[i];
@@ -111,17 +120,29 @@ void PagesView::sync(const StoreChanges& changes) {
         page->itemCount = static_cast<int>(pages[i].size());
         page->context = context;
         page->setPos(env_.layout.pageOffset(static_cast<int>(i)), 0);
+        if (static_cast<int>(i) < live_.first || static_cast<int>(i) > live_.second) continue;
         for (std::size_t j = 0; j < pages[i].size(); ++j) {
             const QRectF cell = env_.layout.pageCell(static_cast<int>(j));
-            placements.push_back({TileState{pages[i][j], context, false},
-                                  QPointF(env_.layout.pageOffset(static_cast<int>(i)), 0) + cell.topLeft(),
-                                  static_cast<int>(i)});
+            placements.push_back({TileState{pages[i][j], context, false}, cell.topLeft(), static_cast<int>(i)});
         }
     }
     pool_->sync(placements, changes,
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
                                StoreField::sortOrder, StoreField::favoritesOnly}),
-                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page) : std::nullopt);
+                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page) : std::nullopt, live_);
+    // The pages no longer needed go once the pass has moved their kept tiles
+    // away; the tiles still fading out on them finish on the strip.
+    while (pages_.size() > pages.size()) {
+        PageGrid* gone = pages_.back();
+        pages_.pop_back();
+        for (QGraphicsItem* child : gone->childItems())
+            if (auto* tile = dynamic_cast<TileBase*>(child)) {
+                const QPointF at = gone->mapToParent(tile->pos());
+                tile->setParentItem(strip_);
+                tile->setPos(at);
+            }
+        delete gone;
+    }
     pageKeys_.assign(pages.size(), {});
     for (std::size_t i = 0; i < pages.size(); ++i)
         for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
@@ -141,16 +162,29 @@ void PagesView::sync(const StoreChanges& changes) {
         stripTarget_ = target;
         const double from = strip_->x();
         env_.animator.animate(strip_, Channel::pageOffset, changes.curve({StoreField::page}),
-                                   [this, from, target](double t) { strip_->setX(lerp(from, target, t)); });
+                                   [this, from, target](double t) {
+                                       strip_->setX(lerp(from, target, t));
+                                       // At rest: the pages passed on the way are out of sight.
+                                       if (t >= 1) QTimer::singleShot(0, this, [this] { releaseFarPages(); });
+                                   });
     }
     syncEdgeZones();
     syncHint();
+}
+
+void PagesView::releaseFarPages() {
+    if (strip_->x() != stripTarget_ || pages_.empty()) return;
+    const int last = static_cast<int>(pages_.size()) - 1;
+    const int page = std::clamp<int>(env_.store.page, 0, last);
+    live_ = {std::max(page - 1, 0), std::min(page + 1, last)};
+    pool_->releaseOutside(live_.first, live_.second);
 }
 
 bool PagesView::settleSlide(const QGraphicsItem* item) {
     if (!item || !strip_->isAncestorOf(item) || strip_->x() == stripTarget_) return false;
     env_.animator.cancel(strip_, Channel::pageOffset);
     strip_->setX(stripTarget_);
+    releaseFarPages();
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
 
 private:
     double pixelRatio() const;
+    // Deletes the tiles of the pages away from the one in view, once the strip is at rest there.
+    void releaseFarPages();
     void prefetchSome();
     void syncEdgeZones();
     void syncHint();
@@ -63,6 +65,7 @@ private:
     std::vector<PageGrid*> pages_;
     std::unique_ptr<TilePool> pool_;
     bool otherPagesLater_ = false;
+    std::pair<int, int> live_{0, 0};  // the pages whose tiles exist
     QGraphicsObject* emptyState_;
     BottomHint* hint_;
     EdgeZone* leftEdge_;

@@ -49,15 +49,17 @@ void TilePool::refreshMarks(const StoreChanges& changes) {
     marked_ = std::move(now);
 }
 
-TileBase* TilePool::make(const TileState& state) {
+TileBase* TilePool::make(const Placement& placement) {
+    const TileState& state = placement.state;
     TileBase* tile = state.item.isGap() ? static_cast<TileBase*>(new GapTile(env_, state.item, state.context))
                                         : new TileView(env_, state.item, state.context);
-    tile->setParentItem(parent_);
+    tile->setParentItem(parentOf_(placement.group));
     return tile;
 }
 
 void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges& changes,
-                    const std::optional<Animation>& moveCurve, std::optional<int> makeOnlyGroup) {
+                    const std::optional<Animation>& moveCurve, std::optional<int> makeOnlyGroup,
+                    std::pair<int, int> fadeGroups) {
     std::map<std::string, TileBase*> next;
     std::map<std::string, int> nextGroups;
     leftOver_.clear();
@@ -74,11 +76,12 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
             leftOver_.push_back(pl);
             continue;
         } else {
-            tile = make(pl.state);
+            tile = make(pl);
             fresh = true;
         }
         tile->refresh(pl.state, changes);
         const bool changedGroup = !fresh && groups_[key] != pl.group;
+        if (changedGroup) tile->setParentItem(parentOf_(pl.group));
         if (fresh || changedGroup || !moveCurve) {
             env_.animator.cancel(tile, Channel::position);
             tile->setPos(pl.position);
@@ -92,9 +95,11 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
         next.emplace(key, tile);
         nextGroups.emplace(key, pl.group);
     }
-    // Gone from the grid: faded out along the change's curve, or at once.
+    // Gone from the grid: faded out along the change's curve, or at once (and
+    // at once when it was out of sight).
     for (auto& [key, tile] : tiles_) {
-        if (moveCurve)
+        const int group = groups_[key];
+        if (moveCurve && group >= fadeGroups.first && group <= fadeGroups.second)
             tile->leave(moveCurve);
         else
             delete tile;
@@ -103,6 +108,21 @@ void TilePool::sync(const std::vector<Placement>& placements, const StoreChanges
     groups_ = std::move(nextGroups);
     marked_ = markedKeys();
     std::reverse(leftOver_.begin(), leftOver_.end());
+}
+
+void TilePool::releaseOutside(int first, int last) {
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        const int group = groups_[it->first];
+        if (group >= first && group <= last) {
+            ++it;
+            continue;
+        }
+        delete it->second;
+        groups_.erase(it->first);
+        marked_.erase(it->first);
+        it = tiles_.erase(it);
+    }
+    std::erase_if(leftOver_, [&](const Placement& pl) { return pl.group < first || pl.group > last; });
 }
 
 bool TilePool::makeLeftOver(qint64 budgetNs) {
@@ -114,7 +134,7 @@ bool TilePool::makeLeftOver(qint64 budgetNs) {
         leftOver_.pop_back();
         const std::string key = pl.state.item.id();
         if (tiles_.contains(key)) continue;
-        TileBase* tile = make(pl.state);
+        TileBase* tile = make(pl);
         // Made where it stands and as it is: nothing to animate.
         tile->refresh(pl.state, StoreChanges{});
         tile->setPos(pl.position);

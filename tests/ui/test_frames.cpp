@@ -220,14 +220,16 @@ TEST(Frames, PassesWithoutChangesLeaveATilesAnimationAlone) {
     EXPECT_DOUBLE_EQ(gap->outlineOpacity(), first);
 }
 
-// A start makes the tiles of the page in view before its first frame and the
-// other pages' on the turns after it, each where a full pass puts it. A pass
+// A start makes the tiles of the page in view before its first frame and its
+// neighbour's on the turns after it, each where a full pass puts it. A pass
 // meanwhile (here a page flip) makes whatever is still missing at once.
 TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
     std::vector<std::string> names;
     for (int i = 0; i < 80; ++i) names.push_back("App " + std::to_string(100 + i));
     LauncherUi reference(names);
     reference.show();
+    reference.store().page = 1;  // every page in sight: 0, 1 and 2
+    reference.settle();
     auto counts = [&](LauncherUi& ui) {
         int made = 0, placedAsInAFullPass = 0;
         for (const std::string& name : names)
@@ -258,13 +260,11 @@ TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
             ui.root()->syncNow();
             EXPECT_EQ(counts(ui).first, 80);
         }
-        turnUntil([&] { return counts(ui).first == 80; });
+        const int inSight = flipSoon ? 80 : 70;  // the third page is no neighbour of the first
+        turnUntil([&] { return counts(ui).first == inSight; });
         ui.settle();
-        if (flipSoon) {
-            EXPECT_EQ(counts(ui).first, 80);
-        } else {
-            EXPECT_EQ(counts(ui), std::pair(80, 80));
-        }
+        EXPECT_EQ(counts(ui), std::pair(inSight, inSight));
+        if (!flipSoon) EXPECT_EQ(ui.root()->tile(ui.key("App 170")), nullptr);
     }
 }
 
@@ -282,4 +282,45 @@ TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     ui.settle();
     turnUntil([&] { return ui.views.icons.cachedCount() >= 80; });
     EXPECT_EQ(ui.views.icons.cachedCount(), 80u) << "and the third page's ten once page 1 is in view";
+}
+
+// Tiles exist for the pages in sight only: a far page's are let go once the
+// strip is at rest elsewhere and made again, in their cells, when it comes
+// back; a tile that moves between pages in sight keeps its identity.
+TEST(Frames, FarPagesLetTheirTilesGoAndMakeThemAgainWhenShown) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("App " + std::to_string(100 + i));  // six pages
+    LauncherUi ui(names);
+    ui.store().sortOrder = SortOrder::custom;
+    ui.show();
+    ui.settle();
+    const std::vector<LaunchItem> items = ui.store().items.get();
+    const std::string first = items[0].id(), onThird = items[2 * 35 + 4].id(), onFourth = items[3 * 35].id();
+    ASSERT_NE(ui.root()->tile(first), nullptr);
+    EXPECT_EQ(ui.root()->tile(onThird), nullptr) << "the third page is not in sight from the first";
+    const QPointF firstCell = ui.root()->tile(first)->scenePos();
+
+    for (int i = 0; i < 5; ++i) ui.key(Qt::Key_Right);  // to the last page, in one slide
+    ui.settle(1);
+    ASSERT_EQ(ui.store().page.get(), 5);
+    EXPECT_EQ(ui.root()->tile(first), nullptr) << "the first page's tiles went once the slide ended";
+    EXPECT_EQ(ui.root()->tile(onThird), nullptr);
+    TileBase* moving = ui.root()->tile(items[4 * 35].id());
+    ASSERT_NE(moving, nullptr);
+
+    // From the fifth page to the sixth: both in sight, the same tile.
+    std::vector<LaunchItem> moved = items;
+    std::rotate(moved.begin() + 4 * 35, moved.begin() + 4 * 35 + 1, moved.begin() + 5 * 35 + 1);
+    ui.store().items = moved;
+    ui.settle(1);
+    EXPECT_EQ(ui.root()->tile(items[4 * 35].id()), moving);
+    EXPECT_EQ(moving->parentItem(), ui.root()->pagesView()->pages()[5]);
+
+    for (int i = 0; i < 5; ++i) ui.key(Qt::Key_Left);
+    ui.settle(1);
+    ASSERT_EQ(ui.store().page.get(), 0);
+    ASSERT_NE(ui.root()->tile(first), nullptr) << "made again when its page came back";
+    EXPECT_EQ(ui.root()->tile(first)->scenePos(), firstCell);
+    EXPECT_TRUE(ui.root()->tile(first)->isVisible());
+    EXPECT_EQ(ui.root()->tile(onFourth), nullptr);
 }
