@@ -193,8 +193,10 @@ void sectionFlip(int runs, bool framesOnly) {
                 percentile(cpu[&cachedWarm], 0.95), percentile(cpu[&cached], 1), percentile(cpu[&cachedWarm], 1));
     int painted = 0;
     const QRectF screenRect(QPointF(0, 0), QSizeF(size));
-    for (QGraphicsItem* t : strip->childItems())
-        if (t->isVisible() && dynamic_cast<TileView*>(t) && t->sceneBoundingRect().intersects(screenRect)) ++painted;
+    // Each page holds its own tiles.
+    for (QGraphicsItem* page : strip->childItems())
+        for (QGraphicsItem* t : page->childItems())
+            if (t->isVisible() && dynamic_cast<TileView*>(t) && t->sceneBoundingRect().intersects(screenRect)) ++painted;
     std::printf("| tiles on screen at rest | %d | | |\n", painted);
     framePieces(store.metrics.get(), image, l.iconImages.icon(store.items->front().appPath(), 128));
 }
