@@ -1,7 +1,7 @@
 #pragma once
 // Shows, hides and toggles the launcher's panel (the showing itself is
-// Showing's), and routes key, scroll and mouse-down events to the store while
-// the launcher is shown. While shown, a timer keeps the Dock reachable for an
+// Showing's), and routes key (KeyRouting), scroll and mouse-down events to
+// the store while the launcher is shown. While shown, a timer keeps the Dock reachable for an
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
@@ -14,6 +14,7 @@
 #include "platform/DockSystem.h"
 #include "platform/Workers.h"
 #include "window/BackdropGrab.h"
+#include "window/KeyRouting.h"
 #include "summoning/DockPassThrough.h"
 #include "window/Showing.h"
 
@@ -78,6 +79,7 @@ private:
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     QPointer<QWindow> filtered_;  // the panel's window this controller filters
+    KeyTakers keyTakers_;         // who is offered a key, in KeyRouting's order
     TaskHandle dockTimer_;
     TaskHandle hiding_;  // the end of a hide, after the fade
     std::unique_ptr<DockSystem> dockSystem_;
