@@ -27,6 +27,7 @@
 #include "store/Catalogue.h"
 #include "store/DragEngine.h"
 #include "store/GridMetrics.h"
+#include "store/GridRing.h"
 #include "store/LayoutPersistence.h"
 
 // What the store needs from the system.
@@ -248,6 +249,25 @@ public:
     // ---- keys and scrolling ----
     bool handleKeyDown(const KeyEvent& event);
     void handleScrollWheel(const ScrollEvent& event);
+
+    // ---- the keyboard's focus ring over the grid (the views draw it where these say) ----
+    // The tiles the ring moves over now: the open folder's, else the search
+    // results, else the current page's.
+    std::vector<std::string> ringKeys() const;
+    struct RingMove {
+        std::string key;    // where the ring is after the key
+        bool edge = false;  // it could not move: the user is told
+    };
+    // Moves the ring from the tile `at` (GridRing's rules); a move onto
+    // another page turns to it with the page flip. The search results keep
+    // their own keys (handleKeyDown): there the ring does not move.
+    RingMove moveRing(const std::string& at, RingKey key);
+    // Where the ring belongs after what the grid shows changed. folderBefore:
+    // the key of the folder open when the ring was last placed (empty for
+    // none). Into a folder: its first item; out of one: back on the folder;
+    // in the search results: the highlighted one; else it stays on its tile
+    // while that is there, or goes to the first.
+    std::string settleRing(const std::string& at, const std::string& folderBefore) const;
 
     // Expires when the store is destroyed; delayed work holds the store through it.
     std::weak_ptr<LauncherStore> weakSelf() const { return self_; }

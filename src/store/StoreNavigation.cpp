@@ -1,4 +1,6 @@
-// Keys and the scroll wheel: pages, the search highlight, Return, Escape.
+// Keys and the scroll wheel: pages, the search highlight, Return, Escape;
+// the keyboard's focus ring over the grid.
+#include <algorithm>
 #include <cmath>
 
 #include "store/LauncherStore.h"
@@ -73,4 +75,75 @@ void LauncherStore::handleScrollWheel(const ScrollEvent& event) {
     if (std::abs(scrollAccumulated_) <= 40) return;
     flippedThisGesture_ = true;
     withAnimation(pageFlipAnimation, [&] { movePage(scrollAccumulated_ > 0 ? -1 : 1); });
+}
+
+namespace {
+std::vector<std::string> keysOf(const std::vector<LaunchItem>& items) {
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const LaunchItem& item : items) keys.push_back(item.id());
+    return keys;
+}
+std::vector<std::string> keysOfApps(const std::vector<std::string>& paths) {
+    std::vector<std::string> keys;
+    keys.reserve(paths.size());
+    for (const std::string& path : paths) keys.push_back(itemkey::forApp(path));
+    return keys;
+}
+bool holds(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+}  // namespace
+
+std::vector<std::string> LauncherStore::ringKeys() const {
+    if (auto folder = openedFolder()) return keysOfApps(folder->apps);
+    if (isSearching()) {
+        std::vector<std::string> keys;
+        for (const AppInfo& result : searchResults()) keys.push_back(itemkey::forApp(result.path));
+        return keys;
+    }
+    const auto pages = gridPresentation().pages;
+    const auto at = static_cast<std::size_t>(std::max(0, page()));
+    return at < pages.size() ? keysOf(pages[at]) : std::vector<std::string>{};
+}
+
+LauncherStore::RingMove LauncherStore::moveRing(const std::string& at, RingKey key) {
+    // The ring's grid: the open folder as one page, else the pages.
+    std::vector<std::vector<std::string>> grid;
+    int current = 0;
+    if (auto folder = openedFolder()) {
+        grid.push_back(keysOfApps(folder->apps));
+    } else if (isSearching()) {
+        return {at, true};
+    } else {
+        for (const auto& items : gridPresentation().pages) grid.push_back(keysOf(items));
+        current = std::clamp(page(), 0, std::max(0, static_cast<int>(grid.size()) - 1));
+    }
+    std::vector<int> sizes;
+    for (const auto& keys : grid) sizes.push_back(static_cast<int>(keys.size()));
+    int index = 0;
+    if (current < static_cast<int>(grid.size())) {
+        const auto& keys = grid[static_cast<std::size_t>(current)];
+        if (auto found = std::find(keys.begin(), keys.end(), at); found != keys.end())
+            index = static_cast<int>(found - keys.begin());
+    }
+    const RingStep step = stepRing(sizes, metrics->columns, {current, index}, key);
+    const auto p = static_cast<std::size_t>(step.place.page);
+    const auto i = static_cast<std::size_t>(step.place.index);
+    if (p >= grid.size() || i >= grid[p].size()) return {at, true};
+    if (step.place.page != current) showPage(step.place.page);
+    return {grid[p][i], step.edge};
+}
+
+std::string LauncherStore::settleRing(const std::string& at, const std::string& folderBefore) const {
+    const auto folder = openedFolder();
+    const std::string folderNow = folder ? itemkey::forFolder(folder->id) : std::string();
+    const auto keys = ringKeys();
+    const std::string first = keys.empty() ? std::string() : keys.front();
+    if (folderNow != folderBefore) return folder ? first : folderBefore;
+    if (isSearching() && !folder) {
+        const int n = static_cast<int>(keys.size());
+        return selection() >= 0 && selection() < n ? keys[static_cast<std::size_t>(selection())] : std::string();
+    }
+    return holds(keys, at) ? at : first;
 }
