@@ -90,14 +90,14 @@ struct SearchStore {
 // The search by names and file names alone, as it was before readings and
 // keywords: the baseline every query is measured against.
 std::vector<AppInfo> namesOnlySearch(const LauncherStore& store) {
-    std::string_view q = store.query.get();
+    std::string_view q = store.query();
     while (!q.empty() && (q.front() == ' ' || q.front() == '\t')) q.remove_prefix(1);
     while (!q.empty() && (q.back() == ' ' || q.back() == '\t')) q.remove_suffix(1);
     if (q.empty()) return {};
     const std::string needle = text::foldForSearch(q);
     std::vector<std::pair<int, const AppInfo*>> scored;
-    for (const auto& [path, info] : store.apps.get()) {
-        if (store.hidden->contains(path)) continue;
+    for (const auto& [path, info] : store.apps()) {
+        if (store.hidden().contains(path)) continue;
         int score;
         if (info.foldedName.starts_with(needle) || info.foldedFileName.starts_with(needle))
             score = 0;
@@ -112,7 +112,7 @@ std::vector<AppInfo> namesOnlySearch(const LauncherStore& store) {
         if (a.first != b.first) return a.first < b.first;
         return a.second->nameKey < b.second->nameKey;
     });
-    const std::size_t keep = static_cast<std::size_t>(std::max(0, store.metrics->pageSize()));
+    const std::size_t keep = static_cast<std::size_t>(std::max(0, store.metrics().pageSize()));
     std::vector<AppInfo> out;
     for (std::size_t i = 0; i < scored.size() && i < keep; ++i) out.push_back(*scored[i].second);
     return out;

@@ -197,7 +197,7 @@ void BM_ReloadVsBaseline(benchmark::State& state) {
     BenchStore s(withSave ? std::optional<fs::path>(tree.base / "support/Tilora/layout.json") : std::nullopt,
                  {{tree.root.string(), 2}});
     s.store.reload();  // the first start builds and saves the default arrangement
-    if (static_cast<int>(s.store.apps->size()) != count || walk(tree.root.string(), 2) != count) {
+    if (static_cast<int>(s.store.apps().size()) != count || walk(tree.root.string(), 2) != count) {
         state.SkipWithError("fixture not found completely");
         return;
     }
@@ -231,7 +231,7 @@ void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
         BenchStore s(base / "support/Tilora/layout.json",
                      {{folder.string(), 0, ScanRoot::Kind::desktopEntries}});
         s.store.reload();
-        if (static_cast<int>(s.store.apps->size()) != count) {
+        if (static_cast<int>(s.store.apps().size()) != count) {
             state.SkipWithError("fixture not found completely");
             return;
         }

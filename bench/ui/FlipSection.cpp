@@ -130,10 +130,10 @@ void sectionFlip(int runs, bool framesOnly) {
     if (framesOnly) return;
 
     // Does a slide survive an unrelated store change half-way (the views pass again)?
-    store.withAnimation(pageFlipAnimation, [&] { store.page = store.page + 1; });
+    store.withAnimation(pageFlipAnimation, [&] { store.page = store.page() + 1; });
     pumpUntil([&] { return l.animator.isRunning(strip, Channel::pageOffset); }, 1000);
     runLoopFor(100);
-    store.focusTick = store.focusTick + 1;
+    store.focusTick = store.focusTick() + 1;
     runLoopFor(20);
     const bool slideSurvives = l.animator.isRunning(strip, Channel::pageOffset);
     l.animator.finishAll();
@@ -196,7 +196,7 @@ void sectionFlip(int runs, bool framesOnly) {
     for (QGraphicsItem* t : strip->childItems())
         if (t->isVisible() && dynamic_cast<TileView*>(t) && t->sceneBoundingRect().intersects(screenRect)) ++painted;
     std::printf("| tiles on screen at rest | %d | | |\n", painted);
-    framePieces(store.metrics.get(), image, l.iconImages.icon(store.items->front().appPath(), 128));
+    framePieces(store.metrics(), image, l.iconImages.icon(store.items().front().appPath(), 128));
 }
 
 }  // namespace ui_bench

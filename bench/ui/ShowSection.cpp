@@ -47,7 +47,7 @@ void sectionShow(int runs) {
         const double c0 = processCpuMs();
         const auto t0 = Clock::now();
         controller->toggle();
-        pumpUntil([&] { return l.store->visible.get(); });
+        pumpUntil([&] { return l.store->visible(); });
         root->syncNow();
         l.animator.finishAll();
         paintFrame(window, image);

@@ -21,7 +21,7 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     const bool shift = e.modifiers() & Qt::ShiftModifier;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         // An open folder keeps the keyboard inside it.
-        if (env.store.openFolderID->has_value()) {
+        if (env.store.openFolderID().has_value()) {
             moveTo(static_cast<int>(KeyTarget::grid));
             return true;
         }
@@ -47,7 +47,7 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
         return true;
     case KeyTarget::grid:
         // The search results keep the store's own keys (arrows, Return).
-        if (env.store.isSearching() && !env.store.openFolderID->has_value()) return false;
+        if (env.store.isSearching() && !env.store.openFolderID().has_value()) return false;
         if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
             moveInGrid(key);
             return true;
@@ -70,14 +70,14 @@ std::vector<std::string> KeyboardFocus::gridKeys() const {
     }
     if (store.isSearching()) return root_.searchResults()->keys();
     const auto& pages = root_.pagesView()->pageKeys();
-    const auto page = static_cast<std::size_t>(std::max(0, store.page.get()));
+    const auto page = static_cast<std::size_t>(std::max(0, store.page()));
     return page < pages.size() ? pages[page] : std::vector<std::string>{};
 }
 
 TileBase* KeyboardFocus::currentTile() const {
     const ViewEnvironment& env = root_.environment();
     if (env.keyFocus.target == KeyTarget::grid) return root_.tile(env.keyFocus.tileKey);
-    if (env.store.isSearching() && !env.store.openFolderID->has_value())
+    if (env.store.isSearching() && !env.store.openFolderID().has_value())
         return root_.tile(root_.searchResults()->highlightedKey());
     return nullptr;
 }
@@ -165,8 +165,8 @@ void KeyboardFocus::moveInGrid(int key) {
     const auto at = std::find(keys.begin(), keys.end(), current);
     const int n = static_cast<int>(keys.size());
     const int i = at == keys.end() ? 0 : static_cast<int>(at - keys.begin());
-    const int columns = store.metrics->columns;
-    const bool inFolder = store.openFolderID->has_value();
+    const int columns = store.metrics().columns;
+    const bool inFolder = store.openFolderID().has_value();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
         const int d = key == Qt::Key_Left ? -1 : 1;
         if (i + d >= 0 && i + d < n) {
@@ -176,7 +176,7 @@ void KeyboardFocus::moveInGrid(int key) {
         // Past the page's end: the next page, the ring on its near end.
         if (inFolder) return;
         const auto& pages = root_.pagesView()->pageKeys();
-        const int next = store.page + d;
+        const int next = store.page() + d;
         if (next < 0 || next >= static_cast<int>(pages.size()) || pages[static_cast<std::size_t>(next)].empty()) return;
         const auto& nextKeys = pages[static_cast<std::size_t>(next)];
         store.showPage(next);  // animated with the page flip

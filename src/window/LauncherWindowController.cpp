@@ -23,7 +23,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
     connect(window(), &LauncherWindow::resizedByDesktop, this,
             [this](QSize size) { store_.measureFor(size.width(), size.height()); });
     connect(window(), &LauncherWindow::resignedKey, this, [this] {
-        if (store_.visible) hide();
+        if (store_.visible()) hide();
     });
 }
 
@@ -41,7 +41,7 @@ void LauncherWindowController::show() {
     if (hiding_) {
         hiding_->cancel();
         hiding_ = nullptr;
-        if (!store_.visible) store_.prepareForHide();
+        if (!store_.visible()) store_.prepareForHide();
     }
     const bool onScreen = showing_->run([this] {
         installMonitors();
@@ -51,7 +51,7 @@ void LauncherWindowController::show() {
 }
 
 void LauncherWindowController::hide() {
-    if (!store_.visible && !window()->isVisible()) return;
+    if (!store_.visible() && !window()->isVisible()) return;
     showing_->cancelAppear();
     store_.setVisible(false);
     removeMonitors();
@@ -66,13 +66,13 @@ void LauncherWindowController::hide() {
 
 void LauncherWindowController::finishHide() {
     hiding_ = nullptr;
-    if (store_.visible) return;
+    if (store_.visible()) return;
     window()->hide();
     store_.prepareForHide();
 }
 
 void LauncherWindowController::toggle() {
-    if (window()->isVisible() && store_.visible)
+    if (window()->isVisible() && store_.visible())
         hide();
     else
         show();

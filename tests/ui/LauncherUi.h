@@ -69,7 +69,7 @@ struct LauncherUi {
     void show() {
         controller->show();
         settle();
-        ASSERT_TRUE(store().visible) << "the launcher did not become visible";
+        ASSERT_TRUE(store().visible()) << "the launcher did not become visible";
     }
     bool panelShown() { return window()->isVisible(); }
 

@@ -110,7 +110,7 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
     EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
-    EXPECT_EQ(ui.store().page, 1);
+    EXPECT_EQ(ui.store().page(), 1);
     EXPECT_TRUE(second->state().selected);
     EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
 }
@@ -157,7 +157,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::star);
     ui.key(Qt::Key_Space);
-    EXPECT_TRUE(ui.store().favoritesOnly);
+    EXPECT_TRUE(ui.store().favoritesOnly());
     ui.key(Qt::Key_Space);
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::sort);
@@ -172,7 +172,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Left);
     EXPECT_EQ(focus.tileKey, folderKey);
-    EXPECT_EQ(ui.store().page, 0);
+    EXPECT_EQ(ui.store().page(), 0);
 
     // Menu key and Shift+F10: the ringed tile's menu.
     ui.key(Qt::Key_Menu);
@@ -189,12 +189,12 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     // Return opens the folder with the ring on its first item; Escape closes it, the ring back on it.
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Return);
-    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, ui.key("Alpha"));
     ui.key(Qt::Key_Right);
     EXPECT_EQ(focus.tileKey, ui.key("Beta"));
     ui.key(Qt::Key_Escape);
-    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_FALSE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, folderKey);
     EXPECT_EQ(focus.target, KeyTarget::grid);
 
@@ -248,5 +248,5 @@ TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
     QTest::keyClick(menu, Qt::Key_Return);
     ui.settle();
     EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
-    EXPECT_FALSE(ui.store().visible) << "a started action dismisses the launcher";
+    EXPECT_FALSE(ui.store().visible()) << "a started action dismisses the launcher";
 }

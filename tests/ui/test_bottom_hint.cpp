@@ -138,7 +138,7 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
     const QRectF grid = layout.gridFrame().translated(layout.gridArea().topLeft());
 
     // Clicking the right edge dot of the window again and again reaches the last page, then the left one the first.
-    std::set<int> reached = {ui.store().page};
+    std::set<int> reached = {ui.store().page()};
     for (int direction : {+1, -1}) {
         for (int clicks = 0; clicks < 40; ++clicks) {
             const auto dots = ui.root()->pageDots()->shownDots();
@@ -148,13 +148,13 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
                 EXPECT_LE(Layouter::dotHitRect(dot.rect).right(), grid.right());
             }
             const PageDot& edge = direction > 0 ? dots.back() : dots.front();
-            if (edge.page == ui.store().page) break;
+            if (edge.page == ui.store().page()) break;
             // Every dot shown turns to its page: the edge dot's page is the one reached.
             ui.click(ui.sceneToWindow(edge.rect.center()));
-            EXPECT_EQ(ui.store().page, edge.page);
+            EXPECT_EQ(ui.store().page(), edge.page);
             for (const PageDot& dot : dots) reached.insert(dot.page);
         }
-        EXPECT_EQ(ui.store().page, direction > 0 ? pages - 1 : 0);
+        EXPECT_EQ(ui.store().page(), direction > 0 ? pages - 1 : 0);
     }
     EXPECT_EQ(static_cast<int>(reached.size()), pages) << "every page's dot was on the screen at some point";
 
@@ -176,7 +176,7 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
     EXPECT_FALSE(tabs->child(1)->state().offscreen);
     last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
-    EXPECT_EQ(ui.store().page, pages - 1);
+    EXPECT_EQ(ui.store().page(), pages - 1);
     EXPECT_FALSE(last->state().offscreen);
     EXPECT_FALSE(last->rect().isEmpty());
 }

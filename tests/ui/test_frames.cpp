@@ -244,7 +244,7 @@ TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
         SCOPED_TRACE(flipSoon ? "flipped before the other pages were made" : "left to the idle turns");
         LauncherUi ui(names);
         // As at a start: the window is made before the applications are known.
-        const std::vector<LaunchItem> items = ui.store().items.get();
+        const std::vector<LaunchItem> items = ui.store().items();
         ui.store().items = {};
         ui.root()->syncNow();
         ASSERT_EQ(counts(ui).first, 0);

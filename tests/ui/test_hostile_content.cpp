@@ -73,7 +73,7 @@ TEST(HostileContent, StrangeNamesAreDrawnWithinTheirCell) {
             store.items = std::vector<LaunchItem>{LaunchItem::app(info.path)};
         });
         EXPECT_GE(r.labelWidth, 0);
-        EXPECT_LE(r.labelWidth, store.metrics->cellWidth - 14);
+        EXPECT_LE(r.labelWidth, store.metrics().cellWidth - 14);
     }
 }
 

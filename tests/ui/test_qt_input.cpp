@@ -160,6 +160,6 @@ TEST(QtInput, WheelAndSwipesTurnPagesTheRightWay) {
     for (const auto& c : cases) {
         Pages f;
         for (const auto& step : c.steps) f.send(wheel(step.angle, step.pixels, step.phase, step.inverted));
-        EXPECT_EQ(f.s.page.get(), c.page) << c.what;
+        EXPECT_EQ(f.s.page(), c.page) << c.what;
     }
 }

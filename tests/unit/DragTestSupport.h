@@ -94,21 +94,21 @@ struct Board {
         s.apps = table(infos);
         s.items = std::move(list);
     }
-    Names names() const { return describe(s.items); }
+    Names names() const { return describe(s.items()); }
 
     // The key of the folder with that name, else of the application.
     std::string key(const std::string& name) const {
-        for (const LaunchItem& item : s.items.get())
+        for (const LaunchItem& item : s.items())
             if (item.isFolder() && item.folderValue().name == name) return item.id();
         return keyOf(name);
     }
     Uuid folderId(const std::string& name) const {
-        for (const LaunchItem& item : s.items.get())
+        for (const LaunchItem& item : s.items())
             if (item.isFolder() && item.folderValue().name == name) return item.folderValue().id;
         ADD_FAILURE() << "no folder " << name;
         return {};
     }
-    std::string keyAt(std::size_t index) const { return s.items->at(index).id(); }
+    std::string keyAt(std::size_t index) const { return s.items().at(index).id(); }
 
     void select(const Names& names) {
         for (const auto& n : names) s.toggleSelection(key(n));
@@ -128,7 +128,7 @@ struct Board {
     }
     Names favoriteNames() const {
         Names out;
-        for (const auto& e : s.favorites.get()) out.push_back(itemkey::isGap(e) ? "_" : bundleName(e));
+        for (const auto& e : s.favorites()) out.push_back(itemkey::isGap(e) ? "_" : bundleName(e));
         return out;
     }
     // Favourites arrangement on, custom order.

@@ -26,7 +26,7 @@ struct DockFixture {
         dock.mouse = {x, y};
         pass.dockTick();
     }
-    bool dragging() const { return b.s.dragging->has_value(); }
+    bool dragging() const { return b.s.dragging().has_value(); }
 };
 
 void expectRect(const ScreenRect& actual, const ScreenRect& expected, const std::string& what) {

@@ -12,15 +12,15 @@ const TileContext mainContext = TileContext::of(TileContext::Kind::main);
 
 Names selectedNames(const LauncherStore& s) {
     Names out;
-    for (const auto& k : s.selected.get()) out.push_back(bundleName(k));
+    for (const auto& k : s.selected()) out.push_back(bundleName(k));
     return out;
 }
 
 // The drag has ended and the layout on disk is the arrangement.
 void expectEndedAndSaved(Board& b) {
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
-    EXPECT_TRUE(b.s.dragGroup->empty());
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
+    EXPECT_TRUE(b.s.dragGroup().empty());
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(describe(readLayout(*b.f.layoutFile).items), b.names());
 }
 }  // namespace
@@ -145,7 +145,7 @@ TEST(DropOnTile, ReordersTheArrangementOfItsContext) {
         EXPECT_EQ(b.names(), c.items);
         EXPECT_EQ(b.favoriteNames(), c.favorites);
         EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -169,7 +169,7 @@ TEST(DropWithoutDrag, OnlyEndsTheDrag) {
         b.s.mergeTarget = b.key("B");
         c.drop(b);
         EXPECT_EQ(b.names(), (Names{"A", "_", "B", "C"}));
-        EXPECT_EQ(b.s.mergeTarget.get(), c.ends ? std::nullopt : std::optional(b.key("B")));
+        EXPECT_EQ(b.s.mergeTarget(), c.ends ? std::nullopt : std::optional(b.key("B")));
         EXPECT_EQ(b.writes.count(), c.ends ? 1 : 0);
     }
 }
@@ -220,8 +220,8 @@ TEST(DropOnGap, PoursTheGroupIntoTheRunOfGaps) {
         b.s.dropOnGap(b.keyAt(c.gap));
         b.advance(1);
         EXPECT_EQ(b.names(), c.expected);
-        EXPECT_TRUE(b.s.selected->empty());
-        EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+        EXPECT_TRUE(b.s.selected().empty());
+        EXPECT_EQ(b.s.gapHover(), std::nullopt);
         expectEndedAndSaved(b);
         EXPECT_EQ(b.writes.count(), 1);
     }
@@ -240,7 +240,7 @@ TEST(DropOnGap, ChangesNothingWhereThereIsNoSuchGapOrNoCustomOrder) {
         b.drag("A", c.sorted ? Names{} : Names{"A"});
         b.s.dropOnGap(c.knownGap ? b.keyAt(2) : itemkey::forGap(Uuid::random()));
         EXPECT_EQ(b.names(), (Names{"A", "B", "_", "C"}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -266,11 +266,11 @@ TEST(DropOnGap, FillsAFavouritesGapWithNewUpperCaseGapsBehind) {
         b.favoritesMode(c.favorites);
         b.drag(c.dragged, c.selection);
         const std::string gap =
-            c.gap < b.s.favorites->size() ? b.s.favorites->at(c.gap) : itemkey::forGap(Uuid::random());
+            c.gap < b.s.favorites().size() ? b.s.favorites().at(c.gap) : itemkey::forGap(Uuid::random());
         b.s.dropOnGap(gap);
         EXPECT_EQ(b.favoriteNames(), c.expected);
         std::unordered_set<std::string> paths;
-        for (const auto& e : b.s.favorites.get()) {
+        for (const auto& e : b.s.favorites()) {
             if (itemkey::isGap(e)) {
                 EXPECT_TRUE(std::regex_match(e, newGap)) << e;
             } else {
@@ -279,7 +279,7 @@ TEST(DropOnGap, FillsAFavouritesGapWithNewUpperCaseGapsBehind) {
         }
         EXPECT_EQ(b.s.favoritePaths(), paths);
         EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D"}));
-        EXPECT_TRUE(b.s.selected->empty());
+        EXPECT_TRUE(b.s.selected().empty());
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -332,7 +332,7 @@ TEST(DropOnPage, PutsTheDraggedTilesOnTheDroppedCell) {
         std::size_t blanks = 0;
         for (const auto& item : shown) blanks += item.isGap();
         EXPECT_EQ(blanks, c.shown - static_cast<std::size_t>(c.entries));
-        EXPECT_TRUE(b.s.selected->empty());
+        EXPECT_TRUE(b.s.selected().empty());
         expectEndedAndSaved(b);
         EXPECT_EQ(b.writes.count(), 1);
     }
@@ -386,7 +386,7 @@ TEST(DropOnPage, OnlyEndsTheDragOutsideTheGridOrInASortedView) {
         b.s.dropOnPage(c.page, c.cell);
         EXPECT_EQ(b.names(), forty);
         EXPECT_EQ(b.favoriteNames(), (Names{"N1", "N2"}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }

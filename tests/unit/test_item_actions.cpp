@@ -50,20 +50,20 @@ TEST(ItemActions, ToggleFavoriteTwiceMovesPathToEndAndSaves) {
     EXPECT_TRUE(f.written());
     EXPECT_FALSE(f.s.isFavorite(pathOf("A")));
     f.s.toggleFavorite(pathOf("A"));
-    EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("B"), pathOf("C"), pathOf("A")}));
+    EXPECT_EQ(f.s.favorites(), (std::vector<std::string>{pathOf("B"), pathOf("C"), pathOf("A")}));
     EXPECT_TRUE(f.s.isFavorite(pathOf("A")));
 }
 
 TEST(ItemActions, RemovingLastFavouriteOfLastPageMovesPageBack) {
     Actions f(40);
     std::vector<std::string> favs;
-    for (const auto& item : f.s.items.get()) favs.push_back(item.appPath());
+    for (const auto& item : f.s.items()) favs.push_back(item.appPath());
     f.s.favorites = favs;  // 40 favourites: two pages
     f.s.rebuildFavoriteSet();
     f.s.favoritesOnly = true;
     f.s.page = 1;
     for (int i = 35; i < 40; ++i) f.s.toggleFavorite(favs[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }
 
 TEST(ItemActions, HideKeepsFavouriteAndSaves) {
@@ -72,14 +72,14 @@ TEST(ItemActions, HideKeepsFavouriteAndSaves) {
     f.forgetFile();
     f.s.hideApp(pathOf("B"));
     EXPECT_TRUE(f.written());
-    EXPECT_TRUE(f.s.hidden->contains(pathOf("B")));
+    EXPECT_TRUE(f.s.hidden().contains(pathOf("B")));
     EXPECT_TRUE(f.s.isFavorite(pathOf("B")));
     EXPECT_EQ(f.s.visibleItems().size(), 4u);
 }
 
 TEST(ItemActions, InsertGapBeforeFirstOfFullPagePushesLastOntoNextPage) {
     Actions f(35);
-    const LaunchItem last = f.s.items->back();
+    const LaunchItem last = f.s.items().back();
     f.s.insertGap(keyOf("A"));
     auto pages = f.s.pages();
     ASSERT_EQ(pages.size(), 2u);
@@ -93,12 +93,12 @@ TEST(ItemActions, InsertGapInFavouritesPutsUpperCaseGapKeyBeforePath) {
     f.s.rebuildFavoriteSet();
     f.s.favoritesOnly = true;
     f.s.insertGap(keyOf("B"));
-    ASSERT_EQ(f.s.favorites->size(), 3u);
-    const std::string gap = f.s.favorites->at(1);
+    ASSERT_EQ(f.s.favorites().size(), 3u);
+    const std::string gap = f.s.favorites().at(1);
     auto id = itemkey::gapUuid(gap);
     ASSERT_TRUE(id);
     EXPECT_EQ(gap, "gap:" + id->text());
-    EXPECT_EQ(f.s.favorites->at(2), pathOf("B"));
+    EXPECT_EQ(f.s.favorites().at(2), pathOf("B"));
     EXPECT_EQ(f.s.favoritePaths().size(), 2u);
 }
 
@@ -108,7 +108,7 @@ TEST(ItemActions, RemoveGapRemovesExactlyThatGap) {
     f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1), LaunchItem::gap(g2),
                                         LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))};
     f.s.removeGap(itemkey::forGap(g2));
-    EXPECT_EQ(f.s.items.get(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1),
+    EXPECT_EQ(f.s.items(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1),
                                                         LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))}));
 }
 
@@ -134,12 +134,12 @@ TEST(ItemActions, KeysThatNameNothingChangeNothingAndDoNotSave) {
     };
     for (const auto& c : cases) {
         Actions f;
-        const auto before = f.s.items.get();
+        const auto before = f.s.items();
         f.forgetFile();
         c.act(f.s);
-        EXPECT_EQ(f.s.items.get(), before) << c.name;
-        EXPECT_TRUE(f.s.hidden->empty()) << c.name;
-        EXPECT_TRUE(f.s.favorites->empty()) << c.name;
+        EXPECT_EQ(f.s.items(), before) << c.name;
+        EXPECT_TRUE(f.s.hidden().empty()) << c.name;
+        EXPECT_TRUE(f.s.favorites().empty()) << c.name;
         EXPECT_FALSE(f.written()) << c.name;
     }
 }
@@ -155,7 +155,7 @@ TEST(ItemActions, FavouriteGapStoredInLowerCaseCanBeRemoved) {
     const std::string tileKey = f.s.favoriteItems().at(1).id();
     EXPECT_EQ(tileKey, "gap:0F1E2D3C-4B5A-49C8-87D6-A5B4C3D2E1F0");
     f.s.removeGap(tileKey);
-    EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("A"), pathOf("B")}));
+    EXPECT_EQ(f.s.favorites(), (std::vector<std::string>{pathOf("A"), pathOf("B")}));
 }
 
 TEST(ItemActions, RevealAndOpen) {
@@ -168,7 +168,7 @@ TEST(ItemActions, RevealAndOpen) {
     EXPECT_EQ(f.dismissed, 2);
     AppFolder folder{Uuid::random(), "F", {pathOf("A"), pathOf("B")}};
     f.s.openItem(LaunchItem::folder(folder));
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
 }
 
 TEST(TileMenu, CommandsPerContext) {
@@ -242,13 +242,13 @@ TEST(TileMenu, FolderCommandsActAndOpenKeepsSelection) {
     f.s.toggleSelection(keyOf("A"));
     auto menu = tileMenu(f.s, LaunchItem::folder(folder), TileContext::of(TileContext::Kind::main));
     menu[0].action();  // open
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
-    EXPECT_FALSE(f.s.selected->empty());
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
+    EXPECT_FALSE(f.s.selected().empty());
     f.forgetFile();
     menu[2].action();  // dissolve
     EXPECT_TRUE(f.written());
-    EXPECT_FALSE(f.s.openFolderID->has_value());
-    EXPECT_EQ(f.s.items.get(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("D")),
+    EXPECT_FALSE(f.s.openFolderID().has_value());
+    EXPECT_EQ(f.s.items(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("D")),
                                                         LaunchItem::app(pathOf("E")), LaunchItem::app(pathOf("B"))}));
 }
 
@@ -282,7 +282,7 @@ TEST(Animations, OperationsAnnounceTheirCurves) {
         {"gap highlight", StoreField::gapHover, withFolder,
          [](Actions& f) {
              f.s.beginDrag(keyOf("A"));
-             f.s.hoverGap(f.s.items->at(3).id());
+             f.s.hoverGap(f.s.items().at(3).id());
          },
          ease12},
         {"scheduled reorder", StoreField::items, [](Actions& f) { f.s.beginDrag(keyOf("A")); },

@@ -174,7 +174,7 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
 
     // Derived data: a reload keeps it, the layout file never holds it.
     store.reload();
-    EXPECT_EQ(store.apps->at((entries / "calc.desktop").string()).foldedReading, "keisanki");
+    EXPECT_EQ(store.apps().at((entries / "calc.desktop").string()).foldedReading, "keisanki");
     const std::string layout = readFile(*f.layoutFile);
     ASSERT_NE(layout.find("calc.desktop"), std::string::npos);
     for (const char* derived : {"keisanki", "電卓", "sansu", "calculator", "browser"})

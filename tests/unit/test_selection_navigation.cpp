@@ -40,10 +40,10 @@ TEST(Selection, CommandThenShiftSelectsRangeFromAnchor) {
     Arranged f;
     clickTile(f.s, LaunchItem::app(pathOf("A")), TileContext::of(TileContext::Kind::main), modifier::command);
     clickTile(f.s, LaunchItem::app(pathOf("D")), TileContext::of(TileContext::Kind::main), modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "B", "C", "D"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "B", "C", "D"}));
     // The range is recomputed from the anchor, not added to.
     clickTile(f.s, LaunchItem::app(pathOf("B")), TileContext::of(TileContext::Kind::main), modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "B"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "B"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
     EXPECT_TRUE(f.workspace.opened.empty());
 }
@@ -51,7 +51,7 @@ TEST(Selection, CommandThenShiftSelectsRangeFromAnchor) {
 TEST(Selection, ShiftWithoutAnchorTogglesAndAnchors) {
     Arranged f;
     f.s.extendSelection(keyOf("C"));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"C"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"C"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("C"));
 }
 
@@ -60,7 +60,7 @@ TEST(Selection, CommandClickOnSelectedDeselectsAndAnchors) {
     f.s.toggleSelection(keyOf("A"));
     f.s.toggleSelection(keyOf("B"));
     f.s.toggleSelection(keyOf("A"));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"B"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"B"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
 }
 
@@ -69,7 +69,7 @@ TEST(Selection, CommandWinsOverShift) {
     f.s.toggleSelection(keyOf("A"));
     clickTile(f.s, LaunchItem::app(pathOf("D")), TileContext::of(TileContext::Kind::main),
               modifier::command | modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "D"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "D"}));
 }
 
 TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
@@ -92,7 +92,7 @@ TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
         EXPECT_FALSE(f.s.canSelect()) << c.name;
         f.s.toggleSelection(keyOf("A"));
         f.s.extendSelection(keyOf("B"));
-        EXPECT_TRUE(f.s.selected->empty()) << c.name;
+        EXPECT_TRUE(f.s.selected().empty()) << c.name;
     }
 }
 
@@ -118,8 +118,8 @@ TEST(Selection, PlainClickClearsSelectionAndOpens) {
         if (field == StoreField::openFolderID) curves.push_back(t);
     });
     clickTile(f.s, LaunchItem::folder(folder), TileContext::of(TileContext::Kind::main), 0);
-    EXPECT_TRUE(f.s.selected->empty());
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
+    EXPECT_TRUE(f.s.selected().empty());
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0], Animation::spring(0.3, 0.85, 0));
 }
@@ -128,7 +128,7 @@ TEST(Selection, BackgroundClickClearsOrDismisses) {
     Arranged f;
     f.s.toggleSelection(keyOf("A"));
     f.s.clearSelectionOrDismiss();
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_TRUE(f.s.selected().empty());
     EXPECT_EQ(f.dismissed, 0);
     f.s.clearSelectionOrDismiss();
     EXPECT_EQ(f.dismissed, 1);
@@ -141,13 +141,13 @@ TEST(Selection, GroupDragKeepsDisplayOrderAndSelection) {
     f.s.toggleSelection(keyOf("D"));
     f.s.toggleSelection(keyOf("B"));
     f.s.beginDrag(keyOf("D"));
-    EXPECT_EQ(f.s.dragGroup.get(), (std::vector<std::string>{keyOf("B"), keyOf("D")}));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"B", "D"}));
+    EXPECT_EQ(f.s.dragGroup(), (std::vector<std::string>{keyOf("B"), keyOf("D")}));
+    EXPECT_EQ(f.s.selected(), f.keys({"B", "D"}));
     f.s.endDrag();
     // Dragging an unselected tile clears the selection and moves it alone.
     f.s.beginDrag(keyOf("C"));
-    EXPECT_EQ(f.s.dragGroup.get(), std::vector<std::string>{keyOf("C")});
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_EQ(f.s.dragGroup(), std::vector<std::string>{keyOf("C")});
+    EXPECT_TRUE(f.s.selected().empty());
 }
 
 TEST(Selection, FavouritesArrangementSelectsFavouriteApps) {
@@ -201,7 +201,7 @@ TEST(Keys, ArrowsMoveSearchHighlightClamped) {
         Searching f;
         f.s.selection = c.from;
         EXPECT_TRUE(f.s.handleKeyDown({c.key}));
-        EXPECT_EQ(f.s.selection.get(), c.to) << c.from << " key " << c.key;
+        EXPECT_EQ(f.s.selection(), c.to) << c.from << " key " << c.key;
     }
 }
 
@@ -213,19 +213,19 @@ TEST(Keys, EscapeLadderDoesOneThingPerPress) {
     f.s.toggleSelection(keyOf("A"));
     f.s.openFolderID = folder.id;
     f.s.query = std::string(" ");  // spaces count as text here
-    const int tick = f.s.focusTick;
+    const int tick = f.s.focusTick();
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_FALSE(f.s.openFolderID->has_value());
-    EXPECT_EQ(f.s.focusTick.get(), tick + 1);
-    EXPECT_EQ(f.s.query.get(), " ");
+    EXPECT_FALSE(f.s.openFolderID().has_value());
+    EXPECT_EQ(f.s.focusTick(), tick + 1);
+    EXPECT_EQ(f.s.query(), " ");
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_EQ(f.s.query.get(), "");
-    EXPECT_FALSE(f.s.selected->empty());
+    EXPECT_EQ(f.s.query(), "");
+    EXPECT_FALSE(f.s.selected().empty());
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_TRUE(f.s.selected().empty());
     EXPECT_EQ(f.dismissed, 0);
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
@@ -237,15 +237,15 @@ TEST(Keys, PageArrowsOutsideSearch) {
     for (int i = 0; i < 80; ++i) names.push_back("App" + std::to_string(i));
     Arranged f(names);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::right}));
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::left}));
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     EXPECT_FALSE(f.s.handleKeyDown({keycode::up}));
     EXPECT_FALSE(f.s.handleKeyDown({keycode::down}));
     EXPECT_FALSE(f.s.handleKeyDown({49}));  // space goes on to the search field
     f.s.openFolderID = Uuid::random();
     EXPECT_FALSE(f.s.handleKeyDown({keycode::right}));
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }
 
 // ---- scroll wheel and swipes ----
@@ -281,20 +281,20 @@ TEST(Scroll, WheelThresholdAndPause) {
         f.wheel(c.delta);
         f.scheduler.advance(c.pause);
         f.wheel(c.delta);
-        EXPECT_EQ(f.s.page.get(), c.pagesAfterTwo) << c.delta << " / " << c.pause;
+        EXPECT_EQ(f.s.page(), c.pagesAfterTwo) << c.delta << " / " << c.pause;
     }
 }
 
 TEST(Scroll, WheelDirectionAndInversion) {
     Paged f;
     f.wheel(-1);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.scheduler.advance(1);
     f.wheel(1);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     f.scheduler.advance(1);
     f.wheel(1, /*inverted=*/true);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
 }
 
 TEST(Scroll, SwipeTurnsOnePagePastFortyOncePerGesture) {
@@ -302,17 +302,17 @@ TEST(Scroll, SwipeTurnsOnePagePastFortyOncePerGesture) {
     // Fingers moving left (positive delta, not inverted) go to the next page.
     f.swipe(scrollphase::began, 20);
     f.swipe(scrollphase::changed, 19);  // 39 in all: nothing yet
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     f.swipe(scrollphase::changed, 2);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.swipe(scrollphase::changed, 100);  // the rest of the swipe turns no more
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.swipe(scrollphase::began, 50);  // a new gesture
-    EXPECT_EQ(f.s.page.get(), 2);
+    EXPECT_EQ(f.s.page(), 2);
     f.swipe(scrollphase::began, -50, /*inverted=*/true);
-    EXPECT_EQ(f.s.page.get(), 3);
+    EXPECT_EQ(f.s.page(), 3);
     f.swipe(scrollphase::began, -50);
-    EXPECT_EQ(f.s.page.get(), 2);
+    EXPECT_EQ(f.s.page(), 2);
 }
 
 TEST(Scroll, IgnoredWhileSearchingInFolderOrWithMomentum) {
@@ -323,5 +323,5 @@ TEST(Scroll, IgnoredWhileSearchingInFolderOrWithMomentum) {
     f.s.query = std::string();
     f.s.openFolderID = Uuid::random();
     f.swipe(scrollphase::began, 80);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }

@@ -73,12 +73,12 @@ TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAnEmptyPage) {
 TEST_F(StoreDerived, FolderOfHiddenAppsIsNotShownButKept) {
     store().apps = table({appNamed("A"), appNamed("B"), appNamed("C"), appNamed("D")});
     store().items = arrangement("/Applications", {"A", "F(B,C)", "D"});
-    const Uuid folderId = store().items.get()[1].folderValue().id;
+    const Uuid folderId = store().items()[1].folderValue().id;
     store().openFolder(folderId);
 
     store().hidden = {pathOf("B"), pathOf("C")};
     EXPECT_EQ(describe(store().visibleItems()), (Names{"A", "D"}));
-    EXPECT_EQ(describe(store().items), (Names{"A", "F(B,C)", "D"}));
+    EXPECT_EQ(describe(store().items()), (Names{"A", "F(B,C)", "D"}));
     EXPECT_FALSE(store().openedFolder().has_value());
 
     // One app unhidden: the folder is back, still a folder, with just that app.
@@ -179,22 +179,22 @@ TEST_F(StoreDerived, TheViewsIntentsClampAnimateAndGiveTheKeyboardBack) {
     arrange(numbered(71));  // three pages
     drag_test::CurveRecorder curves(store());
     store().showPage(7);
-    EXPECT_EQ(store().page.get(), 2);
+    EXPECT_EQ(store().page(), 2);
     EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
     store().showPage(-1);
-    EXPECT_EQ(store().page.get(), 0);
+    EXPECT_EQ(store().page(), 0);
 
-    const int ticks = store().focusTick;
+    const int ticks = store().focusTick();
     store().closeFolder();
-    EXPECT_EQ(store().focusTick.get(), ticks) << "no open folder: nothing to close";
+    EXPECT_EQ(store().focusTick(), ticks) << "no open folder: nothing to close";
     store().openFolder(Uuid::random());
     store().closeFolder();
-    EXPECT_FALSE(store().openFolderID->has_value());
+    EXPECT_FALSE(store().openFolderID().has_value());
     EXPECT_EQ(curves.last(StoreField::openFolderID), curves::folderClose);
-    EXPECT_EQ(store().focusTick.get(), ticks + 1);
+    EXPECT_EQ(store().focusTick(), ticks + 1);
 
     store().toggleFavoritesOnly();
-    EXPECT_TRUE(store().favoritesOnly.get());
+    EXPECT_TRUE(store().favoritesOnly());
     EXPECT_EQ(curves.last(StoreField::favoritesOnly), Animation::easeOut(0.18));
 }
 
@@ -274,12 +274,12 @@ TEST_F(StoreDerived, MovePageClampsAndAnnouncesOnlyARealChange) {
         store().page = c.from;
         AnnouncementCounter announced(store());
         store().movePage(c.delta);
-        EXPECT_EQ(store().page.get(), c.to);
+        EXPECT_EQ(store().page(), c.to);
         EXPECT_EQ(announced[StoreField::page], c.from == c.to ? 0 : 1);
     }
 
     arrange({});
     store().page = 0;
     store().movePage(1);
-    EXPECT_EQ(store().page.get(), 0);
+    EXPECT_EQ(store().page(), 0);
 }

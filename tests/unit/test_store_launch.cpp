@@ -133,34 +133,34 @@ TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus
 
     store.prepareForShow(1440, 900);
     EXPECT_EQ(announced[StoreField::metrics], 1);
-    EXPECT_EQ(store.metrics->cellWidth, 172);
-    EXPECT_EQ(store.metrics->cellHeight, 140);
-    EXPECT_EQ(store.metrics->iconSize, 89);
-    EXPECT_EQ(store.metrics->labelSize, 12);
-    EXPECT_EQ(store.focusTick.get(), 1);
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_EQ(store.metrics().cellWidth, 172);
+    EXPECT_EQ(store.metrics().cellHeight, 140);
+    EXPECT_EQ(store.metrics().iconSize, 89);
+    EXPECT_EQ(store.metrics().labelSize, 12);
+    EXPECT_EQ(store.focusTick(), 1);
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
     EXPECT_TRUE(fs::exists(*f.layoutFile));
 
     makeBundle(root, "B");
     store.prepareForShow(1440, 900);
     EXPECT_EQ(announced[StoreField::metrics], 1);
-    EXPECT_EQ(store.focusTick.get(), 2);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(store.focusTick(), 2);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
 
     store.prepareForShow(1920, 1080);
     EXPECT_EQ(announced[StoreField::metrics], 2);
-    EXPECT_EQ(store.metrics->cellWidth, 230);
-    EXPECT_EQ(store.focusTick.get(), 3);
+    EXPECT_EQ(store.metrics().cellWidth, 230);
+    EXPECT_EQ(store.focusTick(), 3);
     EXPECT_EQ(announced[StoreField::focusTick], 3);
 
     // A reload made for the showing that follows stands for that showing only.
     store.reload();
     makeBundle(root, "C");
     store.prepareForShow(1920, 1080, true);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-    EXPECT_EQ(store.focusTick.get(), 4);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+    EXPECT_EQ(store.focusTick(), 4);
     store.prepareForShow(1920, 1080);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
 }
 
 TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder) {
@@ -173,7 +173,7 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     const std::string keyA = "app:" + (root / "A.app").string();
 
     // A drag left recorded: a trailing gap, a pending reorder, merge and gap hovers.
-    auto items = store.items.get();
+    auto items = store.items();
     items.push_back(LaunchItem::gap(Uuid::random()));
     store.items = items;
     store.sortOrder = SortOrder::name;
@@ -194,22 +194,22 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     fs::remove(*f.layoutFile);
 
     store.prepareForHide();
-    EXPECT_EQ(store.query.get(), "");
-    EXPECT_EQ(store.selection.get(), 0);
-    EXPECT_FALSE(store.openFolderID->has_value());
-    EXPECT_TRUE(store.selected->empty());
-    EXPECT_FALSE(store.dragging->has_value());
-    EXPECT_TRUE(store.dragGroup->empty());
-    EXPECT_FALSE(store.mergeTarget->has_value());
-    EXPECT_FALSE(store.gapHover->has_value());
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
-    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    EXPECT_EQ(store.query(), "");
+    EXPECT_EQ(store.selection(), 0);
+    EXPECT_FALSE(store.openFolderID().has_value());
+    EXPECT_TRUE(store.selected().empty());
+    EXPECT_FALSE(store.dragging().has_value());
+    EXPECT_TRUE(store.dragGroup().empty());
+    EXPECT_FALSE(store.mergeTarget().has_value());
+    EXPECT_FALSE(store.gapHover().has_value());
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
     // The pending reorder went with the drag.
     EXPECT_FALSE(store.pendingReorderTarget().has_value());
     f.scheduler.advance(1);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
-    EXPECT_EQ(store.page.get(), 1);
-    EXPECT_EQ(store.sortOrder.get(), SortOrder::name);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
+    EXPECT_EQ(store.page(), 1);
+    EXPECT_EQ(store.sortOrder(), SortOrder::name);
 
     // Hiding again with no drag recorded writes nothing.
     fs::remove(*f.layoutFile);
@@ -232,5 +232,5 @@ TEST(StorePrepareForHide, ForgetsTheSelectionAnchor) {
     EXPECT_FALSE(store.selectionAnchor().has_value());
     // With no anchor a shift-click selects the one tile, not a range from A.
     store.extendSelection(key("C"));
-    EXPECT_EQ(store.selected.get(), (std::set<std::string>{key("C")}));
+    EXPECT_EQ(store.selected(), (std::set<std::string>{key("C")}));
 }

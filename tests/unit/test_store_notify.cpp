@@ -13,25 +13,25 @@ using namespace store_test;
 TEST(StoreNotify, EveryAssignmentIsAnnouncedAlsoOfAnEqualValue) {
     using Assign = std::function<void(LauncherStore&)>;
     const std::pair<StoreField, Assign> cases[] = {
-        {StoreField::items, [](LauncherStore& s) { s.items = s.items.get(); }},
-        {StoreField::apps, [](LauncherStore& s) { s.apps = s.apps.get(); }},
-        {StoreField::hidden, [](LauncherStore& s) { s.hidden = s.hidden.get(); }},
-        {StoreField::favorites, [](LauncherStore& s) { s.favorites = s.favorites.get(); }},
-        {StoreField::favoritesOnly, [](LauncherStore& s) { s.favoritesOnly = s.favoritesOnly.get(); }},
-        {StoreField::showFavoriteBadge, [](LauncherStore& s) { s.showFavoriteBadge = s.showFavoriteBadge.get(); }},
-        {StoreField::sortOrder, [](LauncherStore& s) { s.sortOrder = s.sortOrder.get(); }},
-        {StoreField::page, [](LauncherStore& s) { s.page = s.page.get(); }},
-        {StoreField::query, [](LauncherStore& s) { s.query = s.query.get(); }},
-        {StoreField::selection, [](LauncherStore& s) { s.selection = s.selection.get(); }},
-        {StoreField::openFolderID, [](LauncherStore& s) { s.openFolderID = s.openFolderID.get(); }},
-        {StoreField::dragging, [](LauncherStore& s) { s.dragging = s.dragging.get(); }},
-        {StoreField::selected, [](LauncherStore& s) { s.selected = s.selected.get(); }},
-        {StoreField::dragGroup, [](LauncherStore& s) { s.dragGroup = s.dragGroup.get(); }},
-        {StoreField::mergeTarget, [](LauncherStore& s) { s.mergeTarget = s.mergeTarget.get(); }},
-        {StoreField::gapHover, [](LauncherStore& s) { s.gapHover = s.gapHover.get(); }},
-        {StoreField::visible, [](LauncherStore& s) { s.visible = s.visible.get(); }},
-        {StoreField::focusTick, [](LauncherStore& s) { s.focusTick = s.focusTick.get(); }},
-        {StoreField::metrics, [](LauncherStore& s) { s.metrics = s.metrics.get(); }},
+        {StoreField::items, [](LauncherStore& s) { s.items = s.items(); }},
+        {StoreField::apps, [](LauncherStore& s) { s.apps = s.apps(); }},
+        {StoreField::hidden, [](LauncherStore& s) { s.hidden = s.hidden(); }},
+        {StoreField::favorites, [](LauncherStore& s) { s.favorites = s.favorites(); }},
+        {StoreField::favoritesOnly, [](LauncherStore& s) { s.favoritesOnly = s.favoritesOnly(); }},
+        {StoreField::showFavoriteBadge, [](LauncherStore& s) { s.showFavoriteBadge = s.showFavoriteBadge(); }},
+        {StoreField::sortOrder, [](LauncherStore& s) { s.sortOrder = s.sortOrder(); }},
+        {StoreField::page, [](LauncherStore& s) { s.page = s.page(); }},
+        {StoreField::query, [](LauncherStore& s) { s.query = s.query(); }},
+        {StoreField::selection, [](LauncherStore& s) { s.selection = s.selection(); }},
+        {StoreField::openFolderID, [](LauncherStore& s) { s.openFolderID = s.openFolderID(); }},
+        {StoreField::dragging, [](LauncherStore& s) { s.dragging = s.dragging(); }},
+        {StoreField::selected, [](LauncherStore& s) { s.selected = s.selected(); }},
+        {StoreField::dragGroup, [](LauncherStore& s) { s.dragGroup = s.dragGroup(); }},
+        {StoreField::mergeTarget, [](LauncherStore& s) { s.mergeTarget = s.mergeTarget(); }},
+        {StoreField::gapHover, [](LauncherStore& s) { s.gapHover = s.gapHover(); }},
+        {StoreField::visible, [](LauncherStore& s) { s.visible = s.visible(); }},
+        {StoreField::focusTick, [](LauncherStore& s) { s.focusTick = s.focusTick(); }},
+        {StoreField::metrics, [](LauncherStore& s) { s.metrics = s.metrics(); }},
     };
     for (const auto& [field, assign] : cases) {
         SCOPED_TRACE(static_cast<int>(field));
@@ -47,8 +47,8 @@ TEST(StoreNotify, ObserversAreToldBeforeTheValueChanges) {
     StoreFixture f;
     LauncherStore& store = f.make();
     std::vector<int> seenA, seenB;
-    int a = store.addObserver([&](StoreField, const std::optional<Animation>&) { seenA.push_back(store.page); });
-    store.addObserver([&](StoreField, const std::optional<Animation>&) { seenB.push_back(store.page); });
+    int a = store.addObserver([&](StoreField, const std::optional<Animation>&) { seenA.push_back(store.page()); });
+    store.addObserver([&](StoreField, const std::optional<Animation>&) { seenB.push_back(store.page()); });
 
     store.page = 4;
     store.page = 7;
@@ -103,13 +103,13 @@ TEST(StoreNotify, OperationsAnnounceWhatTheyAssign) {
     EXPECT_EQ(announced.total(), 2);
 
     // Trimming announces once per removed gap.
-    auto items = store.items.get();
+    auto items = store.items();
     for (int i = 0; i < 3; ++i) items.push_back(LaunchItem::gap(Uuid::random()));
     store.items = items;
     announced.reset();
     store.trimTrailingGaps();
     EXPECT_EQ(announced[StoreField::items], 3);
-    EXPECT_EQ(store.items->size(), 2u);
+    EXPECT_EQ(store.items().size(), 2u);
 
     // An empty multi-selection is not reassigned.
     announced.reset();

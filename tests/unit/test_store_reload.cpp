@@ -68,16 +68,16 @@ TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
 
     store.reload();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_EQ(describe(store.items), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
-    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    EXPECT_EQ(describe(store.items()), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
     EXPECT_TRUE(f.log.lines.empty());
 
     // The default arrangement is built once; later reloads reconcile it.
-    ASSERT_TRUE(store.items->front().isFolder());
-    const Uuid folderId = store.items->front().folderValue().id;
+    ASSERT_TRUE(store.items().front().isFolder());
+    const Uuid folderId = store.items().front().folderValue().id;
     store.reload();
-    ASSERT_TRUE(store.items->front().isFolder());
-    EXPECT_EQ(store.items->front().folderValue().id, folderId);
+    ASSERT_TRUE(store.items().front().isFolder());
+    EXPECT_EQ(store.items().front().folderValue().id, folderId);
 }
 
 
@@ -96,15 +96,15 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     g.store->load();
     g.store->scanAhead();
     g.store->reload();
-    EXPECT_EQ(g.store->apps->size(), plainApps);
-    ASSERT_EQ(g.store->items->size(), plainItems.size());
+    EXPECT_EQ(g.store->apps().size(), plainApps);
+    ASSERT_EQ(g.store->items().size(), plainItems.size());
     for (std::size_t i = 0; i < plainItems.size(); ++i)
-        EXPECT_EQ(fs::path(g.store->items.get()[i].id()).filename(), fs::path(plainItems[i].id()).filename());
+        EXPECT_EQ(fs::path(g.store->items()[i].id()).filename(), fs::path(plainItems[i].id()).filename());
 
     // The cache lent to the worker came back: the next reload reads only what changed.
     g.install({"Epsilon"});
     g.store->reload();
-    EXPECT_TRUE(g.store->apps->contains(g.path("Epsilon")));
+    EXPECT_TRUE(g.store->apps().contains(g.path("Epsilon")));
     EXPECT_EQ(g.store->scanCache().readPaths, Names{g.path("Epsilon")});
 }
 
@@ -203,8 +203,8 @@ TEST(StoreReconcile, MergesTheScanIntoTheSavedArrangement) {
         disk.install(c.installed);
         disk.writeLayout(c.saved);
         LauncherStore& store = disk.start();
-        EXPECT_EQ(describe(store.items), c.expected);
-        EXPECT_EQ(readLayout(*disk.layoutFile).items, store.items.get());
+        EXPECT_EQ(describe(store.items()), c.expected);
+        EXPECT_EQ(readLayout(*disk.layoutFile).items, store.items());
     }
 }
 
@@ -213,10 +213,10 @@ TEST_F(StoreReload, FilteredFolderKeepsItsIdentityAndName) {
     auto saved = arrangement(f.root, {"Games(A,Gone,B)"});
     writeFile(*f.layoutFile, encodeLayout(saved, {}, {}));
     LauncherStore& store = f.start();
-    ASSERT_EQ(store.items->size(), 1u);
-    ASSERT_TRUE(store.items->front().isFolder());
-    EXPECT_EQ(store.items->front().folderValue().id, saved.front().folderValue().id);
-    EXPECT_EQ(store.items->front().folderValue().name, "Games");
+    ASSERT_EQ(store.items().size(), 1u);
+    ASSERT_TRUE(store.items().front().isFolder());
+    EXPECT_EQ(store.items().front().folderValue().id, saved.front().folderValue().id);
+    EXPECT_EQ(store.items().front().folderValue().name, "Games");
 }
 
 TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
@@ -231,13 +231,13 @@ TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
     store.selected = {"app:" + f.path("A")};
 
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_EQ(describe(store.visibleItems()), (Names{"A"}));
     // Hidden and favourite entries of uninstalled apps are never pruned.
-    EXPECT_EQ(store.hidden.get(), hidden);
-    EXPECT_EQ(store.favorites.get(), favorites);
-    EXPECT_EQ(store.openFolderID.get(), open);
-    EXPECT_EQ(store.selected->size(), 1u);
+    EXPECT_EQ(store.hidden(), hidden);
+    EXPECT_EQ(store.favorites(), favorites);
+    EXPECT_EQ(store.openFolderID(), open);
+    EXPECT_EQ(store.selected().size(), 1u);
 }
 
 TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
@@ -249,8 +249,8 @@ TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
 
     f.uninstall("B");
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
-    EXPECT_FALSE(store.apps->contains(f.path("B")));
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
+    EXPECT_FALSE(store.apps().contains(f.path("B")));
     ASSERT_EQ(store.scannedApps().size(), 1u);
     EXPECT_EQ(store.scannedApps().front().path, f.path("A"));
     EXPECT_EQ(f.icons.size(), 1u);
@@ -279,8 +279,8 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
         LauncherStore& store = f.make();
         store.items = arranged;
         store.reload();
-        if (store.items.get() != arranged) return 1;
-        if (store.apps->contains(c) || !store.apps->contains(a)) return 2;
+        if (store.items() != arranged) return 1;
+        if (store.apps().contains(c) || !store.apps().contains(a)) return 2;
         if (store.visibleItems() != std::vector<LaunchItem>{LaunchItem::app(a)}) return 3;
         return 0;
     });
@@ -293,7 +293,7 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     LauncherStore& store = f.make();
     store.items = arranged;
     store.reload();
-    EXPECT_EQ(store.items.get(), std::vector<LaunchItem>{LaunchItem::app(a)});
+    EXPECT_EQ(store.items(), std::vector<LaunchItem>{LaunchItem::app(a)});
 }
 
 // A layout folder that cannot even be entered: the store starts, logs, and
@@ -312,7 +312,7 @@ TEST(StoreLoad, LayoutFolderThatCannotBeEnteredIsReportedNotFatal) {
         LauncherStore& store = f.make();
         store.load();
         store.reload();
-        if (store.items->size() != 1) return 1;
+        if (store.items().size() != 1) return 1;
         if (f.log.lines.size() != 2) return 2;  // one for the load, one for the save
         for (const auto& line : f.log.lines)
             if (!line.starts_with("Tilora: ")) return 3;
@@ -335,17 +335,17 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     LauncherStore& store = f.make();
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_TRUE(store.items->empty());
+    EXPECT_TRUE(store.items().empty());
     store.page = 3;
     store.reload();
     // Every app placed as new, by name, and no folder for the utilities.
-    EXPECT_EQ(describe(store.items), expected);
+    EXPECT_EQ(describe(store.items()), expected);
     EXPECT_EQ(store.pageCount(), 2u);
-    EXPECT_EQ(store.page.get(), 1);
+    EXPECT_EQ(store.page(), 1);
 
     store.page = 0;
     store.reload();
-    EXPECT_EQ(store.page.get(), 0);
+    EXPECT_EQ(store.page(), 0);
 }
 
 // ---- load ----
@@ -356,9 +356,9 @@ TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
     LauncherStore& store = f.make();
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_EQ(describe(store.items), (Names{"A", "_", "F(B,C)"}));
-    EXPECT_EQ(store.hidden.get(), (std::set<std::string>{f.path("C")}));
-    EXPECT_EQ(store.favorites.get(), (Names{f.path("A"), gap, f.path("B")}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "_", "F(B,C)"}));
+    EXPECT_EQ(store.hidden(), (std::set<std::string>{f.path("C")}));
+    EXPECT_EQ(store.favorites(), (Names{f.path("A"), gap, f.path("B")}));
     EXPECT_EQ(store.favoritePaths(), (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
 }
 
@@ -378,7 +378,7 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
 
         store.load();
         EXPECT_FALSE(store.loadedFromDisk());
-        EXPECT_TRUE(store.items->empty());
+        EXPECT_TRUE(store.items().empty());
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: ")) << f.log.lines[0];
         auto beside = f.filesBesideLayout();
@@ -387,8 +387,8 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
         EXPECT_EQ(readFile(beside[0]), content);
 
         store.reload();
-        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-        EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+        EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+        EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
         EXPECT_EQ(f.filesBesideLayout().size(), 2u);
         EXPECT_EQ(f.log.lines.size(), 1u);
     }
@@ -404,7 +404,7 @@ TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
     LauncherStore& store = f.start();
     ASSERT_EQ(f.log.lines.size(), 1u);
     EXPECT_NE(f.log.lines[0].find(odd.string()), std::string::npos) << f.log.lines[0];
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     store.favorites = {f.path("B")};
     store.items = arrangement(f.root, {"B", "_", "A"});
     store.save();
@@ -416,8 +416,8 @@ TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
     f.store->load();
     EXPECT_TRUE(f.store->loadedFromDisk());
     f.store->reload();
-    EXPECT_EQ(describe(f.store->items), (Names{"B", "_", "A"}));
-    EXPECT_EQ(f.store->favorites.get(), (Names{f.path("B")}));
+    EXPECT_EQ(describe(f.store->items()), (Names{"B", "_", "A"}));
+    EXPECT_EQ(f.store->favorites(), (Names{f.path("B")}));
     EXPECT_EQ(f.filesBesideLayout(), std::vector<fs::path>{*f.layoutFile});
     EXPECT_EQ(f.log.lines.size(), 1u);
 }
@@ -453,19 +453,19 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         store.reload();
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: 並びを保存できませんでした: ")) << f.log.lines[0];
-        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+        EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
         EXPECT_TRUE(store.loadedFromDisk());
         // The user hears of it once, not at every save.
         ASSERT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
 
-        const auto itemsBefore = store.items.get();
+        const auto itemsBefore = store.items();
         AnnouncementCounter announced(store);
         store.save();
         EXPECT_EQ(f.log.lines.size(), 2u);
         EXPECT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(announced.total(), 0);
-        EXPECT_EQ(store.items.get(), itemsBefore);
+        EXPECT_EQ(store.items(), itemsBefore);
 
         store.hidden = {f.path("B")};
         store.favorites = {f.path("A")};
@@ -474,7 +474,7 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         EXPECT_EQ(f.log.lines.size(), 2u);
         EXPECT_EQ(notifier.notices.size(), 1u);
         SavedLayout saved = readLayout(*f.layoutFile);
-        EXPECT_EQ(saved.items, store.items.get());
+        EXPECT_EQ(saved.items, store.items());
         EXPECT_EQ(saved.hidden, (Names{f.path("B")}));
         EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
     }
@@ -526,7 +526,7 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     LauncherStore& store = f.make();
     store.holdSaves();
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_FALSE(fs::exists(*f.layoutFile)) << "written while held";
     store.favorites = {f.path("B")};
     store.save();
@@ -535,7 +535,7 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     store.releaseSaves();
     ASSERT_TRUE(fs::exists(*f.layoutFile));
     SavedLayout saved = readLayout(*f.layoutFile);
-    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_EQ(saved.items, store.items());
     EXPECT_EQ(saved.favorites, (Names{f.path("B")}));
 
     // Released again with no save due: the file is not touched; later saves write at once.
@@ -552,7 +552,7 @@ TEST_F(StoreReload, WithoutALayoutLocationNothingIsReadOrWritten) {
     f.install({"A"});
     f.layoutFile = std::nullopt;
     LauncherStore& store = f.start();
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
     EXPECT_TRUE(store.loadedFromDisk());
     store.resetLayout();
     store.unhideApps();
@@ -570,18 +570,18 @@ TEST_F(StoreReload, ResetLayoutKeepsFavouritesAndDoesNotRescan) {
     f.install({"C"});
 
     store.resetLayout();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-    EXPECT_TRUE(store.hidden->empty());
-    EXPECT_EQ(store.favorites.get(), (Names{f.path("A")}));
-    EXPECT_EQ(store.page.get(), 0);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+    EXPECT_TRUE(store.hidden().empty());
+    EXPECT_EQ(store.favorites(), (Names{f.path("A")}));
+    EXPECT_EQ(store.page(), 0);
     SavedLayout saved = readLayout(*f.layoutFile);
-    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_EQ(saved.items, store.items());
     EXPECT_TRUE(saved.hidden.empty());
     EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
 
     // The app installed since the last scan only arrives with the next reload, at the end.
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
 }
 
 TEST_F(StoreReload, UnhideAppsEmptiesHiddenAndSaves) {
@@ -590,7 +590,7 @@ TEST_F(StoreReload, UnhideAppsEmptiesHiddenAndSaves) {
     LauncherStore& store = f.start();
     ASSERT_TRUE(store.visibleItems().empty());
     store.unhideApps();
-    EXPECT_TRUE(store.hidden->empty());
+    EXPECT_TRUE(store.hidden().empty());
     EXPECT_EQ(describe(store.visibleItems()), (Names{"A", "B"}));
     EXPECT_TRUE(readLayout(*f.layoutFile).hidden.empty());
 }
@@ -623,9 +623,9 @@ TEST(StoreSettings, InitialValuesComeFromTheDefaults) {
         StoreFixture f;
         f.defaults.values = c.stored;
         LauncherStore& store = f.make();
-        EXPECT_EQ(store.favoritesOnly.get(), c.favoritesOnly);
-        EXPECT_EQ(store.showFavoriteBadge.get(), c.badge);
-        EXPECT_EQ(store.sortOrder.get(), c.order);
+        EXPECT_EQ(store.favoritesOnly(), c.favoritesOnly);
+        EXPECT_EQ(store.showFavoriteBadge(), c.badge);
+        EXPECT_EQ(store.sortOrder(), c.order);
         EXPECT_EQ(f.defaults.writes, 0);
     }
 }
@@ -655,10 +655,10 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
         c.assign(store);
         EXPECT_EQ(f.defaults.writes, 1);
         EXPECT_EQ(f.defaults.values[c.key], c.value);
-        EXPECT_TRUE(store.selected->empty());
+        EXPECT_TRUE(store.selected().empty());
         EXPECT_FALSE(store.selectionAnchor().has_value());
-        EXPECT_EQ(store.page.get(), 0);
-        EXPECT_FALSE(store.openFolderID->has_value());
+        EXPECT_EQ(store.page(), 0);
+        EXPECT_FALSE(store.openFolderID().has_value());
     }
 }
 
@@ -671,8 +671,8 @@ TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
     EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
     store.showFavoriteBadge = false;
     EXPECT_EQ(f.defaults.writes, 2);
-    EXPECT_EQ(store.page.get(), 2);
-    EXPECT_EQ(store.selected->size(), 1u);
+    EXPECT_EQ(store.page(), 2);
+    EXPECT_EQ(store.selected().size(), 1u);
 }
 
 TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearching) {
@@ -697,7 +697,7 @@ TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearchin
         store.selection = 3;
         store.selected = {"app:/Applications/A.app"};
         store.query = c.after;
-        EXPECT_EQ(store.selection.get(), c.selection);
-        EXPECT_EQ(!store.selected->empty(), c.selectedKept);
+        EXPECT_EQ(store.selection(), c.selection);
+        EXPECT_EQ(!store.selected().empty(), c.selectedKept);
     }
 }
