@@ -48,7 +48,7 @@ LauncherStore::LauncherStore(StoreEnvironment env)
       visible_(*this, StoreField::visible, false),
       focusTick_(*this, StoreField::focusTick, 0),
       metrics_(*this, StoreField::metrics, GridMetrics{}),
-      catalogue_(env_.workers, env_.scanRoots),
+      catalogue_(env_.workers, env_.scanRoots, env_.scanner),
       layout_(env_.layoutFile, env_.log),
       drag_(*this, *this),
       lastWheelFlip_(-std::numeric_limits<double>::infinity()),

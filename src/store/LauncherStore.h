@@ -42,6 +42,9 @@ struct StoreEnvironment {
     // nothing is loaded or saved).
     std::optional<std::filesystem::path> layoutFile;
     std::vector<ScanRoot> scanRoots;
+    // How the roots are scanned: the file system's applications, unless a
+    // test installs records of its own here.
+    AppScanner scanner = scanApplications;
 };
 
 // The arrangement of a first start for these records: system applications,

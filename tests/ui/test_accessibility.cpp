@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "views/KeyboardFocus.h"
 
@@ -25,9 +26,9 @@ struct Fixture {
     LauncherUi ui{{"Alpha", "Beta", "Gamma", "Delta"}};
     Uuid folder = Uuid::random();
     Fixture() {
-        ui.store().items = std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
+        store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
                                                    LaunchItem::app(ui.path("Gamma")), LaunchItem::gap(Uuid::random()),
-                                                   LaunchItem::app(ui.path("Delta"))};
+                                                   LaunchItem::app(ui.path("Delta"))});
         ui.store().toggleFavorite(ui.path("Gamma"));
         ui.show();
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
 #include "views/PageNotices.h"
@@ -47,10 +48,10 @@ TEST(BottomHint, CoversNoLabelNorGenreLineAndLeavesTheDotsInSight) {
                                                      std::string(i % 2 ? "ゲーム" : "Utility")));
                 items.push_back(LaunchItem::app(infos.back().path));
             }
-            store.apps = store_test::table(infos);
-            store.items = items;
-            store.sortOrder = o.order;
-            if (o.selection) store.selected = std::set<std::string>{items[0].id(), items[34].id()};
+            store_seed::install(f, store_test::table(infos));
+            store_seed::items(store, items);
+            store.setSortOrder(o.order);
+            if (o.selection) store_seed::selected(store, std::set<std::string>{items[0].id(), items[34].id()});
 
             ui_test::TestViews views;
             QGraphicsScene scene;
@@ -58,7 +59,7 @@ TEST(BottomHint, CoversNoLabelNorGenreLineAndLeavesTheDotsInSight) {
             auto* root = new LauncherRootView(store, views.services());
             scene.addItem(root);
             root->setViewport(QSizeF(screen));
-            store.visible = true;
+            store.setVisible(true);
             root->syncNow();
             views.animator.finishAll();
             root->syncNow();

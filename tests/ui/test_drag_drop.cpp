@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
 #include "store/GridGeometry.h"
@@ -125,7 +126,7 @@ struct DragUi : LauncherUi {
 // App 100, then a folder "Tools" of App 101 to 103, opened.
 void showToolsFolder(DragUi& ui) {
     AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)});
     ui.show();
     ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
     ASSERT_TRUE(ui.root()->folderOverlay());
@@ -212,7 +213,7 @@ TEST(DragDrop, GapsShowDuringADragAndADropOnOneFillsIt) {
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
     std::vector<LaunchItem> arranged = {LaunchItem::app(ui.path("App 100")), gap, LaunchItem::app(ui.path("App 101")),
                                         LaunchItem::app(ui.path("App 102"))};
-    ui.store().items = arranged;
+    store_seed::items(ui.store(), arranged);
     ui.show();
     auto* gapTile = dynamic_cast<GapTile*>(ui.root()->tile(gap.id()));
     ASSERT_TRUE(gapTile);
@@ -337,8 +338,8 @@ TEST(DragDrop, ATileDroppedOnATextFieldEndsTheDragAndTypesNothing) {
         SCOPED_TRACE(inFolder ? "the folder's name" : "the search field");
         DragUi ui(appNames(4));
         AppFolder folder{Uuid::random(), "Tools", {ui.path("App 102"), ui.path("App 103")}};
-        ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")),
-                                                   LaunchItem::app(ui.path("App 101")), LaunchItem::folder(folder)};
+        store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")),
+                                                   LaunchItem::app(ui.path("App 101")), LaunchItem::folder(folder)});
         ui.show();
         if (inFolder) {
             ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
@@ -361,8 +362,8 @@ TEST(DragDrop, ATileDroppedOnATextFieldEndsTheDragAndTypesNothing) {
 TEST(DragDrop, HowEverADragEndsTheStoreDragEnds) {
     DragUi ui(appNames(4));
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap,
-                                               LaunchItem::app(ui.path("App 101")), LaunchItem::app(ui.path("App 102"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap,
+                                               LaunchItem::app(ui.path("App 101")), LaunchItem::app(ui.path("App 102"))});
     ui.show();
     const std::string a = ui.key("App 100"), c = ui.key("App 102");
 
@@ -422,7 +423,7 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
     DragUi ui(appNames(3));
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
     AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap, LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap, LaunchItem::folder(folder)});
     ui.show();
     const std::string a = ui.key("App 100");
     QWindow* w = ui.window()->windowHandle();
@@ -457,7 +458,7 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
     EXPECT_FALSE(ui.store().openFolderID().has_value()) << "a click on the veil still closes it";
 
     // The favourites empty state pressed, released over the top strip.
-    ui.store().favoritesOnly = true;
+    store_seed::favoritesOnly(ui.store(), true);
     ui.settle();
     ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
     pressRelease(ui.pageCell(17), ui.sceneToWindow(ui.root()->searchField()->mapToScene(QPointF(100, 15))));
@@ -491,7 +492,7 @@ TEST(FolderOverlay, OnlyVerticalWheelMovementScrollsTheFolder) {
     Names inside;
     for (int i = 1; i < 20; ++i) inside.push_back(ui.path("App " + std::to_string(100 + i)));
     AppFolder folder{Uuid::random(), "Many", inside};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)});
     ui.show();
     ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
     FolderOverlay* overlay = ui.root()->folderOverlay();

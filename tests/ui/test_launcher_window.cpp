@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "store/TileCommands.h"
 
@@ -227,8 +228,8 @@ TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {
 TEST(LauncherWindow, AShowingDuringTheLastHidesFadeStartsWithAnEmptyFieldAndThePages) {
     LauncherUi ui({"Notes", "Nova", "Safari"});
     const Uuid id = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("Safari")),
-                                               LaunchItem::folder(AppFolder{id, "F", {ui.path("Notes"), ui.path("Nova")}})};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("Safari")),
+                                               LaunchItem::folder(AppFolder{id, "F", {ui.path("Notes"), ui.path("Nova")}})});
     QLineEdit* field = ui.root()->searchField()->lineEdit();
     auto showAgainWithinTheFade = [&] {
         ui.settle(0.1);
@@ -296,8 +297,8 @@ TEST(LauncherWindow, ModifierClicksSelectAndEmptySpaceClearsThenCloses) {
 TEST(LauncherWindow, FolderOpensOnClickClosesOnTheVeilAndIsRenamedInPlace) {
     LauncherUi ui({"Alpha", "Beta", "Gamma"});
     const Uuid id = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{
-        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{
+        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))});
     ui.show();
     const std::string folderKey = itemkey::forFolder(id);
     ui.click(ui.centreOf(folderKey));
@@ -396,28 +397,28 @@ TEST(LauncherWindow, APageSlideGoesOnThroughOtherChangesOfTheStore) {
     ui.show();
     QGraphicsObject* strip = ui.root()->pagesView()->strip();
     const double width = ui.root()->layout().pageSize().width();
-    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 1; });
+    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().showPage(1); });
     ui.root()->syncNow();
     ASSERT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     const double midway = strip->x();
     EXPECT_GT(midway, -width);
 
     // Another change arrives while the pages slide (a selection, a second pass): the slide goes on.
-    ui.store().selected = {ui.key("App 100")};
+    store_seed::selected(ui.store(), std::set<std::string>{ui.key("App 100")});
     ui.root()->syncNow();
     ui.root()->syncNow();
     EXPECT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     EXPECT_DOUBLE_EQ(strip->x(), midway);
 
     // A new page while sliding turns the slide towards it.
-    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().page = 2; });
+    ui.store().withAnimation(pageFlipAnimation, [&] { ui.store().showPage(2); });
     ui.root()->syncNow();
     EXPECT_TRUE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     ui.views.animator.finishAll();
     EXPECT_DOUBLE_EQ(strip->x(), -2 * width);
 
     // A page change without a curve jumps.
-    ui.store().page = 0;
+    ui.store().showPage(0);
     ui.root()->syncNow();
     EXPECT_FALSE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     EXPECT_DOUBLE_EQ(strip->x(), 0);
@@ -453,8 +454,8 @@ TEST(LauncherWindow, SortMenuAndFavouritesSwitchChangeTheStore) {
 TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     LauncherUi ui({"Alpha", "Beta", "Gamma"});
     const Uuid id = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{
-        LaunchItem::app(ui.path("Alpha")), LaunchItem::folder(AppFolder{id, "F", {ui.path("Beta"), ui.path("Gamma")}})};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{
+        LaunchItem::app(ui.path("Alpha")), LaunchItem::folder(AppFolder{id, "F", {ui.path("Beta"), ui.path("Gamma")}})});
     ui.show();
     EXPECT_EQ(ui.menuOf(ui.key("Alpha")), (Names{"開く", "選択に追加", "前に空白を入れる", revealTitle,
                                                  "お気に入りに追加", "-", "このアプリを隠す"}));

@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "platform/LoginItem.h"
 #include "app/StatusMenu.h"
@@ -106,7 +107,7 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
     EXPECT_EQ(host.calls, std::vector<std::string>{"quit"});
 
     // Opening the menu again shows the states as they are now.
-    ui.store().hidden = std::set<std::string>{ui.path("Alpha")};
+    store_seed::hidden(ui.store(), std::set<std::string>{ui.path("Alpha")});
     emit menu.aboutToShow();
     EXPECT_TRUE(actionNamed(menu, "隠したアプリを元に戻す")->isEnabled());
     EXPECT_FALSE(actionNamed(menu, "お気に入りの★を表示")->isChecked());

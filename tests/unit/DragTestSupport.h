@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 
@@ -64,6 +65,11 @@ public:
         }
         return count_;
     }
+    // Forgets the writes so far (those that arranged the test's store).
+    void reset() {
+        count();
+        count_ = 0;
+    }
 
 private:
     std::string name_;
@@ -82,7 +88,7 @@ struct Board {
     Board() = default;
     explicit Board(const Names& notation) { arrange(notation); }
 
-    // Sets items and installs every application named in it.
+    // Installs every application named in it, then loads the arrangement.
     void arrange(const Names& notation) {
         std::vector<LaunchItem> list = arrangement("/Applications", notation);
         std::vector<AppInfo> infos;
@@ -91,8 +97,9 @@ struct Board {
             if (item.isFolder())
                 for (const auto& p : item.folderValue().apps) infos.push_back(appNamed(bundleName(p)));
         }
-        s.apps = table(infos);
-        s.items = std::move(list);
+        store_seed::install(f, std::move(infos));
+        store_seed::items(s, list);
+        writes.reset();
     }
     Names names() const { return describe(s.items()); }
 
@@ -123,8 +130,8 @@ struct Board {
     void setFavorites(const Names& notation) {
         std::vector<std::string> list;
         for (const auto& n : notation) list.push_back(n == "_" ? itemkey::forGap(Uuid::random()) : pathOf(n));
-        s.favorites = std::move(list);
-        s.rebuildFavoriteSet();
+        store_seed::favorites(s, list);
+        writes.reset();
     }
     Names favoriteNames() const {
         Names out;
@@ -134,7 +141,7 @@ struct Board {
     // Favourites arrangement on, custom order.
     void favoritesMode(const Names& notation) {
         setFavorites(notation);
-        s.favoritesOnly = true;
+        store_seed::favoritesOnly(s, true);
     }
 };
 

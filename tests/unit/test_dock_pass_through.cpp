@@ -68,7 +68,8 @@ TEST(DockPassThrough, OnlyAnApplicationDragPassesThroughAndOtherTicksReadOnlyThe
     t.dock.windows = std::vector<WindowInfo>{bottomDock};
     t.tickAt(700, 10);
     ASSERT_TRUE(t.pass.passingThrough());
-    t.b.s.dragging = t.b.key("F");
+    t.b.s.endDrag();
+    t.b.s.beginDrag(t.b.key("F"));
     t.tickAt(700, 10);
     EXPECT_FALSE(t.pass.passingThrough());
     EXPECT_TRUE(t.dock.panelNormal());
@@ -239,7 +240,7 @@ TEST(DockPassThrough, DebugLineIsWrittenOnlyWhenAnApplicationDragChangesTheState
         t.dock.windows = std::vector<WindowInfo>{};
         t.dragApp();
         t.tickAt(700, 0.1);    // enters at the edge
-        t.b.s.dragging = std::nullopt;
+        t.b.s.endDrag();
         t.tickAt(700, 0.1);    // leaves because the drag is gone: no line
     });
     const Names expected{

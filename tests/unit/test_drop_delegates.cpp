@@ -4,6 +4,7 @@
 
 #include "DragTestSupport.h"
 #include "store/DropDelegates.h"
+#include "store/GridGeometry.h"
 
 using namespace drag_test;
 
@@ -38,8 +39,10 @@ const TileContext mainContext = TileContext::of(TileContext::Kind::main);
 
 // A 72-point icon in a 150 × 140 cell with 13-point labels: the icon centre
 // is at (75, (140 − (16.25 + 72 + 23)) / 2 + 8 + 36) = (75, 58.375).
-constexpr GridMetrics metrics72{7, 5, 150, 140, 72, 13, 110, 70};
-constexpr double cx = 75, cy = 58.375;
+// A screen whose grid has 72-point icons in 150-point cells, and their icon centre.
+constexpr double screen72Width = 1250, screen72Height = 765;
+const geometry::Point centre72 = geometry::iconCentre(gridMetrics(screen72Width, screen72Height));
+const double cx = centre72.x, cy = centre72.y;
 
 }  // namespace
 
@@ -68,9 +71,13 @@ TEST(DropZone, CentreIsASquareAroundTheIconThatGrowsForFoldersAndMergeTargets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b({"A", "F(X,Y)"});
-        b.s.metrics = metrics72;
+        b.s.measureFor(screen72Width, screen72Height);
         const LaunchItem item = b.s.items().at(c.folder ? 1 : 0);
-        if (c.mergeTarget) b.s.mergeTarget = item.id();
+        if (c.mergeTarget) {  // a drag of the other tile hovers this one's centre
+            b.s.beginDrag(b.s.items().at(c.folder ? 0 : 1).id());
+            b.s.hoverTile(item.id(), DropZone::center);
+            ASSERT_EQ(b.s.mergeTarget(), item.id());
+        }
         TileDropDelegate tile{item, mainContext, b.s};
         EXPECT_EQ(tile.dropZone(cx + c.dx, cy + c.dy), c.zone);
     }
@@ -82,7 +89,10 @@ TEST(DropZone, PointerExactlyRAwayIsOnTheRim) {
     ASSERT_EQ(0.34 * 50, 17.0);
     ASSERT_EQ(0.46 * 50, 23.0);
     Board b({"A", "_", "F(X,Y)"});
-    b.s.metrics = GridMetrics{7, 5, 150, 140, 50, 12, 110, 70};
+    b.s.measureFor(1250, 595);
+    ASSERT_EQ(b.s.metrics().iconSize, 50);
+    // The cases are written for an icon centred at (75, 59).
+    const geometry::Point o = geometry::iconCentre(b.s.metrics());
     struct Case {
         std::size_t index;
         double x, y;
@@ -97,7 +107,7 @@ TEST(DropZone, PointerExactlyRAwayIsOnTheRim) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.index << " at (" << c.x << ", " << c.y << ")");
         TileDropDelegate tile{b.s.items().at(c.index), mainContext, b.s};
-        EXPECT_EQ(tile.dropZone(c.x, c.y), c.zone);
+        EXPECT_EQ(tile.dropZone(c.x - 75 + o.x, c.y - 59 + o.y), c.zone);
     }
 }
 
@@ -180,7 +190,7 @@ TEST(DropTile, HoverReachesTheOperationOfItsContext) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "_", "F(P,Q)", "C"});
         b.setFavorites({"A", "B"});
-        b.s.metrics = metrics72;
+        b.s.measureFor(screen72Width, screen72Height);
         const Uuid folder = b.folderId("F");
         TileContext context = c.context == "main"        ? mainContext
                               : c.context == "favorites" ? TileContext::of(TileContext::Kind::favorites)
@@ -215,9 +225,10 @@ TEST(DropTile, DropAndExitReachTheGapOrTileOperation) {
     TileDropDelegate gapTile{gap, mainContext, b.s};
     TileDropDelegate bTile{tileB, mainContext, b.s};
 
-    // Exits do not depend on a drag.
-    b.s.gapHover = gap.id();
-    b.s.mergeTarget = tileB.id();
+    // Each exit clears only the highlight of its own tile.
+    b.s.beginDrag(b.key("A"));
+    b.s.hoverGap(gap.id());
+    b.s.hoverTile(tileB.id(), DropZone::center);
     gapTile.dropExited(at(0, 0));
     EXPECT_EQ(b.s.gapHover(), std::nullopt);
     EXPECT_EQ(b.s.mergeTarget(), tileB.id());
@@ -317,7 +328,7 @@ TEST(DropPayload, RecoveredHoverAndPageDropUseTheLocationOfTheirCallback) {
     {
         SCOPED_TRACE("hover on an application's centre");
         Board b({"A", "B", "C"});
-        b.s.metrics = metrics72;
+        b.s.measureFor(screen72Width, screen72Height);
         auto payload = std::make_shared<LaterPayload>(keyOf("A"));
         TileDropDelegate tile{b.s.items().at(1), mainContext, b.s};
         tile.dropEntered(at(cx, cy, payload));

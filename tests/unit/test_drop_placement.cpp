@@ -2,6 +2,7 @@
 // into a run of gaps, placed on an empty cell; and what each drop saves.
 #include <regex>
 
+#include "StoreSeed.h"
 #include "DragTestSupport.h"
 #include "store/Reorder.h"
 
@@ -151,7 +152,7 @@ TEST(DropOnTile, ReordersTheArrangementOfItsContext) {
 }
 
 TEST(DropWithoutDrag, OnlyEndsTheDrag) {
-    // A highlight left from an earlier drag tells whether endDrag ran: it cleans it and saves.
+    // Without a drag nothing moves and nothing is written; the debug log tells whether endDrag ran.
     struct Case {
         const char* label;
         std::function<void(Board&)> drop;
@@ -166,11 +167,10 @@ TEST(DropWithoutDrag, OnlyEndsTheDrag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b({"A", "_", "B", "C"});
-        b.s.mergeTarget = b.key("B");
-        c.drop(b);
+        const Names lines = debugLines([&] { c.drop(b); });
         EXPECT_EQ(b.names(), (Names{"A", "_", "B", "C"}));
-        EXPECT_EQ(b.s.mergeTarget(), c.ends ? std::nullopt : std::optional(b.key("B")));
-        EXPECT_EQ(b.writes.count(), c.ends ? 1 : 0);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "endDrag"), c.ends ? 1 : 0);
+        EXPECT_EQ(b.writes.count(), 0);
     }
 }
 
@@ -236,7 +236,7 @@ TEST(DropOnGap, ChangesNothingWhereThereIsNoSuchGapOrNoCustomOrder) {
     for (const Case& c : {Case{"gap not in the arrangement", false, false}, Case{"sorted view", true, true}}) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "_", "C"});
-        if (c.sorted) b.s.sortOrder = SortOrder::name;
+        if (c.sorted) b.s.setSortOrder(SortOrder::name);
         b.drag("A", c.sorted ? Names{} : Names{"A"});
         b.s.dropOnGap(c.knownGap ? b.keyAt(2) : itemkey::forGap(Uuid::random()));
         EXPECT_EQ(b.names(), (Names{"A", "B", "_", "C"}));
@@ -340,7 +340,7 @@ TEST(DropOnPage, PutsTheDraggedTilesOnTheDroppedCell) {
 
 TEST(DropOnPage, GapsGoAfterHiddenEntriesAtTheEndOfTheArrangement) {
     Board b({"A", "B", "C", "H"});
-    b.s.hidden = std::set<std::string>{pathOf("H")};
+    store_seed::hidden(b.s, std::set<std::string>{pathOf("H")});
     b.drag("A");
     b.s.dropOnPage(0, 6);
     EXPECT_EQ(b.names(), (Names{"_", "B", "C", "H", "_", "_", "_", "A"}));
@@ -379,8 +379,8 @@ TEST(DropOnPage, OnlyEndsTheDragOutsideTheGridOrInASortedView) {
         forty.push_back("F(X,Y)");
         Board b(forty);
         b.setFavorites({"N1", "N2"});
-        if (c.sorted) b.s.sortOrder = SortOrder::name;
-        if (c.favouritesFolder) b.s.favoritesOnly = true;
+        if (c.sorted) b.s.setSortOrder(SortOrder::name);
+        if (c.favouritesFolder) store_seed::favoritesOnly(b.s, true);
         b.select({"N2"});
         b.s.beginDrag(c.favouritesFolder ? b.key("F") : keyOf("N2"));
         b.s.dropOnPage(c.page, c.cell);

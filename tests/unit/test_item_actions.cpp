@@ -2,6 +2,7 @@
 // and whether they write the layout.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "store/TileCommands.h"
 
@@ -24,8 +25,8 @@ struct Actions : StoreFixture {
             table.emplace(pathOf(n), AppInfo::make(pathOf(n), n, n, std::nullopt, std::nullopt));
             list.push_back(LaunchItem::app(pathOf(n)));
         }
-        s.apps = std::move(table);
-        s.items = std::move(list);
+        store_seed::install(*this, std::move(table));
+        store_seed::items(s, std::move(list));
         s.setDismissHandler([this] { ++dismissed; });
     }
     // Removes the layout file, so that written() tells whether anything saved since.
@@ -43,7 +44,7 @@ std::vector<std::string> titles(const std::vector<TileMenuEntry>& menu) {
 
 TEST(ItemActions, ToggleFavoriteTwiceMovesPathToEndAndSaves) {
     Actions f;
-    f.s.favorites = std::vector<std::string>{pathOf("A"), pathOf("B"), pathOf("C")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("A"), pathOf("B"), pathOf("C")});
     f.s.rebuildFavoriteSet();
     f.forgetFile();
     f.s.toggleFavorite(pathOf("A"));
@@ -58,10 +59,10 @@ TEST(ItemActions, RemovingLastFavouriteOfLastPageMovesPageBack) {
     Actions f(40);
     std::vector<std::string> favs;
     for (const auto& item : f.s.items()) favs.push_back(item.appPath());
-    f.s.favorites = favs;  // 40 favourites: two pages
+    store_seed::favorites(f.s, favs);  // 40 favourites: two pages
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
-    f.s.page = 1;
+    store_seed::favoritesOnly(f.s, true);
+    f.s.showPage(1);
     for (int i = 35; i < 40; ++i) f.s.toggleFavorite(favs[static_cast<std::size_t>(i)]);
     EXPECT_EQ(f.s.page(), 0);
 }
@@ -89,9 +90,9 @@ TEST(ItemActions, InsertGapBeforeFirstOfFullPagePushesLastOntoNextPage) {
 
 TEST(ItemActions, InsertGapInFavouritesPutsUpperCaseGapKeyBeforePath) {
     Actions f;
-    f.s.favorites = std::vector<std::string>{pathOf("A"), pathOf("B")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("A"), pathOf("B")});
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     f.s.insertGap(keyOf("B"));
     ASSERT_EQ(f.s.favorites().size(), 3u);
     const std::string gap = f.s.favorites().at(1);
@@ -105,8 +106,8 @@ TEST(ItemActions, InsertGapInFavouritesPutsUpperCaseGapKeyBeforePath) {
 TEST(ItemActions, RemoveGapRemovesExactlyThatGap) {
     Actions f;
     Uuid g1 = Uuid::random(), g2 = Uuid::random(), g3 = Uuid::random();
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1), LaunchItem::gap(g2),
-                                        LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1), LaunchItem::gap(g2),
+                                        LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))});
     f.s.removeGap(itemkey::forGap(g2));
     EXPECT_EQ(f.s.items(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1),
                                                         LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))}));
@@ -128,7 +129,7 @@ TEST(ItemActions, KeysThatNameNothingChangeNothingAndDoNotSave) {
         {"hide an application that is not installed", [](LauncherStore& s) { s.hideApp("/nowhere/X.app"); }},
         {"favour an application that is not installed", [](LauncherStore& s) { s.toggleFavorite("/nowhere/X.app"); }},
         {"favourite insertGap on a folder key", [&](LauncherStore& s) {
-             s.favoritesOnly = true;
+             store_seed::favoritesOnly(s, true);
              s.insertGap(itemkey::forFolder(stranger));
          }},
     };
@@ -151,7 +152,7 @@ TEST(ItemActions, FavouriteGapStoredInLowerCaseCanBeRemoved) {
     writeFile(*f.layoutFile, "{\"items\":[],\"hidden\":[],\"favorites\":[\"" + pathOf("A") + "\",\"" + lower +
                                  "\",\"" + pathOf("B") + "\"]}");
     f.s.load();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     const std::string tileKey = f.s.favoriteItems().at(1).id();
     EXPECT_EQ(tileKey, "gap:0F1E2D3C-4B5A-49C8-87D6-A5B4C3D2E1F0");
     f.s.removeGap(tileKey);
@@ -237,8 +238,8 @@ TEST(TileMenu, AnEntrysActionsFollowOpenAndOtherMenusStayAsTheyAre) {
 TEST(TileMenu, FolderCommandsActAndOpenKeepsSelection) {
     Actions f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder),
-                                        LaunchItem::app(pathOf("B"))};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder),
+                                        LaunchItem::app(pathOf("B"))});
     f.s.toggleSelection(keyOf("A"));
     auto menu = tileMenu(f.s, LaunchItem::folder(folder), TileContext::of(TileContext::Kind::main));
     menu[0].action();  // open
@@ -266,9 +267,9 @@ TEST(Animations, OperationsAnnounceTheirCurves) {
     };
     const Uuid folderID = Uuid::random();
     auto withFolder = [folderID](Actions& f) {
-        f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
+        store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
                                             LaunchItem::folder({folderID, "F", {pathOf("D"), pathOf("E")}}),
-                                            LaunchItem::gap(Uuid::random()), LaunchItem::app(pathOf("C"))};
+                                            LaunchItem::gap(Uuid::random()), LaunchItem::app(pathOf("C"))});
     };
     const std::vector<Case> cases = {
         {"merge highlight", StoreField::mergeTarget, [](Actions& f) { f.s.beginDrag(keyOf("A")); },

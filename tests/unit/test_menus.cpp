@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <algorithm>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
@@ -163,7 +164,7 @@ TEST_F(MenusTest, UnhideIsAvailableOnlyWithHiddenAppsAndSavesTheLayout) {
     EXPECT_FALSE(unhide.enabled);
     EXPECT_EQ(unhide.action, Command::none);
 
-    store->hidden = std::set<std::string>{alphaPath()};
+    store_seed::hidden(*store, std::set<std::string>{alphaPath()});
     fs::remove(*layoutFile);
     unhide = find("隠したアプリを元に戻す");
     EXPECT_TRUE(unhide.enabled);
@@ -183,9 +184,9 @@ TEST_F(MenusTest, ReloadPicksUpANewApplication) {
 
 TEST_F(MenusTest, ResetAsksFirstAndOnlyTheFirstButtonResets) {
     make();
-    store->favorites = std::vector<std::string>{itemkey::forApp(alphaPath())};
+    store_seed::favorites(*store, std::vector<std::string>{itemkey::forApp(alphaPath())});
     const auto arranged = std::vector<LaunchItem>{LaunchItem::app((dir / "apps" / "Beta.app").string())};
-    store->items = arranged;
+    store_seed::items(*store, arranged);
     host.alertAnswer = 1;  // キャンセル
     choose("並びを最初の状態に戻す…");
     ASSERT_EQ(host.alerts.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 #include "model/Readings.h"
@@ -30,11 +31,10 @@ std::unordered_map<std::string, AppInfo> catalogue(std::vector<AppInfo> infos) {
 class Search : public ::testing::Test {
 protected:
     Search() {
-        f.layoutFile = std::nullopt;
         f.make();
     }
     Names results(const std::string& query) {
-        f.store->query = query;
+        f.store->setQuery(query);
         return names(f.store->searchResults());
     }
     StoreFixture f;
@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
-    f.store->apps = catalogue({
+    store_seed::install(f, catalogue({
         described("ターミナル", {"端末エミュレーター", "shell", "prompt", "Terminal"}),
         described("計算機", {"電卓", "calc", "arithmetic", "Calculator"}),
         described("辞書", {"Dictionary"}),
@@ -62,8 +62,8 @@ TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
         described("Keisan Pro"),
         described("Calcium"),
         described("Shellcheck"),
-    });
-    f.store->hidden = {pathOf("ハッピータイマー")};
+    }));
+    store_seed::hidden(*f.store, std::set<std::string>{pathOf("ハッピータイマー")});
 
     struct Case {
         const char* query;
@@ -135,7 +135,7 @@ TEST_F(Search, OnePageHoldsTheWholeList) {
     std::vector<AppInfo> infos;
     for (int i = 10; i < 30; ++i) infos.push_back(described("Tool " + std::to_string(i)));
     for (int i = 10; i < 30; ++i) infos.push_back(described("Pad " + std::to_string(i), {"Toolkit"}));
-    f.store->apps = catalogue(infos);
+    store_seed::install(f, catalogue(infos));
     Names expected;
     for (int i = 10; i < 30; ++i) expected.push_back("Tool " + std::to_string(i));
     for (int i = 10; i < 25; ++i) expected.push_back("Pad " + std::to_string(i));
@@ -168,7 +168,7 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
         {"internet", {"Web"}},
     };
     for (const auto& [query, expected] : cases) {
-        store.query = query;
+        store.setQuery(query);
         EXPECT_EQ(names(store.searchResults()), expected) << query;
     }
 

@@ -1,6 +1,7 @@
 // Multi-selection, the tile click, keys and the scroll wheel.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "store/TileCommands.h"
 
@@ -23,8 +24,8 @@ struct Arranged : StoreFixture {
             table.emplace(pathOf(n), AppInfo::make(pathOf(n), n, n, std::nullopt, std::nullopt));
             list.push_back(LaunchItem::app(pathOf(n)));
         }
-        s.apps = std::move(table);
-        s.items = std::move(list);
+        store_seed::install(*this, std::move(table));
+        store_seed::items(s, std::move(list));
         s.setDismissHandler([this] { ++dismissed; });
     }
     std::set<std::string> keys(const std::vector<std::string>& names) {
@@ -78,12 +79,12 @@ TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
         std::function<void(LauncherStore&)> setup;
     };
     const Case cases[] = {
-        {"sorted", [](LauncherStore& s) { s.sortOrder = SortOrder::name; }},
-        {"search", [](LauncherStore& s) { s.query = std::string("a"); }},
-        {"folder open", [](LauncherStore& s) { s.openFolderID = Uuid::random(); }},
+        {"sorted", [](LauncherStore& s) { s.setSortOrder(SortOrder::name); }},
+        {"search", [](LauncherStore& s) { s.setQuery(std::string("a")); }},
+        {"folder open", [](LauncherStore& s) { s.openFolder(Uuid::random()); }},
         {"favourites sorted", [](LauncherStore& s) {
-             s.favoritesOnly = true;
-             s.sortOrder = SortOrder::created;
+             store_seed::favoritesOnly(s, true);
+             s.setSortOrder(SortOrder::created);
          }},
     };
     for (const auto& c : cases) {
@@ -111,7 +112,7 @@ TEST(Selection, ModifierClickOpensOutsideSelectableContexts) {
 TEST(Selection, PlainClickClearsSelectionAndOpens) {
     Arranged f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder)};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder)});
     f.s.toggleSelection(keyOf("A"));
     std::vector<std::optional<Animation>> curves;
     f.s.addObserver([&](StoreField field, const std::optional<Animation>& t) {
@@ -152,9 +153,9 @@ TEST(Selection, GroupDragKeepsDisplayOrderAndSelection) {
 
 TEST(Selection, FavouritesArrangementSelectsFavouriteApps) {
     Arranged f;
-    f.s.favorites = std::vector<std::string>{pathOf("C"), "gap:" + Uuid::random().text(), pathOf("A"), pathOf("Gone")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("C"), "gap:" + Uuid::random().text(), pathOf("A"), pathOf("Gone")});
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     EXPECT_EQ(f.s.selectableKeys(), (std::vector<std::string>{keyOf("C"), keyOf("A")}));
 }
 
@@ -163,7 +164,7 @@ TEST(Selection, FavouritesArrangementSelectsFavouriteApps) {
 namespace {
 struct Searching : Arranged {
     Searching() : Arranged({"Alpha", "Alpine", "Altair", "Alto", "Alum", "Alva", "Alwin", "Alder", "Alex", "Alfa"}) {
-        s.query = std::string("al");
+        s.setQuery(std::string("al"));
     }
 };
 }  // namespace
@@ -171,11 +172,11 @@ struct Searching : Arranged {
 TEST(Keys, ReturnLaunchesHighlightedResult) {
     Searching f;
     ASSERT_EQ(f.s.searchResults().size(), 10u);
-    f.s.selection = 2;
+    store_seed::selection(f.s, 2);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::returnKey}));
     EXPECT_EQ(f.workspace.opened, std::vector<std::string>{f.s.searchResults()[2].path});
     EXPECT_EQ(f.dismissed, 1);
-    f.s.selection = 40;  // out of range: handled, nothing happens
+    store_seed::selection(f.s, 40);  // out of range: handled, nothing happens
     EXPECT_TRUE(f.s.handleKeyDown({keycode::enter}));
     EXPECT_EQ(f.workspace.opened.size(), 1u);
 }
@@ -184,7 +185,7 @@ TEST(Keys, ReturnPassedOnWithoutSearchOrWithFolder) {
     Arranged f;
     EXPECT_FALSE(f.s.handleKeyDown({keycode::returnKey}));
     Searching g;
-    g.s.openFolderID = Uuid::random();
+    g.s.openFolder(Uuid::random());
     EXPECT_FALSE(g.s.handleKeyDown({keycode::enter}));
     EXPECT_TRUE(g.workspace.opened.empty());
 }
@@ -199,7 +200,7 @@ TEST(Keys, ArrowsMoveSearchHighlightClamped) {
     };
     for (const auto& c : cases) {
         Searching f;
-        f.s.selection = c.from;
+        store_seed::selection(f.s, c.from);
         EXPECT_TRUE(f.s.handleKeyDown({c.key}));
         EXPECT_EQ(f.s.selection(), c.to) << c.from << " key " << c.key;
     }
@@ -208,11 +209,11 @@ TEST(Keys, ArrowsMoveSearchHighlightClamped) {
 TEST(Keys, EscapeLadderDoesOneThingPerPress) {
     Arranged f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
-                                        LaunchItem::folder(folder)};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
+                                        LaunchItem::folder(folder)});
     f.s.toggleSelection(keyOf("A"));
-    f.s.openFolderID = folder.id;
-    f.s.query = std::string(" ");  // spaces count as text here
+    f.s.openFolder(folder.id);
+    f.s.setQuery(std::string(" "));  // spaces count as text here
     const int tick = f.s.focusTick();
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
@@ -243,7 +244,7 @@ TEST(Keys, PageArrowsOutsideSearch) {
     EXPECT_FALSE(f.s.handleKeyDown({keycode::up}));
     EXPECT_FALSE(f.s.handleKeyDown({keycode::down}));
     EXPECT_FALSE(f.s.handleKeyDown({49}));  // space goes on to the search field
-    f.s.openFolderID = Uuid::random();
+    f.s.openFolder(Uuid::random());
     EXPECT_FALSE(f.s.handleKeyDown({keycode::right}));
     EXPECT_EQ(f.s.page(), 0);
 }
@@ -318,10 +319,10 @@ TEST(Scroll, SwipeTurnsOnePagePastFortyOncePerGesture) {
 TEST(Scroll, IgnoredWhileSearchingInFolderOrWithMomentum) {
     Paged f;
     f.s.handleScrollWheel({scrollphase::none, scrollphase::changed, 0, -5, false});
-    f.s.query = std::string("App");
+    f.s.setQuery(std::string("App"));
     f.wheel(-5);
-    f.s.query = std::string();
-    f.s.openFolderID = Uuid::random();
+    f.s.setQuery(std::string());
+    f.s.openFolder(Uuid::random());
     f.swipe(scrollphase::began, 80);
     EXPECT_EQ(f.s.page(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 #include "model/Preferences.h"
@@ -86,8 +87,8 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     f.install({"Beta", "Alpha", "Gamma"});
     f.install({"Delta"}, "Utilities");
     LauncherStore& plain = f.start();
-    const auto plainItems = plain.items.get();
-    const auto plainApps = plain.apps.get().size();
+    const auto plainItems = plain.items();
+    const auto plainApps = plain.apps().size();
 
     Installed g;
     g.install({"Beta", "Alpha", "Gamma"});
@@ -112,7 +113,7 @@ TEST(Catalogue, ScansAheadAndReadsNamesOnItsWorkersAndTakesWhatTheyMade) {
     Installed f;
     f.install({"しゃしん"});
     InlineWorkers workers(/*hold=*/true);
-    Catalogue catalogue(workers, f.roots);
+    Catalogue catalogue(workers, f.roots, scanApplications);
     auto names = [&] {
         Names out;
         for (const AppInfo& info : catalogue.records()) out.push_back(info.name);
@@ -227,8 +228,8 @@ TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
     LauncherStore& store = f.make();
     store.load();
     const Uuid open = Uuid::random();
-    store.openFolderID = open;
-    store.selected = {"app:" + f.path("A")};
+    store.openFolder(open);
+    store_seed::selected(store, std::set<std::string>{"app:" + f.path("A")});
 
     store.reload();
     EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
@@ -277,7 +278,7 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
         f.roots = {{root.string(), 2}};
         f.layoutFile = std::nullopt;
         LauncherStore& store = f.make();
-        store.items = arranged;
+        store_seed::items(store, arranged);
         store.reload();
         if (store.items() != arranged) return 1;
         if (store.apps().contains(c) || !store.apps().contains(a)) return 2;
@@ -291,7 +292,7 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     StoreFixture f;
     f.roots = {{root.string(), 2}};
     LauncherStore& store = f.make();
-    store.items = arranged;
+    store_seed::items(store, arranged);
     store.reload();
     EXPECT_EQ(store.items(), std::vector<LaunchItem>{LaunchItem::app(a)});
 }
@@ -336,14 +337,14 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_TRUE(store.items().empty());
-    store.page = 3;
+    store.showPage(3);
     store.reload();
     // Every app placed as new, by name, and no folder for the utilities.
     EXPECT_EQ(describe(store.items()), expected);
     EXPECT_EQ(store.pageCount(), 2u);
     EXPECT_EQ(store.page(), 1);
 
-    store.page = 0;
+    store.showPage(0);
     store.reload();
     EXPECT_EQ(store.page(), 0);
 }
@@ -405,8 +406,8 @@ TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
     ASSERT_EQ(f.log.lines.size(), 1u);
     EXPECT_NE(f.log.lines[0].find(odd.string()), std::string::npos) << f.log.lines[0];
     EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
-    store.favorites = {f.path("B")};
-    store.items = arrangement(f.root, {"B", "_", "A"});
+    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
+    store_seed::items(store, arrangement(f.root, {"B", "_", "A"}));
     store.save();
 
     // The next start.
@@ -467,8 +468,8 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         EXPECT_EQ(announced.total(), 0);
         EXPECT_EQ(store.items(), itemsBefore);
 
-        store.hidden = {f.path("B")};
-        store.favorites = {f.path("A")};
+        store_seed::hidden(store, std::set<std::string>{f.path("B")});
+        store_seed::favorites(store, std::vector<std::string>{f.path("A")});
         fs::remove_all(blocker);
         store.save();
         EXPECT_EQ(f.log.lines.size(), 2u);
@@ -497,7 +498,7 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
     EXPECT_NE(notifier.notices[0].body.find(target.string()), std::string::npos) << notifier.notices[0].body;
-    store.favorites = {f.path("A")};
+    store_seed::favorites(store, std::vector<std::string>{f.path("A")});
     store.save();
     store.save();
     EXPECT_EQ(f.log.lines.size(), 3u);
@@ -512,7 +513,7 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
 
     // Gone again: a new run, told again.
     fs::remove_all(mount);
-    store.favorites = {f.path("B")};
+    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
     store.save();
     EXPECT_EQ(f.log.lines.size(), 4u);
     EXPECT_EQ(notifier.notices.size(), 2u);
@@ -528,7 +529,7 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     store.reload();
     EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_FALSE(fs::exists(*f.layoutFile)) << "written while held";
-    store.favorites = {f.path("B")};
+    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
     store.save();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
 
@@ -542,7 +543,7 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     fs::remove(*f.layoutFile);
     store.releaseSaves();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
-    store.hidden = {f.path("A")};
+    store_seed::hidden(store, std::set<std::string>{f.path("A")});
     store.save();
     ASSERT_TRUE(fs::exists(*f.layoutFile));
     EXPECT_EQ(readLayout(*f.layoutFile).hidden, (Names{f.path("A")}));
@@ -566,7 +567,7 @@ TEST_F(StoreReload, ResetLayoutKeepsFavouritesAndDoesNotRescan) {
     f.install({"A", "B"});
     f.writeLayout({"B", "_", "A"}, {f.path("B")}, {f.path("A")});
     LauncherStore& store = f.start();
-    store.page = 1;
+    store.showPage(1);
     f.install({"C"});
 
     store.resetLayout();
@@ -639,8 +640,8 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
     };
     const Case cases[] = {
         // The values a selection can be made under (an arranged order, all applications).
-        {"sortOrder", "sortOrder", std::string("custom"), [](LauncherStore& s) { s.sortOrder = SortOrder::custom; }},
-        {"favoritesOnly", "favoritesOnly", false, [](LauncherStore& s) { s.favoritesOnly = false; }},
+        {"sortOrder", "sortOrder", std::string("custom"), [](LauncherStore& s) { s.setSortOrder(SortOrder::custom); }},
+        {"favoritesOnly", "favoritesOnly", false, [](LauncherStore& s) { store_seed::favoritesOnly(s, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -649,8 +650,8 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
         LauncherStore& store = f.make();
         store.toggleSelection("app:/Applications/A.app");
         ASSERT_EQ(store.selectionAnchor(), "app:/Applications/A.app");
-        store.page = 2;
-        store.openFolderID = Uuid::random();
+        store.showPage(2);
+        store.openFolder(Uuid::random());
 
         c.assign(store);
         EXPECT_EQ(f.defaults.writes, 1);
@@ -665,11 +666,11 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
 TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
     StoreFixture f;
     LauncherStore& store = f.make();
-    store.page = 2;
-    store.selected = {"app:/Applications/A.app"};
-    store.showFavoriteBadge = false;
+    store.showPage(2);
+    store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
+    store_seed::favoriteBadge(store, false);
     EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
-    store.showFavoriteBadge = false;
+    store_seed::favoriteBadge(store, false);
     EXPECT_EQ(f.defaults.writes, 2);
     EXPECT_EQ(store.page(), 2);
     EXPECT_EQ(store.selected().size(), 1u);
@@ -693,10 +694,10 @@ TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearchin
         SCOPED_TRACE(c.label);
         StoreFixture f;
         LauncherStore& store = f.make();
-        store.query = c.before;
-        store.selection = 3;
-        store.selected = {"app:/Applications/A.app"};
-        store.query = c.after;
+        store.setQuery(c.before);
+        store_seed::selection(store, 3);
+        store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
+        store.setQuery(c.after);
         EXPECT_EQ(store.selection(), c.selection);
         EXPECT_EQ(!store.selected().empty(), c.selectedKept);
     }
