@@ -26,19 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder under the system's temporary folder, removed at the end.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tilora-bench-drag-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 // A store whose arrangement has 1,000 entries: applications, with a folder of
 // three every 50 entries and a gap every 97, all installed. The layout file
 // lives in a scratch folder.
@@ -50,8 +37,9 @@ struct DragBench {
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
+    InstalledApps installed;
     LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,
-                                         scratch.path / "Tilora" / "layout.json", {}}};
+                                         scratch.path / "Tilora" / "layout.json", {}, installed.scanner()}};
 
     DragBench() {
         std::unordered_map<std::string, AppInfo> apps;
@@ -74,8 +62,7 @@ struct DragBench {
                 items.push_back(LaunchItem::app(newApp()));
             }
         }
-        store.apps = std::move(apps);
-        store.items = std::move(items);
+        arrangeStore(store, installed, apps, items);
     }
     bool ready() const { return !scratch.path.empty() && store.items().size() == 1000; }
 };

@@ -71,7 +71,10 @@ struct SearchStore {
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
-    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, std::nullopt, {}}};
+    ScratchFolder scratch;
+    InstalledApps installed;
+    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,
+                                         scratch.path / "layout.json", {}, installed.scanner()}};
 
     SearchStore() {
         std::vector<AppInfo> apps = thousandApps();
@@ -82,8 +85,9 @@ struct SearchStore {
             if (i % 40 == 1) hidden.insert(apps[i].path);
             table.insert_or_assign(apps[i].path, std::move(apps[i]));
         }
-        store.apps = std::move(table);
-        store.hidden = std::move(hidden);
+        std::vector<LaunchItem> items;
+        for (const auto& [path, info] : table) items.push_back(LaunchItem::app(path));
+        arrangeStore(store, installed, table, items, hidden);
     }
 };
 
@@ -127,7 +131,7 @@ const char* const queries[] = {"ka", "keisan", "ta-minaru", "browser", "写真",
 // baseline. Results: how many each found.
 void BM_SearchVsNamesOnly(benchmark::State& state) {
     SearchStore s;
-    s.store.query = queries[state.range(0)];
+    s.store.setQuery(queries[state.range(0)]);
     std::size_t results = 0, baselineResults = 0;
     double baselineTotal = 0, searchTotal = 0;
     for (auto _ : state) {

@@ -110,7 +110,7 @@ void sectionDrag(int runs) {
     // A reorder of a full page: the dragged tile moves from the first cell to
     // the last and back, every other tile of the page sliding one cell; every
     // frame of the spring as the window paints it.
-    store.withAnimation(curves::mergeHighlight, [&] { store.mergeTarget = std::nullopt; });
+    if (store.mergeTarget()) store.leaveTile(*store.mergeTarget());
     pumpUntil([&] { return !l.animator.runningCount(); });
     std::vector<double> reorder, reorderCpu;
     for (int i = 0; i < std::max(6, runs); ++i) {

@@ -23,7 +23,7 @@ void sectionMemory() {
     QImage image = frameImage(size);
     const int pages = static_cast<int>(store.pageCount());
     for (int p = 0; p < pages; ++p) {
-        store.page = p;
+        store.movePage(p - store.page());
         root->syncNow();
         l.animator.finishAll();
         paintFrame(window, image);

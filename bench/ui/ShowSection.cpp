@@ -113,7 +113,7 @@ void sectionShow(int runs) {
             QCoreApplication::processEvents();
             parts[tag + "window show + posted work"].push_back(msSince(t));
             t = Clock::now();
-            l.store->visible = true;
+            l.store->setVisible(true);
             root->syncNow();
             l.animator.finishAll();
             parts[tag + "visible + sync"].push_back(msSince(t));

@@ -257,7 +257,7 @@ TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
         EXPECT_EQ(counts(ui), std::pair(35, 35)) << "only the page in view before the first frame";
         EXPECT_EQ(ui.root()->tile(ui.key("App 135")), nullptr);
         if (flipSoon) {
-            ui.store().showPage(1);
+            store_seed::page(ui.store(), 1);
             ui.root()->syncNow();
             EXPECT_EQ(counts(ui).first, 80);
         }
@@ -281,7 +281,7 @@ TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     // Icons are made on a worker thread: wait by the clock, not by turns of the loop.
     turnUntil([&] { return ui.views.icons.cachedCount() >= 70; });
     EXPECT_EQ(ui.views.icons.cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
-    ui.store().showPage(1);
+    store_seed::page(ui.store(), 1);
     ui.settle();
     turnUntil([&] { return ui.views.icons.cachedCount() >= 80; });
     EXPECT_EQ(ui.views.icons.cachedCount(), 80u) << "and the third page's ten once page 1 is in view";

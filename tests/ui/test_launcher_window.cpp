@@ -418,7 +418,7 @@ TEST(LauncherWindow, APageSlideGoesOnThroughOtherChangesOfTheStore) {
     EXPECT_DOUBLE_EQ(strip->x(), -2 * width);
 
     // A page change without a curve jumps.
-    ui.store().showPage(0);
+    store_seed::page(ui.store(), 0);
     ui.root()->syncNow();
     EXPECT_FALSE(ui.views.animator.isRunning(strip, Channel::pageOffset));
     EXPECT_DOUBLE_EQ(strip->x(), 0);

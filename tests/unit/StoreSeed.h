@@ -56,6 +56,9 @@ inline void favoriteBadge(LauncherStore& store, bool on) {
     if (store.showFavoriteBadge() != on) store.toggleFavoriteBadge();
 }
 
+// Turned to page index at once, as the wheel's steps turn (clamped to the pages).
+inline void page(LauncherStore& store, int index) { store.movePage(index - store.page()); }
+
 // Exactly these keys selected, as clicks toggle them.
 inline void selected(LauncherStore& store, const std::set<std::string>& keys) {
     store.clearSelection();

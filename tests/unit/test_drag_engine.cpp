@@ -433,7 +433,7 @@ TEST(DragEdgeFlip, TurnsAPageEveryIntervalWhileTheDragRests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b(numbered("App ", 80));
-        b.s.showPage(c.startPage);
+        store_seed::page(b.s, c.startPage);
         if (c.dragging) b.drag("App 1");
         CurveRecorder curves(b.s);
         c.run(b);
@@ -490,7 +490,7 @@ TEST(DragEnd, ThePageReturnsFromTheFreshPageThatGoesWithTheDrag) {
         Board b(numbered("App ", 80));
         b.drag("App 1");
         ASSERT_EQ(b.s.pageCount(), 4u);
-        b.s.showPage(c.pageInDrag);
+        store_seed::page(b.s, c.pageInDrag);
         CurveRecorder curves(b.s);
         c.end(b);
         EXPECT_EQ(b.s.page(), c.page);

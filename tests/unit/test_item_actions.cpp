@@ -62,7 +62,7 @@ TEST(ItemActions, RemovingLastFavouriteOfLastPageMovesPageBack) {
     store_seed::favorites(f.s, favs);  // 40 favourites: two pages
     f.s.rebuildFavoriteSet();
     store_seed::favoritesOnly(f.s, true);
-    f.s.showPage(1);
+    store_seed::page(f.s, 1);
     for (int i = 35; i < 40; ++i) f.s.toggleFavorite(favs[static_cast<std::size_t>(i)]);
     EXPECT_EQ(f.s.page(), 0);
 }

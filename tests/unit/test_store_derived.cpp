@@ -272,7 +272,7 @@ TEST_F(StoreDerived, MovePageClampsAndAnnouncesOnlyARealChange) {
     const Case cases[] = {{2, 1, 2}, {0, -1, 0}, {1, 5, 2}, {2, -9, 0}, {0, 1, 1}, {2, -1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.delta));
-        store().showPage(c.from);
+        store_seed::page(store(), c.from);
         AnnouncementCounter announced(store());
         store().movePage(c.delta);
         EXPECT_EQ(store().page(), c.to);
@@ -280,7 +280,7 @@ TEST_F(StoreDerived, MovePageClampsAndAnnouncesOnlyARealChange) {
     }
 
     arrange({});
-    store().showPage(0);
+    store_seed::page(store(), 0);
     store().movePage(1);
     EXPECT_EQ(store().page(), 0);
 }

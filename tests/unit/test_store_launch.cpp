@@ -183,7 +183,7 @@ TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder
     items.push_back(gap);
     store_seed::items(store, items);
     store.setSortOrder(SortOrder::name);
-    store.showPage(1);
+    store_seed::page(store, 1);
     store.beginDrag(keyA);
     store.hoverGap(gap.id());
     store.hoverTile(key("B"), DropZone::center);

@@ -337,14 +337,14 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_TRUE(store.items().empty());
-    store.showPage(3);
+    store_seed::page(store, 3);
     store.reload();
     // Every app placed as new, by name, and no folder for the utilities.
     EXPECT_EQ(describe(store.items()), expected);
     EXPECT_EQ(store.pageCount(), 2u);
     EXPECT_EQ(store.page(), 1);
 
-    store.showPage(0);
+    store_seed::page(store, 0);
     store.reload();
     EXPECT_EQ(store.page(), 0);
 }
@@ -567,7 +567,7 @@ TEST_F(StoreReload, ResetLayoutKeepsFavouritesAndDoesNotRescan) {
     f.install({"A", "B"});
     f.writeLayout({"B", "_", "A"}, {f.path("B")}, {f.path("A")});
     LauncherStore& store = f.start();
-    store.showPage(1);
+    store_seed::page(store, 1);
     f.install({"C"});
 
     store.resetLayout();
@@ -650,7 +650,7 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
         LauncherStore& store = f.make();
         store.toggleSelection("app:/Applications/A.app");
         ASSERT_EQ(store.selectionAnchor(), "app:/Applications/A.app");
-        store.showPage(2);
+        store_seed::page(store, 2);
         store.openFolder(Uuid::random());
 
         c.assign(store);
@@ -666,7 +666,7 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
 TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
     StoreFixture f;
     LauncherStore& store = f.make();
-    store.showPage(2);
+    store_seed::page(store, 2);
     store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
     store_seed::favoriteBadge(store, false);
     EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
