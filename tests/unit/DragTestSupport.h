@@ -99,6 +99,12 @@ struct Board {
         }
         store_seed::install(f, std::move(infos));
         store_seed::items(s, list);
+        settle();
+    }
+    // The store starts from what it loaded, and the file is gone: every save
+    // after this writes it (the writes so far are forgotten).
+    void settle() {
+        fs::remove(*f.layoutFile);
         writes.reset();
     }
     Names names() const { return describe(s.items()); }
@@ -131,7 +137,7 @@ struct Board {
         std::vector<std::string> list;
         for (const auto& n : notation) list.push_back(n == "_" ? itemkey::forGap(Uuid::random()) : pathOf(n));
         store_seed::favorites(s, list);
-        writes.reset();
+        settle();
     }
     Names favoriteNames() const {
         Names out;

@@ -250,7 +250,8 @@ TEST(DockPassThrough, DebugLineIsWrittenOnlyWhenAnApplicationDragChangesTheState
         "endDrag",
         "beginDrag " + t.b.key("A"),
         "dock passthrough true mouse=(700.0, 0.1) rects=[]",
-        "endDrag",
+        "endDrag",  // the drag ended by the store
+        "endDrag",  // and the pass-through's leaving ends it again
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(DockPassThrough::debugLine(false, {-0.5, 1e-7}, {{1234567.125, -3, 0, 2}}),

@@ -70,11 +70,11 @@ TEST(DropZone, CentreIsASquareAroundTheIconThatGrowsForFoldersAndMergeTargets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Board b({"A", "F(X,Y)"});
+        Board b({"A", "F(X,Y)", "B"});
         b.s.measureFor(screen72Width, screen72Height);
         const LaunchItem item = b.s.items().at(c.folder ? 1 : 0);
-        if (c.mergeTarget) {  // a drag of the other tile hovers this one's centre
-            b.s.beginDrag(b.s.items().at(c.folder ? 0 : 1).id());
+        if (c.mergeTarget) {  // a drag of B hovers this tile's centre
+            b.s.beginDrag(b.key("B"));
             b.s.hoverTile(item.id(), DropZone::center);
             ASSERT_EQ(b.s.mergeTarget(), item.id());
         }

@@ -28,6 +28,7 @@ TEST(FolderMerge, NewFolderIsNamedAfterTheGenreOfTheTargetThenTheDraggedApplicat
         makeBundle(root, "Office", "public.app-category.productivity");
         makeBundle(root, "Plain2");
         store_seed::items(b.s, arrangement(root, {"Game", "Plain", "Office", "Plain2"}));
+        b.settle();
         auto key = [&](const char* name) { return itemkey::forApp((root / (std::string(name) + ".app")).string()); };
 
         b.s.mergeIntoTarget({key(c.dragged)}, key(c.target));
@@ -210,9 +211,13 @@ TEST(FolderDissolve, ReplacesTheFolderByAllItsApplicationsInPlace) {
         Board b({"A", "F(B,C,D,E,G)", "H", "I", "K(X,Y)"});
         // Hidden and uninstalled applications come out too.
         store_seed::hidden(b.s, std::set<std::string>{pathOf("C")});
+        // D uninstalled: the reload finds it gone, the arrangement loaded still names it.
+        const auto arranged = b.s.items();
         auto apps = b.s.apps();
         apps.erase(pathOf("D"));
         store_seed::install(b.f, apps);
+        store_seed::items(b.s, arranged);
+        b.settle();
         const Uuid f = b.folderId("F");
         const Uuid k = b.folderId("K");
         b.s.openFolder(c.openThis ? f : k);

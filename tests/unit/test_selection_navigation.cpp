@@ -176,7 +176,12 @@ TEST(Keys, ReturnLaunchesHighlightedResult) {
     EXPECT_TRUE(f.s.handleKeyDown({keycode::returnKey}));
     EXPECT_EQ(f.workspace.opened, std::vector<std::string>{f.s.searchResults()[2].path});
     EXPECT_EQ(f.dismissed, 1);
-    store_seed::selection(f.s, 40);  // out of range: handled, nothing happens
+    // The last result highlighted, then a reload leaves three: out of range,
+    // handled, nothing happens.
+    store_seed::selection(f.s, 9);
+    ASSERT_EQ(f.s.selection(), 9);
+    store_seed::install(f, {f.s.apps().at(pathOf("Alpha")), f.s.apps().at(pathOf("Alto")), f.s.apps().at(pathOf("Alva"))});
+    ASSERT_EQ(f.s.searchResults().size(), 3u);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::enter}));
     EXPECT_EQ(f.workspace.opened.size(), 1u);
 }

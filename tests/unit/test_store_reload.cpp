@@ -228,8 +228,8 @@ TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
     LauncherStore& store = f.make();
     store.load();
     const Uuid open = Uuid::random();
-    store.openFolder(open);
     store_seed::selected(store, std::set<std::string>{"app:" + f.path("A")});
+    store.openFolder(open);
 
     store.reload();
     EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
@@ -276,7 +276,6 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     int result = asUnprivilegedUser([&] {
         StoreFixture f;
         f.roots = {{root.string(), 2}};
-        f.layoutFile = std::nullopt;
         LauncherStore& store = f.make();
         store_seed::items(store, arranged);
         store.reload();
@@ -337,15 +336,17 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
     EXPECT_TRUE(store.items().empty());
-    store_seed::page(store, 3);
     store.reload();
     // Every app placed as new, by name, and no folder for the utilities.
     EXPECT_EQ(describe(store.items()), expected);
     EXPECT_EQ(store.pageCount(), 2u);
-    EXPECT_EQ(store.page(), 1);
 
-    store_seed::page(store, 0);
+    // On the second page, all but a page's worth uninstalled: the page is clamped.
+    store_seed::page(store, 1);
+    ASSERT_EQ(store.page(), 1);
+    for (int i = 1; i <= 10; ++i) f.uninstall("App " + std::to_string(i));
     store.reload();
+    EXPECT_EQ(store.pageCount(), 1u);
     EXPECT_EQ(store.page(), 0);
 }
 
@@ -468,11 +469,13 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         EXPECT_EQ(announced.total(), 0);
         EXPECT_EQ(store.items(), itemsBefore);
 
-        store_seed::hidden(store, std::set<std::string>{f.path("B")});
-        store_seed::favorites(store, std::vector<std::string>{f.path("A")});
+        // Each change's own save fails too, and is logged; the run is told once.
+        store.hideApp(f.path("B"));
+        store.toggleFavorite(f.path("A"));
+        EXPECT_EQ(f.log.lines.size(), 4u);
         fs::remove_all(blocker);
         store.save();
-        EXPECT_EQ(f.log.lines.size(), 2u);
+        EXPECT_EQ(f.log.lines.size(), 4u);
         EXPECT_EQ(notifier.notices.size(), 1u);
         SavedLayout saved = readLayout(*f.layoutFile);
         EXPECT_EQ(saved.items, store.items());
@@ -498,10 +501,10 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
     EXPECT_NE(notifier.notices[0].body.find(target.string()), std::string::npos) << notifier.notices[0].body;
-    store_seed::favorites(store, std::vector<std::string>{f.path("A")});
+    store.toggleFavorite(f.path("A"));  // its save fails as well
     store.save();
     store.save();
-    EXPECT_EQ(f.log.lines.size(), 3u);
+    EXPECT_EQ(f.log.lines.size(), 4u);
     EXPECT_EQ(notifier.notices.size(), 1u);
 
     // Mounted: the save goes through the link, and ends the run.
@@ -509,13 +512,14 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
     store.save();
     EXPECT_EQ(readLayout(target).favorites, (Names{f.path("A")}));
     EXPECT_TRUE(fs::is_symlink(*f.layoutFile));
-    EXPECT_EQ(f.log.lines.size(), 3u);
+    EXPECT_EQ(f.log.lines.size(), 4u);
 
     // Gone again: a new run, told again.
     fs::remove_all(mount);
-    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
+    store.toggleFavorite(f.path("A"));
+    store.toggleFavorite(f.path("B"));
     store.save();
-    EXPECT_EQ(f.log.lines.size(), 4u);
+    EXPECT_EQ(f.log.lines.size(), 7u);
     EXPECT_EQ(notifier.notices.size(), 2u);
 }
 
@@ -529,7 +533,7 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     store.reload();
     EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_FALSE(fs::exists(*f.layoutFile)) << "written while held";
-    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
+    store.toggleFavorite(f.path("B"));
     store.save();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
 
@@ -631,31 +635,48 @@ TEST(StoreSettings, InitialValuesComeFromTheDefaults) {
     }
 }
 
-TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation) {
+namespace {
+// Applications enough for three pages, "Safari 1" to "Safari 80".
+void installThreePages(StoreFixture& f) {
+    std::vector<AppInfo> records;
+    for (int i = 1; i <= 80; ++i) records.push_back(appNamed("Safari " + std::to_string(i)));
+    store_seed::install(f, records);
+}
+}  // namespace
+
+TEST(StoreSettings, ChoosingTheOrderAgainOrTurningTheFilterOffWritesAndResetsNavigation) {
     struct Case {
         const char* label;
         std::string key;
-        DefaultsValue value;
-        std::function<void(LauncherStore&)> assign;
+        DefaultsValue before, after;
+        std::function<void(LauncherStore&)> choose;
     };
     const Case cases[] = {
-        // The values a selection can be made under (an arranged order, all applications).
-        {"sortOrder", "sortOrder", std::string("custom"), [](LauncherStore& s) { s.setSortOrder(SortOrder::custom); }},
-        {"favoritesOnly", "favoritesOnly", false, [](LauncherStore& s) { store_seed::favoritesOnly(s, false); }},
+        // Both leave a state a selection can be made in (an arranged order).
+        {"sortOrder", "sortOrder", std::string("custom"), std::string("custom"),
+         [](LauncherStore& s) { s.setSortOrder(SortOrder::custom); }},
+        {"favoritesOnly", "favoritesOnly", true, false, [](LauncherStore& s) { s.toggleFavoritesOnly(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StoreFixture f;
-        f.defaults.values[c.key] = c.value;
+        f.defaults.values[c.key] = c.before;
         LauncherStore& store = f.make();
+        installThreePages(f);
+        // Every application a favourite: three pages also in favourites only.
+        std::vector<std::string> all;
+        for (int i = 1; i <= 80; ++i) all.push_back(pathOf("Safari " + std::to_string(i)));
+        store_seed::favorites(store, all);
         store.toggleSelection("app:/Applications/A.app");
         ASSERT_EQ(store.selectionAnchor(), "app:/Applications/A.app");
         store_seed::page(store, 2);
+        ASSERT_EQ(store.page(), 2);
         store.openFolder(Uuid::random());
+        const int writesBefore = f.defaults.writes;
 
-        c.assign(store);
-        EXPECT_EQ(f.defaults.writes, 1);
-        EXPECT_EQ(f.defaults.values[c.key], c.value);
+        c.choose(store);
+        EXPECT_EQ(f.defaults.writes, writesBefore + 1);
+        EXPECT_EQ(f.defaults.values[c.key], c.after);
         EXPECT_TRUE(store.selected().empty());
         EXPECT_FALSE(store.selectionAnchor().has_value());
         EXPECT_EQ(store.page(), 0);
@@ -666,12 +687,17 @@ TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation)
 TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
     StoreFixture f;
     LauncherStore& store = f.make();
+    installThreePages(f);
     store_seed::page(store, 2);
     store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
-    store_seed::favoriteBadge(store, false);
+    ASSERT_EQ(store.page(), 2);
+    ASSERT_EQ(store.selected().size(), 1u);
+    const int writesBefore = f.defaults.writes;
+    store.toggleFavoriteBadge();
     EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
-    store_seed::favoriteBadge(store, false);
-    EXPECT_EQ(f.defaults.writes, 2);
+    store.toggleFavoriteBadge();
+    EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(true));
+    EXPECT_EQ(f.defaults.writes, writesBefore + 2);
     EXPECT_EQ(store.page(), 2);
     EXPECT_EQ(store.selected().size(), 1u);
 }
@@ -681,22 +707,23 @@ TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearchin
         const char* label;
         std::string before, after;
         int selection;
-        bool selectedKept;
+        bool selectedKept;  // a selection is made only outside a search
     };
     const Case cases[] = {
-        {"same text does nothing", "saf", "saf", 3, true},
+        {"same text does nothing", "saf", "saf", 3, false},
         {"new search text", "", "saf", 0, false},
         {"edited search text", "saf", "safa", 0, false},
-        {"cleared text", "saf", "", 0, true},
+        {"cleared text", "saf", "", 0, false},
         {"only spaces is no search", "", "   ", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StoreFixture f;
         LauncherStore& store = f.make();
+        installThreePages(f);
+        store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
         store.setQuery(c.before);
         store_seed::selection(store, 3);
-        store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
         store.setQuery(c.after);
         EXPECT_EQ(store.selection(), c.selection);
         EXPECT_EQ(!store.selected().empty(), c.selectedKept);
