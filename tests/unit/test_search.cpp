@@ -180,3 +180,23 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
     for (const char* derived : {"keisanki", "電卓", "sansu", "calculator", "browser"})
         EXPECT_EQ(layout.find(derived), std::string::npos) << derived;
 }
+
+TEST(SearchReload, AReloadDuringASearchMeetsTheNewNamesReadingsAtOnce) {
+    ScopedVariable locale("LC_ALL", "ja_JP.UTF-8");
+    StoreFixture f;
+    const fs::path entries = f.dir / "applications";
+    writeFile(entries / "web.desktop", "[Desktop Entry]\nType=Application\nExec=true\nName=Web\n");
+    f.roots = {{entries.string(), 0, ScanRoot::Kind::desktopEntries}};
+    LauncherStore& store = f.make();
+    store.reload();
+    store.setQuery("keisanki");
+    EXPECT_TRUE(store.searchResults().empty());
+
+    // Installed while the search stands: the reload's readings are in place
+    // before anything reads the results.
+    writeFile(entries / "calc.desktop", "[Desktop Entry]\nType=Application\nExec=true\nName=Calculator\n"
+                                        "Name[ja]=計算機\n");
+    store.reload();
+    EXPECT_FALSE(store.readingsPending());
+    EXPECT_EQ(names(store.searchResults()), Names{"計算機"});
+}
