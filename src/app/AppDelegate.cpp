@@ -9,6 +9,7 @@
 #include "window/DesktopHints.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
+#include "platform/ShortcutAdvice.h"
 #include "platform/Trace.h"
 #include "platform/qt/QtPointerScreens.h"
 #include "platform/wayland/WaylandSession.h"
@@ -35,6 +36,7 @@ AppDelegate::~AppDelegate() {
     hotCorner_.reset();
     // Releases the shortcut before the controller its action reaches goes.
     hotKey_.reset();
+    refusalNotice_.reset();
     // The controller refers to the store: it goes first (writing a save still held for the first frame).
     controller_.reset();
 }
@@ -96,6 +98,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(controller_.get(), &LauncherWindowController::shown, this, [this] {
         QTimer::singleShot(300, this, [this] {
             if (hotKey_) hotKey_->retryIfRefused();
+            if (hotKey_ && hotKey_->holdsTheKey() && refusalNotice_) refusalNotice_->keyHeld();
         });
     });
 
@@ -119,9 +122,26 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
-    hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
-        if (delegate && delegate->controller_) delegate->controller_->toggle();
-    }, store_->scheduler(), log_);
+    refusalNotice_ = std::make_unique<RefusalNotice>(
+        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
+        shortcutAdvice());
+    // Told after the launcher went: a notice over the search field would hide what is typed.
+    store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
+        if (field != StoreField::visible || !delegate) return;
+        delegate->store_->scheduler().post([delegate] {
+            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible())
+                delegate->refusalNotice_->launcherHidden();
+        });
+    });
+    hotKey_ = std::make_unique<HotKey>(
+        HotKey::spaceKey, HotKey::optionModifier,
+        [delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        },
+        store_->scheduler(), log_, makeSystemHotKeyService,
+        [delegate](const HotKey::Refusal& refusal) {
+            if (delegate && delegate->refusalNotice_) delegate->refusalNotice_->refused(refusal);
+        });
     // Under Wayland the pointer is seen only over the launcher's own window:
     // no corner can be watched, and no timer samples it in vain.
     if (!wayland::nativeSession()) {
@@ -176,6 +196,7 @@ void AppDelegate::setUpStatusItem() {
     });
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = wayland::nativeSession();
+    menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {
@@ -194,6 +215,14 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
     controller_->show();
     // The start that asked carries the desktop's permission to take the focus.
     if (!activationToken.isEmpty()) desktop_hints::activateWith(controller_->window(), activationToken);
+}
+
+void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {
+    if (!controller_) return;
+    if (controller_->window()->isVisible() && store_->visible())
+        controller_->hide();
+    else
+        applicationShouldHandleReopen(activationToken);
 }
 
 bool AppDelegate::launchedInBackground() const {

@@ -71,6 +71,10 @@ void LauncherWindowController::finishHide() {
     store_.prepareForHide();
 }
 
+bool LauncherWindowController::isSummoningKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Space && (event.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
 void LauncherWindowController::toggle() {
     if (window()->isVisible() && store_.visible())
         hide();
@@ -79,16 +83,20 @@ void LauncherWindowController::toggle() {
 }
 
 void LauncherWindowController::installMonitors() {
-    removeMonitors();
-    qApp->installEventFilter(this);
+    // On the panel's window, not on the application: the application's own
+    // filters (the accessibility bridge, which hands keys to a screen reader
+    // first) then always see an event before the launcher does, on every
+    // showing. Installed once for each window the panel gets.
+    QWindow* panel = window()->windowHandle();
+    if (panel && panel != filtered_) {
+        if (filtered_) filtered_->removeEventFilter(this);
+        panel->installEventFilter(this);
+        filtered_ = panel;
+    }
     monitors_ = {QEvent::KeyPress, QEvent::Wheel, QEvent::MouseButtonPress};
 }
 
-void LauncherWindowController::removeMonitors() {
-    if (monitors_.empty()) return;
-    qApp->removeEventFilter(this);
-    monitors_.clear();
-}
+void LauncherWindowController::removeMonitors() { monitors_.clear(); }
 
 void LauncherWindowController::startDockTimer() {
     stopDockTimer();
@@ -116,10 +124,17 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     QObject* panel = window()->windowHandle();
     if (event->type() == QEvent::Expose && showing_->appearPending() && watched == panel) showing_->appear();
-    // Events reach the panel's window first, then its widgets: look at each once, there.
+    // Events reach the panel's window first, then its widgets: each is looked at once, there.
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        // The summoning key reaches the window itself where the desktop
+        // delivers it as an ordinary key (Wayland without a grab): it hides,
+        // and is never typed.
+        if (isSummoningKey(*static_cast<QKeyEvent*>(event))) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) hide();
+            return true;
+        }
         if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
         if (window()->rootView()->keyboard().handleKey(*static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);

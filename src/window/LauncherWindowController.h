@@ -5,6 +5,8 @@
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +47,8 @@ public:
     // The keys the application's menus take before the launcher does (their
     // key equivalents), while it is shown; true when a key was taken.
     std::function<bool(const QKeyEvent&)> keyEquivalents;
+    // Alt+Space (Option+Space on macOS): the key that summons the launcher.
+    static bool isSummoningKey(const QKeyEvent& event);
 
     LauncherWindow* window() const { return &showing_->window(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<Showing> showing_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
+    QPointer<QWindow> filtered_;  // the panel's window this controller filters
     TaskHandle dockTimer_;
     TaskHandle hiding_;  // the end of a hide, after the fade
     std::unique_ptr<DockSystem> dockSystem_;

@@ -117,6 +117,7 @@ if not check(win is not None, "the application has a window named Tilora"):
 check([c.get_name() for c in children(app)] == ["Tilora"], "the window is the application's only top-level part")
 field = find(win, "text", "検索")
 check(field is not None and field.get_parent().get_name() == "Tilora", "the search field is inside the window")
+check(field is not None and "editable" in states(field), f"the search field is editable: {field and sorted(states(field))}")
 
 tiles = page_tiles()
 names = [t.get_name() for t in tiles]
@@ -130,7 +131,7 @@ check(tiles[2].get_description() == "アプリケーション、お気に入り"
 extents = tiles[1].get_extents(Atspi.CoordType.SCREEN)
 check(extents.width > 0 and 0 <= extents.x < 1440 and 110 <= extents.y < 900, "a tile's bounds lie on the grid")
 
-star = find(win, "push button", "お気に入りだけを表示")
+star = find(win, "check box", "お気に入りだけを表示")
 sort = find(win, "push button", "並び順を変える")
 check(star is not None and "checked" not in states(star), "the star, not checked")
 check(sort is not None and sort.get_description() == "オリジナル", f"the sort button with its order: {sort and sort.get_description()!r}")
@@ -156,6 +157,13 @@ def on_focus(event):
         focused.append(event.source.get_name())
 listener = Atspi.EventListener.new(on_focus)
 listener.register("object:state-changed:focused")
+# Announcements: notifications shown, by their text.
+announced = []
+def on_shown(event):
+    if event.detail1 == 1 and event.source is not None and event.source.get_role_name() == "notification":
+        announced.append(event.source.get_name())
+shown_listener = Atspi.EventListener.new(on_shown)
+shown_listener.register("object:state-changed:showing")
 for keys, name in ((["Tab"], "お気に入りだけを表示"), (["Tab"], "並び順を変える"), (["Tab"], "道具"),
                    (["Right"], "ターミナル"), (["Right"], "計算機"), (["Down"], names[9]), (["Left"], names[8])):
     focused.clear()
@@ -189,11 +197,12 @@ if check(pump_until(5, folder_open), "pressing the folder opens a dialog named �
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: find(window(), "dialog", "道具") is None), "Escape closes the folder")
 
-# Typed into the search field, the highlighted result takes the focus; erased, the page is back.
+# Typed into the search field, the highlighted result is announced with the count, the
+# focus left in the field; erased, the page is back.
 subprocess.run(["xdotool", "key", "Tab"], check=True)
-focused.clear()
+announced.clear()
 subprocess.run(["xdotool", "type", "--delay", "30", "keisanki"], check=True)
-check(pump_until(5, lambda: "計算機" in focused), f"the highlighted result is announced: {focused}")
+check(pump_until(5, lambda: "計算機、1件中1件目" in announced), f"the highlighted result is announced: {announced}")
 subprocess.run(["xdotool", "key", "--repeat", "8", "--delay", "30", "BackSpace"], check=True)
 check(pump_until(5, lambda: len(page_tiles()) == len(expected)), "erasing the query brings the page back")
 

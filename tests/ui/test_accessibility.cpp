@@ -5,6 +5,7 @@
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
+#include "views/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 using namespace ui_test;
@@ -34,6 +35,15 @@ struct Fixture {
     }
 };
 
+// What a screen reader is told in announcements while this lives.
+struct Heard {
+    Heard() {
+        a11y::observeAnnouncements([this](const QString& text) { said.push_back(text); });
+    }
+    ~Heard() { a11y::observeAnnouncements({}); }
+    std::vector<QString> said;
+};
+
 }  // namespace
 
 TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
@@ -58,7 +68,7 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     };
     const Case cases[] = {
         {QAccessible::EditableText, "検索", "", "Tilora"},
-        {QAccessible::Button, "お気に入りだけを表示", "", "Tilora"},
+        {QAccessible::CheckBox, "お気に入りだけを表示", "", "Tilora"},
         {QAccessible::ButtonMenu, "並び順を変える", "", "Tilora"},
         {QAccessible::List, "ページ 1 / 1", "", "Tilora"},
         {QAccessible::ListItem, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
@@ -85,8 +95,13 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     EXPECT_EQ(window->childAt(gamma->rect().center().x(), gamma->rect().center().y())->text(QAccessible::Name),
               "ページ 1 / 1");
 
-    // States: the star checked with favourites only, the sort order as the button's value.
-    QAccessibleInterface* star = find(window, QAccessible::Button, "お気に入りだけを表示");
+    // States: the search field editable as a line edit is; the star checkable,
+    // checked with favourites only; the sort order as the button's value.
+    QAccessibleInterface* search = find(window, QAccessible::EditableText, "検索");
+    EXPECT_TRUE(search->state().editable);
+    EXPECT_FALSE(search->state().readOnly);
+    QAccessibleInterface* star = find(window, QAccessible::CheckBox, "お気に入りだけを表示");
+    EXPECT_TRUE(star->state().checkable);
     EXPECT_FALSE(star->state().checked);
     ui.store().setSortOrder(SortOrder::name);
     ui.settle();
@@ -132,6 +147,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "フォルダ名");
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Value), "Tools");
     EXPECT_EQ(dialog->child(0)->parent(), dialog);
+    EXPECT_TRUE(dialog->child(0)->state().editable);
     EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), "Alpha");
     EXPECT_EQ(dialog->child(2)->parent(), dialog);
     ui.key(Qt::Key_Escape);
@@ -165,7 +181,14 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     ASSERT_EQ(focus.target, KeyTarget::grid);
     EXPECT_EQ(focus.tileKey, folderKey);
-    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Tools")->state().focused);
+    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::ListItem, "Tools");
+    EXPECT_TRUE(ringed->state().focused);
+    EXPECT_FALSE(ringed->state().selected) << "the ring is the focus, not a selection";
+    ui.store().toggleSelection(ui.key("Gamma"));
+    ui.settle();
+    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Gamma")->state().selected);
+    ui.store().toggleSelection(ui.key("Gamma"));
+    ui.settle();
 
     // Arrows move the ring; Left and Right at the page's ends stay (one page).
     ui.key(Qt::Key_Right);
@@ -250,4 +273,111 @@ TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
     ui.settle();
     EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
     EXPECT_FALSE(ui.store().visible()) << "a started action dismisses the launcher";
+}
+
+namespace {
+// Stands for the accessibility bridge: an application filter that hands a
+// key press to the screen reader, which takes Return (its Where Am I).
+struct ScreenReaderKeys : QObject {
+    QWindow* panel;
+    int taken = 0;
+    explicit ScreenReaderKeys(QWindow* panel) : panel(panel) { qApp->installEventFilter(this); }
+    ~ScreenReaderKeys() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != panel || event->type() != QEvent::KeyPress) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+        ++taken;
+        return true;
+    }
+};
+}  // namespace
+
+TEST(Accessibility, TheScreenReaderSeesEveryKeyFirstOnEveryShowing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    // The screen reader starts while the launcher runs; the launcher is shown again.
+    auto reader = std::make_unique<ScreenReaderKeys>(ui.window()->windowHandle());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ui.controller->hide();
+        ui.settle(0.2);
+        ui.show();
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Right);  // the ring on Gamma
+        ui.key(Qt::Key_Return);
+        EXPECT_EQ(reader->taken, showing + 1);
+        EXPECT_TRUE(ui.f.workspace.opened.empty()) << "the launcher took the screen reader's key";
+    }
+    // Without the screen reader the same key starts the ringed application.
+    reader.reset();
+    ui.key(Qt::Key_Return);
+    EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+}
+
+// The search speaks without taking the reader's focus from the field: the
+// highlighted result with the current count at each change, nothing found,
+// the query cleared.
+TEST(Accessibility, TheSearchAnnouncesItsHighlightedResultCountNothingFoundAndClearing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    auto result = [&](int i) {
+        const std::string& key = ui.root()->searchResults()->keys().at(static_cast<std::size_t>(i));
+        return QAccessible::queryAccessibleInterface(ui.root()->tile(key))->text(QAccessible::Name);
+    };
+    ui.type("a");
+    ui.settle(0.2);
+    const auto count = static_cast<int>(ui.root()->searchResults()->keys().size());
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(heard.said.size(), 1u);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中1件目").arg(result(0)).arg(count));
+    ui.key(Qt::Key_Right);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中2件目").arg(result(1)).arg(count));
+
+    // Typed on quickly: said once, with the count of this query, not the last one's.
+    const std::size_t before = heard.said.size();
+    ui.type("lph");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.size(), before + 1);
+    EXPECT_EQ(heard.said.back(), "Alpha、1件中1件目");
+    ui.type("zz");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "見つかりません");
+    ui.key(Qt::Key_Escape);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "検索を消去しました");
+    EXPECT_TRUE(ui.store().visible()) << "the first Escape clears the query only";
+    EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
+}
+
+// A command from a tile's menu says what it did; the notice in place of no
+// favourites is read out, and tells the keyboard's way to the menu too.
+TEST(Accessibility, MenuCommandsAndTheEmptyFavouritesNoticeAreAnnounced) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    const struct {
+        std::string app, entry;
+        QString said;
+    } cases[] = {
+        {"Delta", "お気に入りに追加", "「Delta」をお気に入りに追加しました"},
+        {"Delta", "お気に入りから外す", "「Delta」をお気に入りから外しました"},
+        {"Gamma", "お気に入りから外す", "「Gamma」をお気に入りから外しました"},
+        {"Delta", "このアプリを隠す", "「Delta」を隠しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ui.menuOf(ui.key(c.app));
+        ui.chooseMenuEntry(c.entry);
+        ASSERT_FALSE(heard.said.empty());
+        EXPECT_EQ(heard.said.back(), c.said);
+    }
+    ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Space);  // the star: favourites only, and there are none
+    ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
+    EXPECT_TRUE(heard.said.back().startsWith("お気に入りはまだありません")) << heard.said.back().toStdString();
+    EXPECT_TRUE(heard.said.back().contains("Shift+F10"));
 }

@@ -508,3 +508,26 @@ TEST(LauncherWindow, AQuickSecondRightClickOnTheSameTileOpensItsMenuAgain) {
     EXPECT_FALSE(second);
     EXPECT_TRUE(ui.store().visible());
 }
+
+// Where the desktop hands Alt+Space to the window as an ordinary key, it hides
+// the shown launcher and types nothing, with or without a search under way;
+// a plain space, or Ctrl+Space, is still the field's.
+TEST(LauncherWindow, AltSpaceReachingTheWindowHidesAndTypesNothing) {
+    for (const char* before : {"", "n"}) {
+        SCOPED_TRACE(std::string("search before: \"") + before + "\"");
+        LauncherUi ui({"Notes", "Nova"});
+        ui.show();
+        ui.type(before);
+        ui.key(Qt::Key_Space, Qt::AltModifier);
+        EXPECT_FALSE(ui.store().visible()) << "Alt+Space did not hide the launcher";
+        EXPECT_EQ(ui.store().query(), before) << "Alt+Space was typed into the search";
+        EXPECT_EQ(ui.root()->searchField()->lineEdit()->text().toStdString(), before);
+    }
+    LauncherUi ui({"Notes"});
+    ui.show();
+    ui.type("n");
+    ui.key(Qt::Key_Space);
+    ui.key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(ui.store().visible());
+    EXPECT_EQ(ui.store().query().substr(0, 2), "n ") << "a plain space no longer reaches the field";
+}
