@@ -156,11 +156,12 @@ TEST(LauncherWindow, AStartsShowingTakesTheStartsReloadAndItsSaveWaitsForTheFirs
     ui.show();
     EXPECT_EQ(ui.root()->tile(ui.key("Gamma")), nullptr) << "the start's reload stood for the showing's";
     EXPECT_NE(ui.root()->tile(ui.key("Beta")), nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    while (readFile(layout).find("Beta") == std::string::npos && clock.elapsed() < 3000) QTest::qWait(20);
+    // The first frame is painted, and the write comes a little after the appearance's zoom.
+    ui.window()->repaint();
+    ui.settle(0.2);
+    EXPECT_EQ(readFile(layout).find("Beta"), std::string::npos) << "not before the appearance's zoom";
+    ui.settle(0.1);
     EXPECT_NE(readFile(layout).find("Beta"), std::string::npos) << "written once the first frame was on its way";
-    EXPECT_GE(clock.elapsed(), 200) << "not before the appearance's zoom";
 
     ui.controller->hide();
     ui.settle(0.2);
