@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "store/LauncherStore.h"
-#include "store/Reorder.h"
 #include "store/StoreSupport.h"
 
 using namespace store_support;
