@@ -11,15 +11,15 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
     switch (event.keyCode) {
     case keycode::returnKey:
     case keycode::enter:
-        if (openFolderID->has_value() || !isSearching()) return false;
-        if (selection >= 0 && selection < n) launch(results[static_cast<std::size_t>(selection.get())].path);
+        if (openFolderID_->has_value() || !isSearching()) return false;
+        if (selection_ >= 0 && selection_ < n) launch(results[static_cast<std::size_t>(selection_.get())].path);
         return true;
     case keycode::escape:
-        if (openFolderID->has_value()) {
+        if (openFolderID_->has_value()) {
             closeFolder();
-        } else if (!query->empty()) {
-            query = std::string();
-        } else if (!selected->empty()) {
+        } else if (!query_->empty()) {
+            query_ = std::string();
+        } else if (!selected_->empty()) {
             withAnimation(curves::selectionClear, [&] { clearSelection(); });
         } else {
             dismiss();
@@ -29,15 +29,15 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
     case keycode::right:
     case keycode::down:
     case keycode::up: {
-        if (openFolderID->has_value()) return false;
+        if (openFolderID_->has_value()) return false;
         if (isSearching()) {
             if (n == 0) return true;
-            const int columns = metrics->columns;
+            const int columns = metrics_->columns;
             int d = event.keyCode == keycode::left    ? -1
                     : event.keyCode == keycode::right ? 1
                     : event.keyCode == keycode::down  ? columns
                                                       : -columns;
-            selection = std::clamp(selection + d, 0, n - 1);
+            selection_ = std::clamp(selection_ + d, 0, n - 1);
             return true;
         }
         if (event.keyCode == keycode::left || event.keyCode == keycode::right) {
@@ -52,7 +52,7 @@ bool LauncherStore::handleKeyDown(const KeyEvent& event) {
 }
 
 void LauncherStore::handleScrollWheel(const ScrollEvent& event) {
-    if (openFolderID->has_value() || isSearching()) return;
+    if (openFolderID_->has_value() || isSearching()) return;
     if (event.momentumPhase != scrollphase::none) return;
     if (event.phase == scrollphase::none) {
         double v = std::abs(event.deltaX) > std::abs(event.deltaY) ? event.deltaX : event.deltaY;
@@ -127,7 +127,7 @@ LauncherStore::RingMove LauncherStore::moveRing(const std::string& at, RingKey k
         if (auto found = std::find(keys.begin(), keys.end(), at); found != keys.end())
             index = static_cast<int>(found - keys.begin());
     }
-    const RingStep step = stepRing(sizes, metrics->columns, {current, index}, key);
+    const RingStep step = stepRing(sizes, metrics().columns, {current, index}, key);
     const auto p = static_cast<std::size_t>(step.place.page);
     const auto i = static_cast<std::size_t>(step.place.index);
     if (p >= grid.size() || i >= grid[p].size()) return {at, true};

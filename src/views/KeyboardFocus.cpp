@@ -37,7 +37,7 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     const bool shift = e.modifiers() & Qt::ShiftModifier;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         // An open folder keeps the keyboard inside it.
-        if (env.store.openFolderID->has_value()) {
+        if (env.store.openFolderID().has_value()) {
             moveTo(static_cast<int>(KeyTarget::grid));
             return true;
         }
@@ -63,7 +63,7 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
         return true;
     case KeyTarget::grid:
         // The search results keep the store's own keys (arrows, Return).
-        if (env.store.isSearching() && !env.store.openFolderID->has_value()) return false;
+        if (env.store.isSearching() && !env.store.openFolderID().has_value()) return false;
         if (auto ringKey = ringKeyOf(key)) {
             const auto move = env.store.moveRing(focus.tileKey, *ringKey);
             ringTile(move.key);
@@ -87,7 +87,7 @@ std::string KeyboardFocus::storeFolderKey() const {
 TileBase* KeyboardFocus::currentTile() const {
     const ViewEnvironment& env = root_.environment();
     if (env.keyFocus.target == KeyTarget::grid) return root_.tile(env.keyFocus.tileKey);
-    if (env.store.isSearching() && !env.store.openFolderID->has_value())
+    if (env.store.isSearching() && !env.store.openFolderID().has_value())
         return root_.tile(root_.searchResults()->highlightedKey());
     return nullptr;
 }

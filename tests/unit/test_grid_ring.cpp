@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestHelpers.h"
+#include "StoreSeed.h"
 #include "TestSupport.h"
 
 using namespace testing_support;
@@ -71,10 +72,10 @@ struct RingStore : StoreFixture {
         std::vector<std::string> notation{"F(A40,A41,A42)"};
         for (int i = 0; i < 43; ++i) table.emplace(appPath(i), appNamed(name(i)));
         for (int i = 1; i < 40; ++i) notation.push_back(name(i));
-        s.apps = std::move(table);
-        s.items = arrangement("/Applications", notation);
-        folderKey = s.items.get()[0].id();
-        folderID = s.items.get()[0].folderValue().id;
+        store_seed::install(*this, table);
+        store_seed::items(s, arrangement("/Applications", notation));
+        folderKey = s.items()[0].id();
+        folderID = s.items()[0].folderValue().id;
     }
 };
 }  // namespace
@@ -108,7 +109,7 @@ TEST(GridRing, TheStoreTurnsThePageWhenTheRingLeavesIt) {
 TEST(GridRing, InAFolderTheRingStaysInItAndInTheResultsTheStoreKeepsItsKeys) {
     RingStore f;
     f.s.openFolder(f.folderID);
-    ASSERT_TRUE(f.s.openFolderID->has_value());
+    ASSERT_TRUE(f.s.openFolderID().has_value());
     EXPECT_EQ(f.s.moveRing(f.key(40), RingKey::end).key, f.key(42));
     const auto edge = f.s.moveRing(f.key(42), RingKey::right);
     EXPECT_TRUE(edge.edge) << "the folder's end does not turn the pages behind it";
@@ -117,7 +118,7 @@ TEST(GridRing, InAFolderTheRingStaysInItAndInTheResultsTheStoreKeepsItsKeys) {
     EXPECT_EQ(f.s.page(), 0);
     f.s.closeFolder();
 
-    f.s.query = std::string("A0");
+    f.s.setQuery("A0");
     ASSERT_TRUE(f.s.isSearching());
     const auto inResults = f.s.moveRing(f.key(1), RingKey::end);
     EXPECT_EQ(inResults.key, f.key(1));
@@ -135,7 +136,7 @@ TEST(GridRing, TheRingSettlesWhereTheGridChanged) {
     f.s.closeFolder();
     EXPECT_EQ(f.s.settleRing(f.key(41), f.folderKey), f.folderKey) << "out of it: back on the folder";
 
-    f.s.query = std::string("A0");
-    f.s.selection = 2;
+    f.s.setQuery("A0");
+    store_seed::selection(f.s, 2);
     EXPECT_EQ(f.s.settleRing(f.key(30), ""), f.s.ringKeys()[2]) << "in the results: the highlighted one";
 }
