@@ -108,7 +108,7 @@ void PagesView::sync(const StoreChanges& changes) {
     // shows now (a slide passes every page between them) and a neighbour on
     // each side. The others' are let go and made again when they come near.
     const int last = static_cast<int>(pages.size()) - 1;
-    const int inView = store.page;
+    const int inView = store.page();
     const int shownNow = width > 0 ? static_cast<int>(std::lround(-strip_->x() / width)) : inView;
     live_ = {std::clamp(std::min(inView, shownNow) - 1, 0, last),
              std::clamp(std::max(inView, shownNow) + 1, 0, last)};
@@ -129,7 +129,7 @@ void PagesView::sync(const StoreChanges& changes) {
     pool_->sync(placements, changes,
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
                                StoreField::sortOrder, StoreField::favoritesOnly}),
-                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page) : std::nullopt, live_);
+                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page()) : std::nullopt, live_);
     // The pages no longer needed go once the pass has moved their kept tiles
     // away; the tiles still fading out on them finish on the strip.
     while (pages_.size() > pages.size()) {
@@ -148,16 +148,16 @@ void PagesView::sync(const StoreChanges& changes) {
         for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
     // The icons of the page in view are read and shaded on worker threads from
     // now on, while the window is made and shown; the rest on idle turns.
-    if (static_cast<std::size_t>(store.page) < pageKeys_.size()) {
+    if (static_cast<std::size_t>(store.page()) < pageKeys_.size()) {
         const double dpr = pixelRatio();
-        for (const std::string& key : pageKeys_[static_cast<std::size_t>(store.page)])
+        for (const std::string& key : pageKeys_[static_cast<std::size_t>(store.page())])
             if (TileBase* tile = pool_->tile(key)) tile->startIcon(dpr);
     }
     schedulePrefetch();
 
     // Only a change of page made inside an animation slides. A pass that leaves
     // the page as it is must not touch a slide on its way there.
-    const double target = -store.page * width;
+    const double target = -store.page() * width;
     if (target != stripTarget_ || changes.everything) {
         stripTarget_ = target;
         const double from = strip_->x();
@@ -175,7 +175,7 @@ void PagesView::sync(const StoreChanges& changes) {
 void PagesView::releaseFarPages() {
     if (strip_->x() != stripTarget_ || pages_.empty()) return;
     const int last = static_cast<int>(pages_.size()) - 1;
-    const int page = std::clamp<int>(env_.store.page, 0, last);
+    const int page = std::clamp<int>(env_.store.page(), 0, last);
     live_ = {std::max(page - 1, 0), std::min(page + 1, last)};
     pool_->releaseOutside(live_.first, live_.second);
 }
@@ -189,7 +189,7 @@ bool PagesView::settleSlide(const QGraphicsItem* item) {
 }
 
 void PagesView::syncEdgeZones() {
-    const bool shown = env_.store.dragging->has_value() && !emptyState_->isVisible();
+    const bool shown = env_.store.dragging().has_value() && !emptyState_->isVisible();
     const double width = env_.layout.pageSize().width();
     for (EdgeZone* zone : {leftEdge_, rightEdge_}) {
         zone->relayout();
@@ -203,11 +203,11 @@ void PagesView::syncHint() {
     if (emptyState_->isVisible()) return;
     // The tiles draw genre lines under their labels in the flat genre order.
     const bool genreLines =
-        !store.isFavoritesCustomMode() && store.isFlatMode() && store.sortOrder == SortOrder::genre;
-    if (!store.selected->empty() && store.canSelect())
-        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected->size()), false,
+        !store.isFavoritesCustomMode() && store.isFlatMode() && store.sortOrder() == SortOrder::genre;
+    if (!store.selected().empty() && store.canSelect())
+        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected().size()), false,
                    genreLines);
-    else if (store.sortOrder != SortOrder::custom)
+    else if (store.sortOrder() != SortOrder::custom)
         hint_->set(QString::fromStdString(text::localized("ドラッグで並べ替える")), true, genreLines);
     else
         hint_->set(QString(), false, genreLines);
@@ -230,7 +230,7 @@ double PagesView::pixelRatio() const {
 
 void PagesView::prefetchSome() {
     // The page in view first, then the ones a flip reaches next.
-    const int current = env_.store.page;
+    const int current = env_.store.page();
     const double dpr = pixelRatio();
     QElapsedTimer clock;
     clock.start();
