@@ -267,7 +267,9 @@ TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
         turnUntil([&] { return counts(ui).first == inSight; });
         ui.settle();
         EXPECT_EQ(counts(ui), std::pair(inSight, inSight));
-        if (!flipSoon) EXPECT_EQ(ui.root()->tile(ui.key("App 170")), nullptr);
+        if (!flipSoon) {
+            EXPECT_EQ(ui.root()->tile(ui.key("App 170")), nullptr);
+        }
     }
 }
 
