@@ -16,6 +16,8 @@
 #include "platform/Workspace.h"
 #ifndef __APPLE__
 #include "platform/qt/DesktopWorkspace.h"
+#include "platform/wayland/WaylandActivation.h"
+#include "platform/wayland/WaylandSession.h"
 #endif
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/TerminationSignals.h"
@@ -30,7 +32,9 @@ std::unique_ptr<Workspace> makeWorkspace(SystemLog& log) {
 #ifdef __APPLE__
 #error "no Workspace backend for macOS yet: the composition needs one here"
 #else
-    return std::make_unique<DesktopWorkspace>(&log);
+    auto workspace = std::make_unique<DesktopWorkspace>(&log);
+    if (wayland::nativeSession()) workspace->useActivationTokens(std::make_unique<WaylandActivation>());
+    return workspace;
 #endif
 }
 

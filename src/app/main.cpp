@@ -20,6 +20,10 @@
 #include "platform/Text.h"
 #include "platform/Trace.h"
 #include "platform/Translations.h"
+#ifndef __APPLE__
+#include "platform/Workspace.h"
+#include "platform/wayland/WaylandClientBuffers.h"
+#endif
 
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"
@@ -75,11 +79,17 @@ int main(int argc, char** argv) {
     if (pictureFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !options.platform)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!pictureFile) {
-        const std::string missing = missingDisplay(options);
+        std::string platform;
+        const std::string missing = missingDisplay(options, &platform);
         if (!missing.empty()) {
             console::writeLine("tilora: " + missing);
             return 1;
         }
+#ifndef __APPLE__
+        // Raster pictures in shared memory, without EGL; the programs it starts choose their own.
+        if (platform.rfind("wayland", 0) == 0 && wayland::useShmBuffersOnly())
+            LinuxWorkspace::leaveOutOfPrograms(wayland::clientBufferVariable);
+#endif
     }
 
     Composition program(argc, argv, pictureFile != nullptr, token);

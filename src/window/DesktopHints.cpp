@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/wayland/WaylandSession.h"
+#include "platform/x11/X11Blur.h"
 #include "platform/x11/X11Connection.h"
 
 namespace desktop_hints {
@@ -62,6 +63,8 @@ void applyLauncherHints(QWidget* window) {
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
+    // Frosted where the compositor blurs what lies behind (KWin): the veil is drawn over it as elsewhere.
+    if (x11::blurBehindOffered(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root)) x11::askBlurBehind(c, id);
     xcb_flush(c);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a full-screen launcher asks of an X11 window manager: stay out of the
 // task bar and the window switcher, stay above the other windows, and be on
-// every workspace, like the panel it stands in for. Nothing on other systems.
+// every workspace, like the panel it stands in for; and blur behind it where
+// the compositor offers that (KWin). Nothing on other systems.
 #include <QByteArray>
 
 class QWidget;

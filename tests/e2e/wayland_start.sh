@@ -55,6 +55,7 @@ compositor_failed() {  # name, log
 
 start_tilora() {  # arguments: the program in the background, as $pid
   env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID \
+    -u QT_WAYLAND_CLIENT_BUFFER_INTEGRATION \
     HOME="$home" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=wayland \
     "$program" "$@" 2>>"$work/stderr" &
   pid=$!
@@ -311,6 +312,17 @@ wait_for 10 test -e "$home/launched/Safari.app" || fail "typing safari and Retur
 wait_for 10 sway_hides_or_ended || fail "the launcher stayed after starting Safari"
 require_alive "after a launch under sway"
 echo "PASS under sway typing safari and Return start Safari and hide the launcher"
+# What Safari was started with: sway's activation token for the key, under
+# both names; not the launcher's own choice of buffers.
+marker="$home/launched/Safari.app"
+token=$(sed -n 's/^XDG_ACTIVATION_TOKEN=//p' "$marker")
+[ -n "$token" ] || fail "Safari was started without an activation token"
+grep -qxF "DESKTOP_STARTUP_ID=$token" "$marker" || fail "Safari's DESKTOP_STARTUP_ID is not its activation token ($token)"
+grep -q '^QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=' "$marker" && fail "the launcher's buffer choice reached Safari"
+echo "PASS under sway the started application carries an activation token as XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID"
+# Painted in shared memory: no EGL driver or software GL renderer in the process.
+grep -qE 'libEGL_mesa|libLLVM|swrast' "/proc/$pid/maps" && fail "the launcher loaded an EGL driver under Wayland: $(grep -oE '[^/ ]*(libEGL_mesa|libLLVM|swrast)[^/ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+echo "PASS under sway the launcher loads no EGL driver"
 
 # Another window taking the keyboard hides the launcher.
 second_start "second start after the launch"

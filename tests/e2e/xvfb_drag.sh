@@ -58,6 +58,9 @@ start() {
   pid=$!
   timeout 20 xdotool search --sync --onlyvisible --name '^Tilora$' >/dev/null || fail "the launcher did not show"
   sleep 0.6  # the appearing animation
+  # A first start writes its layout once its first frame is up (at most a second on).
+  local i
+  for i in $(seq 50); do [ -s "$layout" ] && break; sleep 0.1; done
 }
 
 layout_sum() { cksum <"$layout" 2>/dev/null || true; }
