@@ -125,6 +125,7 @@ void AppDelegate::setUpSummoning() {
 #else
     shortcutOffer_ = std::make_unique<ShortcutOffer>(defaults_, nullptr);
 #endif
+    shortcutOffer_->reviewGiven();
     refusalNotice_->offerDesktopShortcut(shortcutOffer_.get(), [delegate] {
         if (delegate) delegate->acceptShortcutOffer();
     });

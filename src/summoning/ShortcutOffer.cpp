@@ -46,3 +46,7 @@ ShortcutOffer::Outcome ShortcutOffer::accept() {
 void ShortcutOffer::decline() {
     if (!given()) defaults_.setObject(rememberedKey(), declinedAnswer);
 }
+
+void ShortcutOffer::reviewGiven() {
+    if (given() && desktop_ && !desktop_->startsTilora()) defaults_.setObject(rememberedKey(), declinedAnswer);
+}

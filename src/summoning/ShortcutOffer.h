@@ -34,6 +34,9 @@ public:
     Outcome accept();
     // The no: remembered, not asked again unprompted.
     void decline();
+    // At a start: a shortcut given earlier that the desktop's settings no
+    // longer hold was taken back by the user, which counts as a no.
+    void reviewGiven();
 
     DesktopShortcut* desktop() const { return desktop_.get(); }
     static const std::string& rememberedKey();

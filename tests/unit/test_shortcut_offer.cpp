@@ -76,6 +76,14 @@ TEST(ShortcutOffer, TheNoticeNamesTheHolderAndItsYesChangesTheDesktopOnce) {
     f.notice->refused(portal);
     EXPECT_EQ(f.notifier.notices.size(), 2u);
     EXPECT_FALSE(f.offer->worthAsking());
+    // A start after the user took the shortcut back in the desktop's settings: a no.
+    f.start().ownShortcut = true;
+    f.offer->reviewGiven();
+    EXPECT_TRUE(f.offer->given()) << "a shortcut still there taken for undone";
+    f.start().ownShortcut = false;
+    f.offer->reviewGiven();
+    EXPECT_FALSE(f.offer->given()) << "the tray would show a key the desktop no longer gives";
+    EXPECT_FALSE(f.offer->worthAsking());
 }
 
 TEST(ShortcutOffer, ANoOrTheUsersOwnShortcutIsNotAskedAgainAtLaterStarts) {
