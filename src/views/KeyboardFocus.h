@@ -1,9 +1,11 @@
 #pragma once
 // The keyboard's way through the launcher beside the search field: Tab and
-// Shift+Tab between the search field, the star, the sort button and the grid;
+// Shift+Tab between the search field, the star, the sort button and the grid
+// (in an open folder between its items and its name);
 // in the grid the arrows move a focus ring over the tiles (turning the page at
 // its ends), Return or Space presses the tile, the Menu key or Shift+F10 opens
-// its menu. Keys it does not take go on to the store's own handling.
+// its menu; in the search field they open the application's commands. Keys it
+// does not take go on to the store's own handling.
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     void restore();
     // A new showing starts in the search field.
     void reset();
+    // Tells assistive technology where the keyboard is now (after a menu closed).
+    void sayWhere();
     // The store changed what the grid shows: keep the ring on a tile that is there.
     void followStore();
     // The tile the keyboard acts on now: under the ring, else the highlighted search result.

@@ -63,13 +63,26 @@ void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPo
     popUp(menu, screenPos);
 }
 
-void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos) {
+void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos, QAction* active) {
     if (openMenu) openMenu->close();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->installEventFilter(new DoubleClicksIgnored(menu));
     if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
+    if (!active) {
+        const auto actions = menu->actions();
+        const auto first = std::find_if(actions.begin(), actions.end(),
+                                        [](QAction* a) { return !a->isSeparator() && a->isEnabled() && a->isVisible(); });
+        if (first != actions.end()) active = *first;
+    }
     menu->popup(screenPos);
+    // Highlighted once shown: the toolkit tells assistive technology of the item then.
+    if (active)
+        QMetaObject::invokeMethod(
+            menu, [menu = QPointer<QMenu>(menu), active = QPointer<QAction>(active)] {
+                if (menu && active && menu->isVisible()) menu->setActiveAction(active);
+            },
+            Qt::QueuedConnection);
 }
 
 unsigned modifierBits(Qt::KeyboardModifiers modifiers) {
