@@ -252,7 +252,7 @@ protected:
         s.selectable = true;
         s.focusable = true;
         // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
-        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key());
+        s.selected = tile()->state().highlighted || env.store.selected().contains(tile()->key());
         s.focused = env.keyFocus.ringsTile(tile()->key());
     }
     QStringList actions() const override {
@@ -267,7 +267,7 @@ protected:
         ViewEnvironment& env = root()->environment();
         const auto entries = tile()->item().isGap() ? gapMenu(env.store, tile()->key())
                                                     : tileMenu(env.store, tile()->item(), tile()->context());
-        if (!entries.empty()) env.popUp(entries, screenPoint(tile(), tile()->focusRect().center()));
+        if (!entries.empty()) env.popUp(entries, screenPoint(tile(), tile()->focusRect().center()), true);
     }
 };
 
@@ -301,7 +301,7 @@ protected:
         return localizedQ("ページ %1 / %2").arg(page()->pageIndex + 1).arg(root()->pagesView()->pages().size());
     }
     void addStates(QAccessible::State& s) const override {
-        if (page()->pageIndex != store().page) s.offscreen = true;
+        if (page()->pageIndex != store().page()) s.offscreen = true;
     }
 };
 
@@ -364,7 +364,7 @@ protected:
     QString name() const override { return localizedQ("お気に入りだけを表示"); }
     void addStates(QAccessible::State& s) const override {
         s.checkable = true;
-        s.checked = store().favoritesOnly;
+        s.checked = store().favoritesOnly();
         s.focusable = true;
         s.focused = root()->environment().keyFocus.target == KeyTarget::star;
     }
@@ -378,7 +378,7 @@ public:
 
 protected:
     QString name() const override { return localizedQ("並び順を変える"); }
-    QString value() const override { return QString::fromStdString(label(store().sortOrder)); }
+    QString value() const override { return QString::fromStdString(label(store().sortOrder())); }
     // The order again: the Linux bridge carries no text value for a button.
     QString description() const override { return value(); }
     void addStates(QAccessible::State& s) const override {
@@ -418,7 +418,7 @@ protected:
             return rect && rootOf(d) ? screenRect(d, *rect) : QRect();
         };
         dot->offscreen = [shownDot] { return !shownDot(); };
-        dot->selected = [s, i] { return s->page == i; };
+        dot->selected = [s, i] { return s->page() == i; };
         dot->pressed = [s, i] { s->showPage(i); };
         return dot;
     }

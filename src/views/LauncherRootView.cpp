@@ -83,7 +83,7 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
     // A menu closed (chosen from, or Escape) took the keyboard from the search field.
     keyboard_ = std::make_unique<KeyboardFocus>(*this);
     auto restore = [self = QPointer<LauncherRootView>(this)] {
-        if (self && self->env_.store.visible) self->keyboard_->restore();
+        if (self && self->env_.store.visible()) self->keyboard_->restore();
     };
     // The keyboard's place is said again once the menu is gone.
     env_.menuClosed = [self = QPointer<LauncherRootView>(this), restore] {
@@ -91,7 +91,7 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
         // After the menu's window has gone: a reader takes no focus in a window it thinks inactive.
         if (self)
             self->env_.store.scheduler().after(0.1, [self] {
-                if (self && self->env_.store.visible) self->keyboard_->sayWhere();
+                if (self && self->env_.store.visible()) self->keyboard_->sayWhere();
             });
     };
     // So does the platform's drag loop under Wayland.
@@ -131,9 +131,9 @@ void LauncherRootView::syncNow() {
     syncQueued_ = false;
     StoreChanges changes = std::exchange(pending_, StoreChanges{});
     LauncherStore& store = env_.store;
-    if (firstPass_ || env_.layout.metrics() != store.metrics.get() || env_.layout.viewport() != viewportSize_) {
+    if (firstPass_ || env_.layout.metrics() != store.metrics() || env_.layout.viewport() != viewportSize_) {
         prepareGeometryChange();
-        env_.layout = Layouter(store.metrics, viewportSize_);
+        env_.layout = Layouter(store.metrics(), viewportSize_);
         changes.everything = true;
     }
     // A hover marks or unmarks tiles many times a second: only they are touched.
@@ -177,7 +177,7 @@ void LauncherRootView::syncNow() {
     syncOverlay(changes);
 
     // Shown and hidden: zoom from 1.06 and fade, 0.18 s ease-out.
-    const bool visible = store.visible;
+    const bool visible = store.visible();
     if (visible != wasVisible_ || changes.everything) {
         const double fromScale = scale(), fromOpacity = opacity();
         const double toScale = visible ? 1.0 : 1.06, toOpacity = visible ? 1.0 : 0.0;
@@ -290,20 +290,20 @@ void LauncherRootView::announceCommands(const StoreChanges& changes) {
         favoritesSeen_ = std::move(now);
     }
     if (first || changes.has(StoreField::hidden)) {
-        std::set<std::string> now = store.hidden;
+        std::set<std::string> now = store.hidden();
         if (!first && wasVisible_)
             if (auto hidden = one(hiddenSeen_, now)) say(text::localized("「%1」を隠しました"), *hidden);
         hiddenSeen_ = std::move(now);
     }
     if (first || changes.has(StoreField::sortOrder)) {
-        if (!first && wasVisible_ && store.sortOrder != orderSeen_)
+        if (!first && wasVisible_ && store.sortOrder() != orderSeen_)
             a11y::announce(this, QString::fromStdString(text::localized("並び順を「%1」にしました"))
-                                     .arg(QString::fromStdString(label(store.sortOrder))));
-        orderSeen_ = store.sortOrder;
+                                     .arg(QString::fromStdString(label(store.sortOrder()))));
+        orderSeen_ = store.sortOrder();
     }
     if (first || changes.has(StoreField::items)) {
         const auto gaps = static_cast<std::size_t>(
-            std::count_if(store.items->begin(), store.items->end(), [](const LaunchItem& i) { return i.isGap(); }));
+            std::count_if(store.items().begin(), store.items().end(), [](const LaunchItem& i) { return i.isGap(); }));
         if (!first && wasVisible_ && gaps == gapsSeen_ + 1) a11y::announce(this, QString::fromStdString(text::localized("空白を入れました")));
         if (!first && wasVisible_ && gaps + 1 == gapsSeen_) a11y::announce(this, QString::fromStdString(text::localized("空白を詰めました")));
         gapsSeen_ = gaps;

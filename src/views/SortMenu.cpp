@@ -54,7 +54,7 @@ double SortMenu::naturalWidth() const {
 
 void SortMenu::sync(const StoreChanges&) {
     prepareGeometryChange();
-    order_ = env_.store.sortOrder;
+    order_ = env_.store.sortOrder();
     update();
 }
 
@@ -90,10 +90,10 @@ void SortMenu::openMenu() {
     for (SortOrder order : allSortOrders) {
         QAction* action = menu->addAction(symbolIcon(sortSymbol(order)), QString::fromStdString(label(order)));
         action->setCheckable(true);
-        action->setChecked(order == env_.store.sortOrder);
+        action->setChecked(order == env_.store.sortOrder());
         action->setData(static_cast<int>(order));
         group->addAction(action);
-        if (order == env_.store.sortOrder) current = action;
+        if (order == env_.store.sortOrder()) current = action;
         QObject::connect(action, &QAction::triggered, menu, [store, order] { store->setSortOrder(order); });
     }
     env_.popUp(menu, screenPoint(this, QPointF(0, boundingRect().bottom() + 4)), current);

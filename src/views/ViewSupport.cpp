@@ -47,7 +47,14 @@ public:
 };
 }  // namespace
 
-void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
+void ViewEnvironment::popUpOnFirstItem(QMenu* menu, const QPoint& screenPos) {
+    const auto actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(),
+                                    [](QAction* a) { return !a->isSeparator() && a->isEnabled() && a->isVisible(); });
+    popUp(menu, screenPos, first != actions.end() ? *first : nullptr);
+}
+
+void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos, bool onFirstItem) {
     auto* menu = new QMenu;
     const QFontMetrics metrics(menu->font());
     for (const TileMenuEntry& e : entries) {
@@ -60,7 +67,8 @@ void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPo
         auto run = e.action;
         QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
     }
-    popUp(menu, screenPos);
+    if (onFirstItem) popUpOnFirstItem(menu, screenPos);
+    else popUp(menu, screenPos);
 }
 
 void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos, QAction* active) {
@@ -69,12 +77,6 @@ void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos, QAction* activ
     menu->installEventFilter(new DoubleClicksIgnored(menu));
     if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
-    if (!active) {
-        const auto actions = menu->actions();
-        const auto first = std::find_if(actions.begin(), actions.end(),
-                                        [](QAction* a) { return !a->isSeparator() && a->isEnabled() && a->isVisible(); });
-        if (first != actions.end()) active = *first;
-    }
     menu->popup(screenPos);
     // Highlighted once shown: the toolkit tells assistive technology of the item then.
     if (active)

@@ -57,7 +57,7 @@ struct KeyFocus {
 struct ViewEnvironment {
     ViewEnvironment(LauncherStore& s, ViewServices services)
         : store(s), animator(services.animator), icons(services.icons), workers(services.workers),
-          layout(s.metrics, QSizeF(1280, 800)) {}
+          layout(s.metrics(), QSizeF(1280, 800)) {}
     LauncherStore& store;
     Animator& animator;
     IconImages& icons;
@@ -75,10 +75,12 @@ struct ViewEnvironment {
     KeyFocus keyFocus;
 
     // Builds a menu of tile commands and opens it at the pointer.
-    void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos);
-    // Opens menu with active highlighted (its first item when none), so that the
-    // keyboard and a screen reader start on an item.
+    void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos, bool onFirstItem = false);
+    // Opens menu with active highlighted (none: nothing, as for the pointer), so
+    // that the keyboard and a screen reader start on an item.
     void popUp(QMenu* menu, const QPoint& screenPos, QAction* active = nullptr);
+    // Opened by the keyboard: on its first item.
+    void popUpOnFirstItem(QMenu* menu, const QPoint& screenPos);
 };
 
 // A capsule of white at fill opacity with a hairline edge (the top strip's buttons and field).
