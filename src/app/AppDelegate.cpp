@@ -239,6 +239,11 @@ void AppDelegate::setUpStatusItem() {
     menuHost_->applyDockIcon(menuCommands_->dockIconShown());
 #endif
     statusItem_ = std::make_unique<StatusMenu>(*menuCommands_);
+    // The same commands from the launcher by keyboard (the Menu key in the search field).
+    if (controller_)
+        controller_->window()->rootView()->environment().commandsMenu = [delegate]() -> QMenu* {
+            return delegate && delegate->menuCommands_ ? statusmenu::commandsMenu(*delegate->menuCommands_) : new QMenu;
+        };
 }
 
 void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToken) {
