@@ -370,6 +370,18 @@ xhome="$work/xhome"
 python3 "$(dirname "$0")/../fixtures/make_home.py" "$xhome" >/dev/null
 mkdir -m 700 "$work/xruntime"
 [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$xhome" "$work/xruntime"
+# With both servers there and no platform chosen, a compositor other than
+# GNOME's keeps the launcher on Wayland.
+echo "--- no platform chosen, with XWayland ($x_display)" >>"$work/stderr"
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID -u QT_QPA_PLATFORM HOME="$xhome" \
+  XDG_RUNTIME_DIR="$work/xruntime" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 DISPLAY="$x_display" \
+  "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
+pid=$!
+wait_for 30 sway_shows_or_ended || fail "with XWayland there and no platform chosen: no Wayland window within 30 s (XWayland window: $(sway_node rect xwayland))"
+require_alive "a start with XWayland there and no platform chosen"
+echo "PASS with XWayland there and no platform chosen, the launcher stays on Wayland under sway"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 echo "--- under XWayland ($x_display)" >>"$work/stderr"
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HOME="$xhome" XDG_RUNTIME_DIR="$work/xruntime" \
   XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \

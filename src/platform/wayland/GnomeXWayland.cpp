@@ -24,6 +24,8 @@ bool xServerAnswers() {
 }  // namespace
 
 bool compositorIsGnome() {
+    // A socket handed over by the compositor serves one connection: the toolkit's.
+    if (std::getenv("WAYLAND_SOCKET")) return false;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return false;
     bool gnome = false;
