@@ -9,7 +9,8 @@
 # folder; typing and Return start an application; the terminal taking the
 # keyboard hides it; tiled beside the
 # terminal instead, its grid is laid out for the half it gets; Ctrl+Q quits
-# with status 0. XWayland (sway's, Qt's X11 plugin): the launcher is full
+# with status 0. With XWayland there and no platform chosen it stays on
+# Wayland (sway is not GNOME). XWayland (sway's, Qt's X11 plugin): the launcher is full
 # screen over the output, says once that Alt+Space reaches it only from X11
 # windows (no portal), and Escape hides it.
 # Under sway a virtual pointer (the pointer tool) drags one tile onto another,
