@@ -27,7 +27,7 @@ run_packages=(
 )
 
 # The test rig: test libraries, X and Wayland servers, window managers and
-# panels, the accessibility stack, the input method the Japanese-input test types
+# panels, the accessibility stack and a screen reader, the input method the Japanese-input test types
 # through, the package validators, the probes' libraries.
 test_packages=(
   libplist-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -37,7 +37,7 @@ test_packages=(
   xfwm4 xfconf tint2
   weston sway swaybg wtype grim xwayland
   lintian desktop-file-utils appstream man-db librsvg2-bin
-  ibus ibus-mozc mozc-server mozc-utils-gui
+  ibus ibus-mozc mozc-server mozc-utils-gui orca speech-dispatcher
 )
 
 source scripts/packages.sh

@@ -247,7 +247,7 @@ inline std::unique_ptr<LauncherWindow> launcherAtRest(Launcher& l, QSize size) {
     root->setBackdrop(fakeScreen(size));
     store.prepareForShow(size.width(), size.height());
     window->cover(QRect(QPoint(0, 0), size));
-    store.visible = true;
+    store.setVisible(true);
     root->syncNow();
     l.animator.finishAll();
     return window;
@@ -257,6 +257,7 @@ inline std::unique_ptr<LauncherWindow> launcherAtRest(Launcher& l, QSize size) {
 void sectionShow(int runs);
 void sectionFlip(int runs, bool framesOnly);
 void sectionMemory();
+void sectionChurn(int runs);
 void sectionDrag(int runs);
 void sectionIdle(int seconds);
 

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/MainMenuKeys.h"
 #include "window/DesktopHints.h"
@@ -69,20 +68,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace::mark("window made");
     store_->reload();
     trace::mark("reloaded");
-    // Switching to another application hides the launcher. X11 reports the
-    // application inactive a moment after its window lost the focus, so the
-    // report of a hide can arrive just after the next show: only a state
-    // that is still inactive a little later, with no showing since, counts.
+    // Switching to another application hides the launcher (once the report
+    // has stood a moment: the showing's life tells a stale one).
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive || !controller_) return;
-        QPointer<AppDelegate> self = this;
-        const std::uint64_t shows = controller_->showCount();
-        store_->scheduler().after(0.15, [self, shows] {
-            // A showing since the report makes it stale: that showing activates the application.
-            if (self && self->controller_ && self->controller_->showCount() == shows &&
-                QGuiApplication::applicationState() != Qt::ApplicationActive)
-                self->controller_->hide();
-        });
+        if (state != Qt::ApplicationActive && controller_) controller_->applicationDeactivated();
     });
     // So does any change of the screens: added, removed, resized or rearranged.
     auto screensChanged = [this] {
@@ -103,9 +92,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     // again at each showing: the user may have freed it since. After the
     // appearance's zoom (0.18 s): its round trips must not cost a frame.
     connect(controller_.get(), &LauncherWindowController::shown, this, [this] {
-        QTimer::singleShot(300, this, [this] {
-            if (hotKey_) hotKey_->retryIfRefused();
-            if (hotKey_ && hotKey_->holdsTheKey() && refusalNotice_) refusalNotice_->keyHeld();
+        QPointer<AppDelegate> self = this;
+        store_->scheduler().after(0.3, [self] {
+            if (!self || !self->hotKey_) return;
+            self->hotKey_->retryIfRefused();
+            if (self->hotKey_->holdsTheKey() && self->refusalNotice_) self->refusalNotice_->keyHeld();
         });
     });
 
@@ -122,21 +113,22 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         if (!self->hotKey_) self->setUpSummoning();
     };
+    Scheduler& scheduler = store_->scheduler();
     connect(controller_->window(), &LauncherWindow::framePainted, this,
-            [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);
-    QTimer::singleShot(1000, this, setUpOnce);
+            [&scheduler, setUpOnce] { scheduler.post(setUpOnce); }, Qt::SingleShotConnection);
+    scheduler.after(1.0, setUpOnce);
 }
 
 void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
     refusalNotice_ = std::make_unique<RefusalNotice>(
-        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible.get(); },
+        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
         shortcutAdvice());
     // Told after the launcher went: a notice over the search field would hide what is typed.
     store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
         if (field != StoreField::visible || !delegate) return;
         delegate->store_->scheduler().post([delegate] {
-            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible.get())
+            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible())
                 delegate->refusalNotice_->launcherHidden();
         });
     });
@@ -226,7 +218,7 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
 
 void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {
     if (!controller_) return;
-    if (controller_->window()->isVisible() && store_->visible)
+    if (controller_->window()->isVisible() && store_->visible())
         controller_->hide();
     else
         applicationShouldHandleReopen(activationToken);

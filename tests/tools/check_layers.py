@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The source tree's layers: no file includes one of a layer above its own,
-no Qt header reaches the Qt-free core, and nothing outside the store assigns
-the store's published fields (it calls the store's operations). Prints each
-offence; exit 1 if any.
+and no Qt header reaches the Qt-free core. (That nothing outside the store
+writes its state is the compiler's to refuse: see the store_write tests.)
+Prints each offence; exit 1 if any.
 
 usage: check_layers.py SRC_DIR
 """
@@ -17,9 +17,6 @@ RANKS = {"platform": 0, "formats": 0, "model": 1, "store": 2, "summoning": 3, "v
 QT_FREE = ("model/", "formats/", "store/", "summoning/", "platform/linux/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*/|q\w+\.h$)")
-PUBLISHED = ("items|apps|hidden|favorites|favoritesOnly|showFavoriteBadge|sortOrder|page|query|selection|"
-             "openFolderID|dragging|selected|dragGroup|mergeTarget|gapHover|visible|focusTick|metrics")
-STORE_WRITE = re.compile(r"\b(?:store_?|store\(\))\s*(?:\.|->)\s*(" + PUBLISHED + r")\s*(?:=(?!=)|\+=|-=)")
 
 
 def layer(relative):
@@ -39,9 +36,6 @@ def main():
             continue
         qt_free = rel.startswith(QT_FREE) or (own == "platform" and rel.count("/") == 1)
         text = path.read_text(encoding="utf-8", errors="replace")
-        if own != "store":
-            for field in STORE_WRITE.findall(text):
-                offences.append(f"{rel}: assigns the store's {field} (call an operation of the store)")
         for kind, name in INCLUDE.findall(text):
             if kind == '"' and "/" in name and layer(name) in RANKS:
                 if RANKS[layer(name)] > RANKS[own]:

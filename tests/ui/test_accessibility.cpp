@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
+#include "views/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 using namespace ui_test;
@@ -25,12 +27,21 @@ struct Fixture {
     LauncherUi ui{{"Alpha", "Beta", "Gamma", "Delta"}};
     Uuid folder = Uuid::random();
     Fixture() {
-        ui.store().items = std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
+        store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
                                                    LaunchItem::app(ui.path("Gamma")), LaunchItem::gap(Uuid::random()),
-                                                   LaunchItem::app(ui.path("Delta"))};
+                                                   LaunchItem::app(ui.path("Delta"))});
         ui.store().toggleFavorite(ui.path("Gamma"));
         ui.show();
     }
+};
+
+// What a screen reader is told in announcements while this lives.
+struct Heard {
+    Heard() {
+        a11y::observeAnnouncements([this](const QString& text) { said.push_back(text); });
+    }
+    ~Heard() { a11y::observeAnnouncements({}); }
+    std::vector<QString> said;
 };
 
 }  // namespace
@@ -115,7 +126,7 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
     EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
-    EXPECT_EQ(ui.store().page, 1);
+    EXPECT_EQ(ui.store().page(), 1);
     EXPECT_TRUE(second->state().selected);
     EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
 }
@@ -163,7 +174,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::star);
     ui.key(Qt::Key_Space);
-    EXPECT_TRUE(ui.store().favoritesOnly);
+    EXPECT_TRUE(ui.store().favoritesOnly());
     ui.key(Qt::Key_Space);
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::sort);
@@ -185,7 +196,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Left);
     EXPECT_EQ(focus.tileKey, folderKey);
-    EXPECT_EQ(ui.store().page, 0);
+    EXPECT_EQ(ui.store().page(), 0);
 
     // Menu key and Shift+F10: the ringed tile's menu.
     ui.key(Qt::Key_Menu);
@@ -202,12 +213,12 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     // Return opens the folder with the ring on its first item; Escape closes it, the ring back on it.
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Return);
-    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, ui.key("Alpha"));
     ui.key(Qt::Key_Right);
     EXPECT_EQ(focus.tileKey, ui.key("Beta"));
     ui.key(Qt::Key_Escape);
-    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_FALSE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, folderKey);
     EXPECT_EQ(focus.target, KeyTarget::grid);
 
@@ -261,7 +272,7 @@ TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
     QTest::keyClick(menu, Qt::Key_Return);
     ui.settle();
     EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
-    EXPECT_FALSE(ui.store().visible) << "a started action dismisses the launcher";
+    EXPECT_FALSE(ui.store().visible()) << "a started action dismisses the launcher";
 }
 
 namespace {
@@ -303,4 +314,70 @@ TEST(Accessibility, TheScreenReaderSeesEveryKeyFirstOnEveryShowing) {
     reader.reset();
     ui.key(Qt::Key_Return);
     EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+}
+
+// The search speaks without taking the reader's focus from the field: the
+// highlighted result with the current count at each change, nothing found,
+// the query cleared.
+TEST(Accessibility, TheSearchAnnouncesItsHighlightedResultCountNothingFoundAndClearing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    auto result = [&](int i) {
+        const std::string& key = ui.root()->searchResults()->keys().at(static_cast<std::size_t>(i));
+        return QAccessible::queryAccessibleInterface(ui.root()->tile(key))->text(QAccessible::Name);
+    };
+    ui.type("a");
+    ui.settle(0.2);
+    const auto count = static_cast<int>(ui.root()->searchResults()->keys().size());
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(heard.said.size(), 1u);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中1件目").arg(result(0)).arg(count));
+    ui.key(Qt::Key_Right);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中2件目").arg(result(1)).arg(count));
+
+    // Typed on quickly: said once, with the count of this query, not the last one's.
+    const std::size_t before = heard.said.size();
+    ui.type("lph");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.size(), before + 1);
+    EXPECT_EQ(heard.said.back(), "Alpha、1件中1件目");
+    ui.type("zz");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "見つかりません");
+    ui.key(Qt::Key_Escape);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "検索を消去しました");
+    EXPECT_TRUE(ui.store().visible()) << "the first Escape clears the query only";
+    EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
+}
+
+// A command from a tile's menu says what it did; the notice in place of no
+// favourites is read out, and tells the keyboard's way to the menu too.
+TEST(Accessibility, MenuCommandsAndTheEmptyFavouritesNoticeAreAnnounced) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    const struct {
+        std::string app, entry;
+        QString said;
+    } cases[] = {
+        {"Delta", "お気に入りに追加", "「Delta」をお気に入りに追加しました"},
+        {"Delta", "お気に入りから外す", "「Delta」をお気に入りから外しました"},
+        {"Gamma", "お気に入りから外す", "「Gamma」をお気に入りから外しました"},
+        {"Delta", "このアプリを隠す", "「Delta」を隠しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ui.menuOf(ui.key(c.app));
+        ui.chooseMenuEntry(c.entry);
+        ASSERT_FALSE(heard.said.empty());
+        EXPECT_EQ(heard.said.back(), c.said);
+    }
+    ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Space);  // the star: favourites only, and there are none
+    ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
+    EXPECT_TRUE(heard.said.back().startsWith("お気に入りはまだありません")) << heard.said.back().toStdString();
+    EXPECT_TRUE(heard.said.back().contains("Shift+F10"));
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "app/HeadlessPicture.h"
 #include "platform/Files.h"
@@ -117,7 +118,7 @@ TEST(EnglishLauncher, EveryTextTheSceneDrawsIsFromTheTable) {
     const std::vector<State> states = {
         {"by genre", SortOrder::genre, false, {"Search", "Genre", "Drag to rearrange"}},
         {"by date", SortOrder::created, false, {"Created", "Drag to rearrange"}},
-        {"no favourites", SortOrder::custom, true, {"No favourites yet", "Right-click an app and choose “Add to Favourites”"}},
+        {"no favourites", SortOrder::custom, true, {"No favourites yet", "Right-click an app (or press the Menu key or Shift+F10) and choose “Add to Favourites”"}},
     };
     for (const QSize screen : {QSize(1366, 768), QSize(2560, 1440)})
         for (const State& state : states)
@@ -134,8 +135,8 @@ TEST(EnglishLauncher, EveryTextTheSceneDrawsIsFromTheTable) {
                 LauncherStore& store = f.make();
                 store.load();
                 store.reload();
-                store.sortOrder = state.order;
-                store.favoritesOnly = state.favouritesOnly;
+                store.setSortOrder(state.order);
+                store_seed::favoritesOnly(store, state.favouritesOnly);
                 ui_test::TestViews views;
                 const QStringList texts = drawnTexts(store, views.services(), screen);
                 for (const QString& text : texts) {
