@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +203,49 @@ inline long rssKb(const char* field = "VmRSS:") {
     while (std::getline(in, line))
         if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
     return -1;
+}
+
+// Resident memory by kind, in kB, from /proc/self/smaps: the main heap, the
+// rest of the anonymous memory (worker threads' arenas, large blocks, stacks),
+// shared memory (a display server's segments) and files (libraries, fonts).
+struct ResidentParts {
+    long heap = 0, otherAnon = 0, shared = 0, files = 0;
+};
+inline ResidentParts residentParts() {
+    ResidentParts parts;
+    std::ifstream in("/proc/self/smaps");
+    std::string line, name;
+    bool anonymous = true;
+    while (std::getline(in, line)) {
+        // A mapping's header: "start-end perms offset dev inode [name]".
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+            std::istringstream header(line);
+            std::string range, perms, offset, dev, inode;
+            header >> range >> perms >> offset >> dev >> inode;
+            name.clear();
+            std::getline(header >> std::ws, name);
+            anonymous = inode == "0";
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0) continue;
+        const long kb = std::strtol(line.c_str() + 4, nullptr, 10);
+        if (name == "[heap]") parts.heap += kb;
+        else if (anonymous && (name.empty() || name[0] == '[')) parts.otherAnon += kb;
+        else if (name.rfind("/SYSV", 0) == 0 || name.rfind("/memfd:", 0) == 0 || name.rfind("/dev/shm", 0) == 0) parts.shared += kb;
+        else parts.files += kb;
+    }
+    return parts;
+}
+// What the allocator hands out now, every arena and its large blocks, in kB.
+inline long heapInUseKb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+inline std::string residentRow(const ResidentParts& p) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f / %.1f MB", p.heap / 1024.0, p.otherAnon / 1024.0,
+                  p.shared / 1024.0, p.files / 1024.0);
+    return text;
 }
 
 inline double cpuMs() {

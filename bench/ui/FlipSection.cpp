@@ -62,14 +62,18 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
     const double iconFrac = usPer(200, [&] { drawIcon(QPointF(300.5, 200)); });
     const double iconWhole = usPer(200, [&] { drawIcon(QPointF(300, 200)); });
     const QRectF all(QPointF(0, 0), QSizeF(image.size()));
-    const QImage material = backdrop::blurred(fakeScreen(image.size()), 0.3);
+    const QImage full = backdrop::blurred(fakeScreen(image.size()), 0.3);
+    const QImage material = backdrop::blurredSmall(fakeScreen(image.size()), 0.3);
     const double clear = usPer(10, [&] {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(all, Qt::transparent);
         p.restore();
     });
-    const double blit = usPer(10, [&] { p.drawImage(all, material); });
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double blit = usPer(10, [&] { p.drawImage(all, full); });
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double scaled = usPer(10, [&] { p.drawImage(all, material); });
     const double veil = usPer(10, [&] { p.fillRect(all, QColor::fromRgbF(0, 0, 0, 0.22f)); });
     QPixmap page(image.width(), static_cast<int>(m.rows * m.cellHeight + 20));
     page.fill(QColor(255, 255, 255, 40));
@@ -83,7 +87,8 @@ void framePieces(const GridMetrics& m, QImage& image, const QPixmap& icon) {
         fmt("%.1f / %.1f / %.1f µs", tilePlain, tileSmooth, tileScaled));
     row("a page kept as one translucent pixmap, drawn half on screen (what a slide frame would blit twice)",
         fmt("%.2f ms", pageBlit / 1e3));
-    row("clear the frame / blit the backdrop image / the veil fill, full screen", fmt("%.2f / %.2f / %.2f ms", clear / 1e3, blit / 1e3, veil / 1e3));
+    row("clear the frame / the backdrop's small copy scaled up (as drawn) / a blit of it at the screen's size / the veil fill, full screen",
+        fmt("%.2f / %.2f / %.2f / %.2f ms", clear / 1e3, scaled / 1e3, blit / 1e3, veil / 1e3));
 }
 
 

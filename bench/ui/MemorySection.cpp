@@ -1,5 +1,6 @@
 // The interface probe: resident memory with every page painted.
 #include "Fixture.h"
+#include "views/TilePictures.h"
 
 namespace ui_bench {
 
@@ -30,9 +31,12 @@ void sectionMemory() {
         QCoreApplication::processEvents();
     }
     image = QImage();  // the probe's own frame: not part of the launcher
-    runLoopFor(300);
+    // The program gives freed pages back 0.3 s after the interface settles.
+    runLoopFor(500);
     const long after = rssKb();
     const long anon = rssKb("RssAnon:"), file = rssKb("RssFile:");
+    const ResidentParts parts = residentParts();
+    const long inUse = heapInUseKb();
     const std::size_t icons = l.iconImages.cachedCount();
     const int edge = static_cast<int>(std::lround(store.metrics().iconSize));
     // What the scaled icons hold: give the free heap back, then drop them and again.
@@ -47,6 +51,9 @@ void sectionMemory() {
     row("VmRSS, launcher shown and every page painted", fmt("%.1f MB", after / 1024.0));
     row("VmRSS of the same process before the store (Qt, fonts, fixture)", fmt("%.1f MB", before / 1024.0));
     row("RssAnon / RssFile", fmt("%.1f / %.1f MB", anon / 1024.0, file / 1024.0));
+    row("main heap / other anonymous (worker arenas, large blocks, stacks) / shared / files", residentRow(parts));
+    row("the allocator's blocks in use (every arena)", fmt("%.1f MB", inUse / 1024.0));
+    row("label pictures kept", fmt("%lld", static_cast<long long>(tile_pictures::labelPictures().size())));
     row("icon pixmaps cached", fmt("%zu of %d × %d px", icons, edge, edge));
     row("VmRSS drop when the icon pixmaps are dropped", fmt("%.1f MB", (trimmed - withoutIcons) / 1024.0));
     row("their shadows (one per icon, kept by the tiles' cache), by their size",

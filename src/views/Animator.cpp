@@ -80,9 +80,11 @@ bool Animator::isRunning(QObject* target, Channel channel) const { return runnin
 void Animator::finishAll() {
     auto all = std::move(running_);
     running_.clear();
+    timer_.stop();  // before the steps: one that starts an animation starts it again
     for (auto& [key, r] : all)
         if (r.target) r.step(1);
-    timer_.stop();
+    // At rest as after the last tick (a step may have started another).
+    if (!all.empty() && running_.empty()) emit settled();
 }
 
 void Animator::tick() {

@@ -39,7 +39,7 @@ public:
     void cancel(QObject* target, Channel channel);
     bool isRunning(QObject* target, Channel channel) const;
     std::size_t runningCount() const { return running_.size(); }
-    // Brings every running animation to its end at once.
+    // Brings every running animation to its end at once (settled follows).
     void finishAll();
 
 signals:

@@ -121,34 +121,17 @@ QImage blurredSmall(const QImage& source, double darken) {
     return small;
 }
 
-void enlargeInto(QImage& image, const QImage& small) {
-    if (image.isNull() || small.isNull()) return;
-    // The painter's bilinear scaling is three times faster than QImage::scaled
-    // here. The small copy is all that is read from now on: it is drawn over the original.
-    const qreal ratio = image.devicePixelRatio();
-    image.setDevicePixelRatio(1);
-    QPainter painter(&image);
+QImage blurred(const QImage& source, double darken) {
+    if (source.isNull()) return {};
+    const QImage small = blurredSmall(source, darken);
+    QImage out(source.size(), QImage::Format_RGB32);
+    // Drawn as a frame draws it: the painter's bilinear scaling.
+    QPainter painter(&out);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), image.size()), small);
+    painter.drawImage(QRect(QPoint(0, 0), out.size()), small);
     painter.end();
-    image.setDevicePixelRatio(ratio);
-}
-
-void blurInPlace(QImage& image, double darken) {
-    if (image.isNull()) return;
-    if (image.format() != QImage::Format_RGB32) {
-        const qreal ratio = image.devicePixelRatio();
-        image = image.convertToFormat(QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-    }
-    enlargeInto(image, blurredSmall(image, darken));
-}
-
-QImage blurred(const QImage& source, double darken) {
-    QImage out = source.copy();
     out.setDevicePixelRatio(source.devicePixelRatio());
-    blurInPlace(out, darken);
     return out;
 }
 

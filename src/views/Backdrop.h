@@ -15,22 +15,18 @@ QImage grab(QScreen* screen);
 constexpr double materialDarkening = 0.3;
 
 // A strong blur, like a frosted full-screen material, that also darkens by
-// `darken`, the fraction of brightness taken away, 0 (none) to 1 (black).
-// Keeps the size and pixel ratio of `source`; an opaque image. The blur's
-// reach is the same in points at every pixel ratio. Fast even at 7680x4320:
-// the work is done on a copy a tenth of the size in points and scaled back up
-// smoothly.
-QImage blurred(const QImage& source, double darken);
-
-// The small blurred, darkened copy the two above scale up: about a tenth of
-// the source's size in points, opaque. Reads the source, writes nothing to it.
+// `darken`, the fraction of brightness taken away, 0 (none) to 1 (black): a
+// small blurred copy, about a tenth of the source's size in points, opaque.
+// Drawn scaled up smoothly over the source's whole size, it is the material.
+// The blur's reach is the same in points at every pixel ratio, also below 1
+// (a copy of the screen reduced by the server). Reads the source (on a large
+// screen fewer than half of its memory pages) and writes nothing to it. Fast
+// even at 7680x4320.
 QImage blurredSmall(const QImage& source, double darken);
-// Draws that small copy over `image`, scaled up smoothly to its whole size.
-void enlargeInto(QImage& image, const QImage& small);
 
-// The same, drawn over `image` itself: no second picture of the screen's size
-// is made (the screen grab's memory holds the backdrop). A picture that is not
-// RGB32 is converted first.
-void blurInPlace(QImage& image, double darken);
+// That material at the size and pixel ratio of `source`: the small copy
+// scaled up into an opaque picture (what a frame shows, for tests and the
+// probes).
+QImage blurred(const QImage& source, double darken);
 
 }  // namespace backdrop

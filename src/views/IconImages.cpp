@@ -68,6 +68,23 @@ bool IconImages::prefetch(const std::string& path, int edge, const Dressing* dre
     return true;
 }
 
+void IconImages::letGoMadeAhead(const std::function<bool(const std::string& path)>& keep) {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        IconJob& job = **it;
+        if (keep(job.path)) {
+            ++it;
+            continue;
+        }
+        // Claimed here, a job not begun is never made: the workers skip it.
+        (void)job.claim();
+        it = jobs_.erase(it);
+    }
+}
+
+bool IconImages::madeAheadFor(const std::string& path) const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const std::shared_ptr<IconJob>& job) { return job->path == path; });
+}
+
 QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {
     if (edge <= 0) return {};
     const QString key = keyOf(path, edge, dressing);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,13 @@ public:
     QPixmap iconIfReady(const std::string& path, int edge, const Dressing* dressing, bool& pending);
     // Icons under way or made on worker threads and not yet asked for.
     std::size_t pendingCount() const { return static_cast<std::size_t>(jobs_.size()); }
+    // Lets go of the pictures made ahead, or still to be made, for the
+    // applications keep refuses (their tiles went out of sight): a picture
+    // nobody asked for is memory outside the budget. One a worker is making
+    // now is dropped when it is done.
+    void letGoMadeAhead(const std::function<bool(const std::string& path)>& keep);
+    // Whether a picture of path is being made ahead, or made and not asked for yet.
+    bool madeAheadFor(const std::string& path) const;
     // The generic application icon, drawn: a neutral rounded square with the
     // "app" symbol.
     QPixmap genericIcon(int edge);

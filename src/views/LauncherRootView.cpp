@@ -33,8 +33,8 @@ VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsIt
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-void VisualEffectBackground::setScreen(QImage screenshot, QSize screenPixels, bool firstAfterStart) {
-    material_.setScreen(std::move(screenshot), screenPixels, firstAfterStart);
+void VisualEffectBackground::setScreen(QImage screenshot) {
+    material_.setScreen(std::move(screenshot));
     update();
 }
 
@@ -50,17 +50,14 @@ void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*,
     const QTransform toScene = sceneTransform().inverted(&invertible);
     p->save();
     if (invertible) p->setWorldTransform(toScene * p->worldTransform());
-    bool enlargeAfterFrame = false;
-    if (const QImage* image = material_.forFrame(enlargeAfterFrame)) {
-        // A plain blit when the picture is the screen's size: Qt's smooth path costs far more.
-        p->setRenderHint(QPainter::SmoothPixmapTransform, image->deviceIndependentSize() != whole.size());
-        p->drawImage(whole, *image);
+    if (const QImage& image = material_.material(); !image.isNull()) {
+        // The small copy scaled up: smoothly, as the blur's own enlargement would.
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(whole, image);
     } else {
         p->fillRect(whole, fillUnderVeil());
     }
     p->restore();
-    // Once this frame is on its way: its memory's first touches would slow it down.
-    if (enlargeAfterFrame) QMetaObject::invokeMethod(this, [this] { material_.startEnlarging(); }, Qt::QueuedConnection);
 }
 
 void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

@@ -29,8 +29,9 @@ public:
     VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
     // The screen as it is behind the launcher (null: none), for the material
     // (see BackdropMaterial::setScreen); the first paint waits for its blur.
-    void setScreen(QImage screenshot, QSize screenPixels = {}, bool firstAfterStart = false);
-    // The blurred, darkened screen with the veil, or null (waits for the blur).
+    void setScreen(QImage screenshot);
+    // The blurred, darkened small copy of the screen with the veil, which
+    // each frame draws scaled up to the whole screen; or null (waits for the blur).
     const QImage& material() { return material_.material(); }
     // Whether it fades in and out with the launcher (yes, the default) or is
     // drawn whole as long as the window is shown, for an opaque window.
@@ -61,9 +62,7 @@ public:
     // The size of the screen the launcher covers.
     void setViewport(QSizeF size);
     // The screen behind the launcher, for the backdrop (null: a dark fill).
-    void setBackdrop(QImage screenshot, QSize screenPixels = {}, bool firstAfterStart = false) {
-        background_->setScreen(std::move(screenshot), screenPixels, firstAfterStart);
-    }
+    void setBackdrop(QImage screenshot) { background_->setScreen(std::move(screenshot)); }
     VisualEffectBackground* background() const { return background_; }
     // Applies the store's pending changes now (normally on the next event-loop turn).
     void syncNow();

@@ -11,9 +11,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "views/Animator.h"
+#include "views/IconImages.h"
 #include "views/Fonts.h"
 #include "views/PageNotices.h"
 #include "views/Symbols.h"
@@ -178,6 +181,13 @@ void PagesView::releaseFarPages() {
     const int page = std::clamp<int>(env_.store.page(), 0, last);
     live_ = {std::max(page - 1, 0), std::min(page + 1, last)};
     pool_->releaseOutside(live_.first, live_.second);
+    // So do the icons made ahead for them and not drawn.
+    std::set<std::string> inSight;
+    for (int i = live_.first; i <= live_.second && i < static_cast<int>(pageKeys_.size()); ++i)
+        for (const std::string& key : pageKeys_[static_cast<std::size_t>(i)])
+            if (const TileBase* tile = pool_->tile(key); tile && tile->item().isApp())
+                inSight.insert(tile->item().appPath());
+    env_.icons.letGoMadeAhead([&](const std::string& path) { return inSight.contains(path); });
 }
 
 bool PagesView::settleSlide(const QGraphicsItem* item) {

@@ -161,7 +161,7 @@ int tilesPerPage(const GridMetrics& m) { return std::max(1, m.pageSize()); }
 // pixmap: text is the costly part of a frame. Kept while they are in use,
 // within a budget, the least recently drawn going first.
 QCache<QString, QPixmap>& labelPictures() {
-    static QCache<QString, QPixmap> cache(startingBudgetKB);  // in kB
+    static QCache<QString, QPixmap> cache(threePagesOfLabels(35));  // in pictures
     static const bool emptied = (emptyWithApplication([] { cache.clear(); }), true);
     (void)emptied;
     return cache;

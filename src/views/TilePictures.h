@@ -35,6 +35,9 @@ struct ShadowedIcon {
 // to spare; it grows with the pictures on large or dense screens. Pages
 // further away are made again when they come near.
 inline qsizetype threePagesKB(qsizetype kb, int tilesPerPage) { return kb * tilesPerPage * 3 * 9 / 8; }
+// The labels' budget counts pictures, as their sizes differ (a genre line
+// is wider than most titles): three pages and an eighth of them.
+inline qsizetype threePagesOfLabels(int tilesPerPage) { return qsizetype(tilesPerPage) * 3 * 9 / 8; }
 constexpr qsizetype startingBudgetKB = 1024;
 
 // Runs empty as the application object goes: the picture caches are emptied
@@ -62,7 +65,7 @@ void drawShadowedText(QPainter* p, const QRectF& rect, const QString& text, int 
 // Smoothing only for a picture drawn off its own size.
 void smoothOnlyWhenScaled(QPainter* p, double pictureScale = 1);
 int tilesPerPage(const GridMetrics& m);
-// The labels' pictures, shared by every tile.
+// The labels' pictures, shared by every tile; each costs 1 (see threePagesOfLabels).
 QCache<QString, QPixmap>& labelPictures();
 
 }  // namespace tile_pictures

@@ -49,8 +49,9 @@ QPixmap TileView::labelPicture(double dpr) const {
         p.drawText(genreRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, genre_);
     }
     p.end();
-    insertWithinBudget(labelPictures(), key, new QPixmap(picture), qsizetype(picture.width()) * picture.height() * 4,
-                       tilesPerPage(m));
+    QCache<QString, QPixmap>& labels = labelPictures();
+    labels.setMaxCost(threePagesOfLabels(tilesPerPage(m)));
+    labels.insert(key, new QPixmap(picture), 1);
     return picture;
 }
 

@@ -46,8 +46,7 @@ Showing::Showing(LauncherStore& store, ViewServices services, BackdropGrab& grab
     if (grabbing) {
         QImage shot = grabbing();
         if (!shot.isNull()) {
-            const QSize screenPixels = contentRect.size() * screen->devicePixelRatio();
-            window_->rootView()->setBackdrop(std::move(shot), screenPixels, next_.firstOfProcess);
+            window_->rootView()->setBackdrop(std::move(shot));
             next_.screen = screen;
             next_.backdropGrabbed = true;
         }
@@ -106,7 +105,7 @@ bool Showing::run(const std::function<void()>& orderedIn) {
         // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
         if (grabs_.startShared) root.setBackdrop(QImage());
         grabbing = grabs_.start(screen);
-        if (!grabbing) root.setBackdrop(grabs_.plain(screen), {}, plan.firstOfProcess);
+        if (!grabbing) root.setBackdrop(grabs_.plain(screen));
     }
     store_.prepareForShow(frame.width(), frame.height(), plan.reloadStands);
     trace::mark("prepared");
@@ -120,7 +119,7 @@ bool Showing::run(const std::function<void()>& orderedIn) {
     if (grabbing) {
         QImage shot = grabs_.collect(grabbing, screen);
         trace::mark("grabbed");
-        root.setBackdrop(std::move(shot), {}, plan.firstOfProcess);
+        root.setBackdrop(std::move(shot));
     }
 
     window_->present(screen);

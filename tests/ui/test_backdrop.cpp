@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -114,23 +115,28 @@ TEST(Backdrop, TinyAndOtherFormatsAndEmpty) {
     EXPECT_NEAR(qBlue(out.pixel(0, 0)), 25, 1);
 }
 
-// The screen grab's own memory holds the backdrop: the blur writes over it,
-// with the same result as a blur into a new picture.
-TEST(Backdrop, BlurInPlaceWritesOverTheGrabsOwnMemory) {
+// The screen grab's memory is kept for the next grab and only read: the
+// material is a small copy, and drawn over the screen's size it is what
+// blurred() gives.
+TEST(Backdrop, TheSmallCopyLeavesTheGrabsMemoryAsItWas) {
     const QImage screen = checkerboard(QSize(640, 400), 16);
     std::vector<uchar> memory(static_cast<std::size_t>(screen.sizeInBytes()));
     std::memcpy(memory.data(), screen.constBits(), memory.size());
     QImage grabbed(memory.data(), screen.width(), screen.height(), screen.bytesPerLine(), QImage::Format_RGB32);
     grabbed.setDevicePixelRatio(2);
-    backdrop::blurInPlace(grabbed, 0.3);
-    EXPECT_EQ(grabbed.constBits(), memory.data());
-    EXPECT_EQ(grabbed.devicePixelRatio(), 2);
-    QImage expected = screen.copy();
-    expected.setDevicePixelRatio(2);
-    expected = backdrop::blurred(expected, 0.3);
-    const QImage written(memory.data(), screen.width(), screen.height(), screen.bytesPerLine(), QImage::Format_RGB32);
-    EXPECT_EQ(written, expected.convertToFormat(QImage::Format_RGB32));
-    EXPECT_NE(written, screen);
+    const QImage small = backdrop::blurredSmall(grabbed, 0.3);
+    EXPECT_EQ(std::memcmp(memory.data(), screen.constBits(), memory.size()), 0);
+    // A tenth of the size in points: 320 x 200 points at a ratio of 2.
+    EXPECT_EQ(small.size(), QSize(32, 20));
+    EXPECT_FALSE(small.hasAlphaChannel());
+    QImage drawn(screen.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(0, 0), drawn.size()), small);
+    }
+    EXPECT_EQ(drawn, backdrop::blurred(grabbed, 0.3).convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(drawn, screen);
 }
 
 TEST(Backdrop, GrabIsNullWhereTheScreenCannotBeRead) {

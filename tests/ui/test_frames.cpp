@@ -13,6 +13,7 @@
 #include "LauncherUi.h"
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
+#include "views/TilePictures.h"
 
 using namespace ui_test;
 
@@ -94,10 +95,10 @@ TEST(Frames, TheBackdropStaysPutWhileTheLauncherZoomsAndCarriesTheVeil) {
     ui.root()->setScale(1.0);
 }
 
-// The first picture after a start lies in memory the process has not touched:
-// its first frame draws the small blurred copy scaled, and the full-size
-// picture made after it, in the grab's own memory, draws the same pixels.
-TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
+// The screen's picture (the grab's memory, kept for the next grab) is only
+// read: the material kept is its small blurred copy, and every frame draws it
+// scaled up to what a blur at the screen's size gives.
+TEST(Frames, TheBackdropIsASmallCopyDrawnOverTheScreenAndTheGrabIsOnlyRead) {
     std::vector<uchar> memory;  // the grab's memory, outlives the views reading it
     LauncherUi ui({"Alpha"});
     ui.show();
@@ -105,37 +106,40 @@ TEST(Frames, TheFirstBackdropIsDrawnFromItsSmallCopyAndSettlesOnTheSamePixels) {
     const QImage screen = screenWithABlock(size);
     memory.resize(static_cast<std::size_t>(screen.sizeInBytes()));
     std::memcpy(memory.data(), screen.constBits(), memory.size());
-    ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32),
-                           {}, true);
+    ui.root()->setBackdrop(QImage(memory.data(), size.width(), size.height(), screen.bytesPerLine(), QImage::Format_RGB32));
 
     const QImage first = frame(ui);
-    EXPECT_EQ(std::memcmp(memory.data(), screen.constBits(), memory.size()), 0)
-        << "the first frame made no full-size picture: it drew the small copy";
+    EXPECT_EQ(std::memcmp(memory.data(), screen.constBits(), memory.size()), 0) << "nothing written to the grab";
     const QImage& material = ui.root()->background()->material();
-    ASSERT_EQ(material.size(), size);
-    EXPECT_EQ(material.constBits(), memory.data()) << "made in the grab's own memory";
-    EXPECT_EQ(material, expectedMaterial(screen));
+    EXPECT_LE(material.width(), size.width() / 10 + 1);
+    EXPECT_LE(material.height(), size.height() / 10 + 1);
+    // Below the grid, where only the backdrop is drawn.
+    const QRect bottom(0, size.height() - 8, size.width(), 8);
+    EXPECT_LE(largestDifference(first, expectedMaterial(screen), bottom), 1);
     expectLaterFramesSettleOnTheBlur(ui, first);
 }
 
 // A start's backdrop can be a copy of the screen the server reduced four
-// times: its material is made at the screen's size in memory of its own, and
-// looks like the material of the full picture.
-TEST(Frames, AReducedFirstBackdropGivesAMaterialOfTheScreensSize) {
+// times: its material is as small as a full picture's and looks the same.
+TEST(Frames, AReducedBackdropGivesTheMaterialOfTheFullPicture) {
     LauncherUi ui({"Alpha"});
     ui.show();
     const QSize size = ui.window()->size();
     const QImage screen = screenWithABlock(size);
+    ui.root()->setBackdrop(screen);
+    const QImage full = frame(ui);
+    const QSize fullMaterial = ui.root()->background()->material().size();
     // As for a screen 3 pixels wider and taller than a multiple of 4: the server's copy leaves them out.
     QImage reduced = screen.scaled(size / 4 - QSize(1, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     reduced.setDevicePixelRatio(0.25);
-    ui.root()->setBackdrop(reduced, size, true);
+    ui.root()->setBackdrop(reduced);
 
     const QImage first = frame(ui);
-    const QImage& material = ui.root()->background()->material();
-    ASSERT_EQ(material.size(), size);
-    EXPECT_EQ(material.devicePixelRatio(), 1);
-    EXPECT_LE(largestDifference(material, expectedMaterial(screen), QRect(QPoint(0, 0), size)), 12);
+    const QSize reducedMaterial = ui.root()->background()->material().size();
+    EXPECT_LE(std::abs(reducedMaterial.width() - fullMaterial.width()), 1);
+    EXPECT_LE(std::abs(reducedMaterial.height() - fullMaterial.height()), 1);
+    const QRect bottom(0, size.height() - 8, size.width(), 8);
+    EXPECT_LE(largestDifference(first, full, bottom), 12);
     expectLaterFramesSettleOnTheBlur(ui, first);
 }
 
@@ -310,6 +314,8 @@ TEST(Frames, FarPagesLetTheirTilesGoAndMakeThemAgainWhenShown) {
     ASSERT_EQ(ui.store().page(), 5);
     EXPECT_EQ(ui.root()->tile(first), nullptr) << "the first page's tiles went once the slide ended";
     EXPECT_EQ(ui.root()->tile(onThird), nullptr);
+    // The labels kept are three pages' and an eighth.
+    EXPECT_LE(tile_pictures::labelPictures().size(), tile_pictures::threePagesOfLabels(35));
     TileBase* moving = ui.root()->tile(items[4 * 35].id());
     ASSERT_NE(moving, nullptr);
 
@@ -324,6 +330,23 @@ TEST(Frames, FarPagesLetTheirTilesGoAndMakeThemAgainWhenShown) {
     for (int i = 0; i < 5; ++i) ui.key(Qt::Key_Left);
     ui.settle(1);
     ASSERT_EQ(ui.store().page(), 0);
+    // The second page's icons are being made ahead; a jump to the fifth leaves
+    // them out of sight before they are drawn, and lets them go.
+    IconImages& icons = ui.root()->environment().icons;
+    icons.clear();
+    ui.root()->pagesView()->schedulePrefetch();
+    QCoreApplication::processEvents();
+    ASSERT_GT(icons.pendingCount(), 0u);
+    std::vector<std::string> secondPage;
+    for (int i = 35; i < 2 * 35; ++i) {
+        secondPage.push_back(items[static_cast<std::size_t>(i)].appPath());
+        ASSERT_TRUE(icons.madeAheadFor(secondPage.back())) << i;
+    }
+    ui.store().showPage(4);
+    ui.settle(1);
+    for (const std::string& path : secondPage) EXPECT_FALSE(icons.madeAheadFor(path)) << path;
+    ui.store().showPage(0);
+    ui.settle(1);
     ASSERT_NE(ui.root()->tile(first), nullptr) << "made again when its page came back";
     EXPECT_EQ(ui.root()->tile(first)->scenePos(), firstCell);
     EXPECT_TRUE(ui.root()->tile(first)->isVisible());

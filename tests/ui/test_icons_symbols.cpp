@@ -605,3 +605,32 @@ TEST_F(IconImagesTest, IconsMadeAheadOnWorkerThreadsAreTheSamePictures) {
     images.prefetch(paths.front(), 48, nullptr);
     EXPECT_EQ(images.pendingCount(), 0u);
 }
+
+// Pictures made ahead for tiles gone out of sight are let go: a done one is
+// not kept, a queued one is never made; those still in sight stay.
+TEST_F(IconImagesTest, PicturesMadeAheadForApplicationsOutOfSightAreLetGo) {
+    std::vector<std::string> paths;
+    for (const char* name : {"Near", "Far", "Queued"}) {
+        auto file = bundleNamingIcon(dir.path(), name, "Icon.png");
+        writeBytes(resources(file) / "Icon.png", pngOf({64, 64}, QColor(20, 160, 90)));
+        paths.push_back(file.string());
+    }
+    InlineWorkers held(true);
+    IconImages ahead{source, held};
+    ahead.prefetch(paths[0], 48, nullptr);
+    ahead.prefetch(paths[1], 48, nullptr);
+    held.runHeld();
+    ahead.prefetch(paths[2], 48, nullptr);
+    ASSERT_EQ(ahead.pendingCount(), 3u);
+
+    ahead.letGoMadeAhead([&](const std::string& path) { return path == paths[0]; });
+    EXPECT_EQ(ahead.pendingCount(), 1u);
+    held.runHeld();  // the queued job is skipped
+    EXPECT_EQ(ahead.cachedCount(), 0u);
+    // The one kept is taken as made; the others are made again when asked for.
+    ahead.prefetch(paths[0], 48, nullptr);
+    EXPECT_EQ(ahead.cachedCount(), 1u);
+    EXPECT_EQ(ahead.pendingCount(), 0u);
+    EXPECT_TRUE(ahead.prefetch(paths[1], 48, nullptr)) << "made again";
+    EXPECT_EQ(ahead.pendingCount(), 1u);
+}
