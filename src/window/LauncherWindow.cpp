@@ -43,8 +43,11 @@ LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, cons
     setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    // Most frames of a page flip touch the whole grid area: one full update is cheaper than region bookkeeping.
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Only what changed is drawn again: a hover or a highlight redraws a few
+    // tiles, not the backdrop of the whole screen (a slide, most of the grid
+    // area). What the window keeps between frames must then be exact: every
+    // item draws within its bounding rectangle.
+    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     // The backing picture's pages are touched by a worker while the views are made.
     if (nativeWindowMade) {
         setGeometry(contentRect);

@@ -1,6 +1,7 @@
 // What the window's frames draw: the backdrop stays put while the launcher
 // zooms, labels follow their text and the pages next to the one in view are
 // ready before their first frame.
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -351,4 +352,99 @@ TEST(Frames, FarPagesLetTheirTilesGoAndMakeThemAgainWhenShown) {
     EXPECT_EQ(ui.root()->tile(first)->scenePos(), firstCell);
     EXPECT_TRUE(ui.root()->tile(first)->isVisible());
     EXPECT_EQ(ui.root()->tile(onFourth), nullptr);
+}
+
+// Only what changed is drawn again, so what the window keeps after each
+// change must be what a whole new frame draws: no item draws outside its
+// bounding rectangle, none is left behind where it was.
+TEST(Frames, WhatTheWindowKeepsAfterEachChangeIsAWholeFrame) {
+    std::vector<std::string> names = appNames(80);
+    names.push_back("An application whose name is far too long for its cell");
+    LauncherUi ui(names);
+    ui.show();
+    ui.root()->setBackdrop(screenWithABlock(ui.window()->size()));
+    ui.settle();
+    QImage* kept = dynamic_cast<QImage*>(ui.window()->backingStore()->paintDevice());
+    ASSERT_NE(kept, nullptr) << "a raster backing store";
+    ui.window()->viewport()->repaint();
+    auto key = [&](Qt::Key k) { QTest::keyClick(ui.window()->windowHandle(), k); };
+    const std::vector<LaunchItem> items = ui.store().items();
+    // Everything but the search field: a rendered frame draws its caret a pixel longer than the window does.
+    const QRect field = ui.window()->mapFromScene(ui.root()->searchField()->sceneBoundingRect()).boundingRect();
+    // As the program runs: the views' own queued passes, animations brought to
+    // their end, store timers due; no pass forced on the views.
+    auto turn = [&](double seconds = 0) {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            ui.f.scheduler.advance(i == 0 ? seconds : 0);
+            ui.views.animator.finishAll();
+        }
+        QCoreApplication::processEvents();  // the last frame's paint
+    };
+    // How much of the window each paint draws.
+    struct PaintedArea : QObject {
+        qint64 area = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                const QRect r = static_cast<QPaintEvent*>(e)->region().boundingRect();
+                area = std::max(area, qint64(r.width()) * r.height());
+            }
+            return false;
+        }
+    } painted;
+    ui.window()->viewport()->installEventFilter(&painted);
+    int partial = 0;
+    auto check = [&](const char* what) {
+        painted.area = 0;
+        turn();
+        partial += painted.area > 0 && painted.area < qint64(ui.window()->width()) * ui.window()->height();
+        const QImage whole = frame(ui), shown = kept->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect all(QPoint(0, 0), whole.size());
+        const QRect parts[] = {{0, 0, all.width(), field.top()},
+                               {0, field.bottom() + 1, all.width(), all.height() - field.bottom() - 1},
+                               {0, field.top(), field.left(), field.height()},
+                               {field.right() + 1, field.top(), all.width() - field.right() - 1, field.height()}};
+        for (const QRect& part : parts)
+            if (part.isValid()) EXPECT_LE(largestDifference(shown, whole, part), 1) << what;
+    };
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    check("the focus ring moved");
+    ui.store().toggleSelection(items[3].id());
+    ui.store().toggleSelection(items[9].id());
+    check("two tiles selected");
+    ui.store().beginDrag(items[3].id());
+    turn();
+    for (int target : {5, 20, 6}) {
+        ui.store().hoverTile(items[static_cast<std::size_t>(target)].id(), DropZone::center);
+        check("a merge target marked");
+    }
+    ui.store().endDrag();
+    check("the drag ended");
+    key(Qt::Key_Escape);
+    ui.store().showPage(1);
+    check("the next page");
+    ui.store().showPage(2);
+    check("the last page");
+    ui.store().showPage(0);
+    check("back to the first page");
+    for (char c : std::string("app 1")) QTest::keyClick(ui.window()->windowHandle(), c);
+    check("searching");
+    key(Qt::Key_Escape);
+    check("the search cleared");
+    ui.store().setSortOrder(SortOrder::genre);
+    check("the genre order, with genre lines");
+    ui.store().setSortOrder(SortOrder::custom);
+    AppFolder folder{Uuid::random(), "Tools", {items[1].appPath(), items[2].appPath()}};
+    std::vector<LaunchItem> arranged(items.begin() + 3, items.end());
+    arranged.insert(arranged.begin(), LaunchItem::folder(folder));
+    store_seed::items(ui.store(), arranged);
+    check("a folder made");
+    ui.store().openFolder(folder.id);
+    check("the folder open");
+    ui.store().toggleSelection(items[2].id());
+    check("a tile selected in the folder");
+    ui.store().closeFolder();
+    check("the folder closed");
+    EXPECT_GE(partial, 4) << "hovers and highlights draw part of the window";
 }
