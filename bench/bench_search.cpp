@@ -18,7 +18,7 @@
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 
 namespace {

@@ -51,7 +51,7 @@
 #include "views/Fonts.h"
 #include "views/IconImages.h"
 #include "views/ViewServices.h"
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 #include "window/LauncherWindowController.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "app/MainMenuKeys.h"
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 #include "model/Preferences.h"
-#include "platform/Paths.h"
-#include "platform/Trace.h"
+#include "formats/base/Paths.h"
+#include "formats/base/Trace.h"
 #include "platform/qt/QtPointerScreens.h"
 #include "platform/wayland/WaylandSession.h"
 #ifdef Q_OS_MACOS

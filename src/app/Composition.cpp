@@ -10,12 +10,12 @@
 #include "model/Migration.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/Trace.h"
+#include "formats/base/Files.h"
+#include "formats/base/Paths.h"
+#include "formats/base/Trace.h"
 #include "platform/Workspace.h"
 #ifndef __APPLE__
-#include "platform/qt/DesktopWorkspace.h"
+#include "platform/linux/DesktopWorkspace.h"
 #endif
 #include "platform/qt/QtScheduler.h"
 #include "views/Animator.h"

@@ -13,7 +13,7 @@
 #include "platform/Workers.h"
 #include "platform/qt/QtPoolWorkers.h"
 #ifndef __APPLE__
-#include "platform/qt/DesktopWorkspace.h"
+#include "platform/linux/DesktopWorkspace.h"
 #endif
 #include "views/ViewServices.h"
 

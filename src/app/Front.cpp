@@ -13,8 +13,8 @@
 
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
-#include "platform/Console.h"
-#include "platform/Trace.h"
+#include "formats/base/Console.h"
+#include "formats/base/Trace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 #include "store/LauncherStore.h"
 #include "views/Animator.h"
 #include "views/LauncherRootView.h"

@@ -2,10 +2,10 @@
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "platform/Workspace.h"
 #include "store/LauncherStore.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace menus {
 

@@ -15,9 +15,9 @@
 #include "app/DisplayProbe.h"
 #include "app/HeadlessPicture.h"
 #include "app/InstanceHandoff.h"
-#include "platform/Console.h"
-#include "platform/Trace.h"
-#include "platform/Translations.h"
+#include "formats/base/Console.h"
+#include "formats/base/Trace.h"
+#include "formats/base/Translations.h"
 
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "model/Preferences.h"
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 
 LauncherStore::LauncherStore(StoreEnvironment env)
     : env_(std::move(env)),

@@ -8,7 +8,7 @@
 
 #include "formats/DesktopEntry.h"
 #include "model/DesktopLaunch.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 void LauncherStore::launch(const std::string& path) {
     // The name the user knows it by, for the notice of a failure.

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/TileCommands.h"
 #include "views/LauncherRootView.h"
 #include "views/PageNotices.h"

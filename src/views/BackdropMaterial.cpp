@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/Memory.h"
-#include "platform/Trace.h"
+#include "formats/base/Memory.h"
+#include "formats/base/Trace.h"
 #include "views/Backdrop.h"
 
 void BackdropMaterial::settle() {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "platform/Workspace.h"
 #include "views/IconFiles.h"
 #include "views/IconJobs.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "platform/Workspace.h"
 
 class Workers;

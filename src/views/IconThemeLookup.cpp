@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/linux/IconTheme.h"
-#include "views/DesktopXSettings.h"
+#include "platform/x11/X11XSettings.h"
 #include "views/IconFiles.h"
 
 namespace icon_theme_lookup {

@@ -15,7 +15,7 @@
 #include "views/Fonts.h"
 #include "views/PageNotices.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 // An item that only groups its children.

@@ -8,7 +8,7 @@
 #include "views/Accessibility.h"
 #include "views/Fonts.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 // A line edit lays out its (empty) text as it is made. Made inside a holder

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "views/Fonts.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 SearchResultsView::SearchResultsView(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env), pool_(std::make_unique<TilePool>(env, this)) {

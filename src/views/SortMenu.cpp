@@ -9,7 +9,7 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 const char* sortSymbol(SortOrder order) {

@@ -16,7 +16,7 @@
 #include "views/IconImages.h"
 #include "views/Symbols.h"
 #include "views/TilePictures.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 using namespace tile_pictures;
 

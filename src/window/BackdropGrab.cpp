@@ -2,7 +2,7 @@
 
 #include "platform/wayland/WaylandSession.h"
 #include "views/Backdrop.h"
-#include "window/X11ScreenGrab.h"
+#include "platform/x11/X11ScreenGrab.h"
 
 BackdropGrab::BackdropGrab(Workers& workers) : shared_(std::make_unique<SharedScreenGrabber>(workers)) {
     // Under Wayland no client can read the screen (XWayland's root shows none

@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/Memory.h"
-#include "platform/Trace.h"
+#include "formats/base/Memory.h"
+#include "formats/base/Trace.h"
 #include "views/Accessibility.h"
 #include "views/Symbols.h"
 #include "platform/wayland/WaylandSession.h"
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
                                const std::function<void()>& nativeWindowMade, bool searchFieldAtShow)

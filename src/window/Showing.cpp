@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <utility>
 
-#include "platform/Memory.h"
-#include "platform/Trace.h"
+#include "formats/base/Memory.h"
+#include "formats/base/Trace.h"
 #include "views/Animator.h"
 #include "views/IconImages.h"
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 
 ShowingPlan ShowingPlan::coldStart() {
     ShowingPlan plan;

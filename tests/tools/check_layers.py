@@ -10,11 +10,14 @@ import re
 import sys
 from pathlib import Path
 
-# Lower numbers sit lower. platform/ (seams and backends) and formats/ (file
-# formats) share the bottom: readers use the platform's files and text, the
-# platform's settings and Linux backends read through the formats.
-RANKS = {"platform": 0, "formats": 0, "model": 1, "store": 2, "summoning": 3, "views": 4, "window": 5, "app": 6}
-QT_FREE = ("model/", "formats/", "store/", "summoning/", "platform/linux/")
+# Lower numbers sit lower. formats/base/ (files, text, paths, console, trace,
+# memory, translations) is the floor; the file readers of formats/ stand on
+# it, and the platform's seams and backends on both (settings and Linux
+# backends read through the formats).
+RANKS = {"formats/base": 0, "formats": 1, "platform": 2, "model": 3, "store": 4, "summoning": 5, "views": 6,
+         "window": 7, "app": 8}
+QT_FREE = ("model/", "formats/", "store/", "summoning/")
+CORE_BLOCK = re.compile(r"(?:add_library|target_sources)\(tilora_core\b([^)]*)\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*/|q\w+\.h$)")
 PUBLISHED = ("items|apps|hidden|favorites|favoritesOnly|showFavoriteBadge|sortOrder|page|query|selection|"
@@ -23,11 +26,25 @@ STORE_WRITE = re.compile(r"\b(?:store_?|store\(\))\s*(?:\.|->)\s*(" + PUBLISHED 
 
 
 def layer(relative):
+    if relative.startswith("formats/base/"):
+        return "formats/base"
     return relative.split("/", 1)[0]
+
+
+def core_sources(src):
+    """The files of the Qt-free core library as src/CMakeLists.txt lists them,
+    each with its header."""
+    listed = set()
+    for block in CORE_BLOCK.findall((src / "CMakeLists.txt").read_text(encoding="utf-8")):
+        for word in block.split():
+            if word.endswith(".cpp"):
+                listed.add(word[:-4])
+    return listed
 
 
 def main():
     src = Path(sys.argv[1])
+    core = core_sources(src)
     offences = []
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".mm"):
@@ -37,7 +54,8 @@ def main():
         if own not in RANKS:
             offences.append(f"{rel}: in no known layer")
             continue
-        qt_free = rel.startswith(QT_FREE) or (own == "platform" and rel.count("/") == 1)
+        qt_free = (rel.startswith(QT_FREE) or (own == "platform" and rel.count("/") == 1)
+                   or rel.rsplit(".", 1)[0] in core)
         text = path.read_text(encoding="utf-8", errors="replace")
         if own != "store":
             for field in STORE_WRITE.findall(text):

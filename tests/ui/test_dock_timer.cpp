@@ -6,7 +6,7 @@
 
 #include "FakeDockSystem.h"
 #include "LauncherUi.h"
-#include "platform/qt/QtDockSystem.h"
+#include "platform/linux/LinuxDockSystem.h"
 
 using namespace ui_test;
 using namespace dock_test;
@@ -61,7 +61,7 @@ TEST(DockTimer, WithoutADockAnApplicationDragNeverPassesThrough) {
 TEST(DockTimer, QtPanelSwitchesAndCoordinates) {
     LauncherUi ui({"Alpha"});
     ui.show();
-    QtDockSystem system(*ui.window());
+    LinuxDockSystem system(*ui.window());
     const QRect frame = QGuiApplication::primaryScreen()->geometry();
 
     // The pointer's coordinates grow upwards from the primary screen's bottom-left.

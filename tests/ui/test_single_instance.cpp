@@ -19,7 +19,7 @@
 
 #include "TestSupport.h"
 #include "app/SingleInstance.h"
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 
 using namespace testing_support;
 

@@ -1,7 +1,7 @@
 // Localised comparison and search folding.
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 

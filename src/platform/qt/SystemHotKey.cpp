@@ -5,7 +5,7 @@
 
 #include "platform/HotKeyService.h"
 #include "platform/SystemLog.h"
-#include "platform/qt/PortalHotKey.h"
+#include "platform/linux/PortalHotKey.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11HotKey.h"

@@ -1,4 +1,4 @@
-#include "views/DesktopXSettings.h"
+#include "platform/x11/X11XSettings.h"
 
 #ifdef __APPLE__
 std::optional<std::string> desktop_xsettings::iconThemeName() { return std::nullopt; }

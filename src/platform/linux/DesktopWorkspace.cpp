@@ -1,4 +1,4 @@
-#include "platform/qt/DesktopWorkspace.h"
+#include "platform/linux/DesktopWorkspace.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "window/X11ScreenGrab.h"
+#include "platform/x11/X11ScreenGrab.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "platform/x11/X11Connection.h"
-#include "platform/Memory.h"
+#include "formats/base/Memory.h"
 
 namespace {
 

@@ -1,18 +1,17 @@
 #pragma once
-// The Dock pass-through's view of the system for the launcher's panel: screens
-// and pointer through Qt, the panel's switches on its window. On macOS the
-// window server, the Dock's settings and the panel's level come from the
-// system; elsewhere there is no Dock, so pass-through never starts.
+// The Dock pass-through's view of macOS for the launcher's panel: screens and
+// pointer through Qt, the window server's list, the Dock's settings and the
+// panel's level from the system.
 #include <memory>
 
 #include "platform/DockSystem.h"
 
 class QWidget;
 
-class QtDockSystem : public DockSystem {
+class MacDockSystem : public DockSystem {
 public:
-    explicit QtDockSystem(QWidget& panel);
-    ~QtDockSystem() override;
+    explicit MacDockSystem(QWidget& panel);
+    ~MacDockSystem() override;
 
     ScreenPoint pointer() const override;
     bool leftButtonDown() const override;

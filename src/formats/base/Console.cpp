@@ -1,4 +1,4 @@
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "window/DesktopHints.h"
+#include "platform/x11/X11WindowHints.h"
 
 #include <xcb/xcb.h>
 

@@ -1,11 +1,11 @@
-#include "platform/Trace.h"
+#include "formats/base/Trace.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 
 namespace trace {
 

@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

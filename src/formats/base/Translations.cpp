@@ -1,10 +1,10 @@
-#include "platform/Translations.h"
+#include "formats/base/Translations.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "formats/base/Files.h"
+#include "formats/base/Text.h"
 
 namespace translations {
 

@@ -1,4 +1,4 @@
-#include "platform/Memory.h"
+#include "formats/base/Memory.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #ifndef __APPLE__
-#include "platform/qt/PortalHotKey.h"
-#include "platform/Text.h"
+#include "platform/linux/PortalHotKey.h"
+#include "formats/base/Text.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "platform/Paths.h"
+#include "formats/base/Paths.h"
 
 #include <pwd.h>
 #include <unistd.h>
