@@ -11,8 +11,8 @@ void sectionMemory() {
     const long before = rssKb();
     Launcher l(home);
     LauncherStore& store = *l.store;
-    auto controller = std::make_unique<LauncherWindowController>(store, l.views());
-    controller->backdropGrab().plain = [size](QScreen*) { return fakeScreen(size); };
+    auto controller = std::make_unique<LauncherWindowController>(store, l.views(), l.platform.window());
+    l.platform.grab.plain = [size](QScreen*) { return fakeScreen(size); };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     controller->show();

@@ -6,24 +6,18 @@
 #include <QTimer>
 
 #include "app/MainMenuKeys.h"
-#include "platform/x11/X11WindowHints.h"
+#include "app/PlatformLoader.h"
 #include "model/Preferences.h"
 #include "formats/base/Paths.h"
 #include "formats/base/Trace.h"
-#include "platform/qt/QtPointerScreens.h"
-#include "platform/wayland/WaylandSession.h"
-#ifdef Q_OS_MACOS
-#include "platform/mac/MacLoginItem.h"
-#else
-#include "platform/linux/AutostartLoginItem.h"
-#endif
 
-AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments)
+AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, Platform& platform, QStringList arguments)
     : store_(std::make_unique<LauncherStore>(std::move(environment))),
       log_(environment.log),
       defaults_(environment.defaults),
       workspace_(environment.workspace),
       arguments_(std::move(arguments)),
+      platform_(platform),
       services_(services) {}
 
 AppDelegate::~AppDelegate() {
@@ -55,7 +49,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // In the foreground a showing follows at once: the window is made for it,
     // and the reload below stands for that showing's.
     controller_ = std::make_unique<LauncherWindowController>(
-        *store_, services_, launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
+        *store_, services_, platform_.window(), launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
     controller_->keyEquivalents = mainMenuKeys(*controller_);
     trace::mark("window made");
     store_->reload();
@@ -121,11 +115,10 @@ void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
     hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
         if (delegate && delegate->controller_) delegate->controller_->toggle();
-    }, store_->scheduler(), log_);
-    // Under Wayland the pointer is seen only over the launcher's own window:
-    // no corner can be watched, and no timer samples it in vain.
-    if (!wayland::nativeSession()) {
-        pointerScreens_ = std::make_unique<QtPointerScreens>();
+    }, store_->scheduler(), log_, platform_.makeHotKeyService);
+    // Where the pointer cannot be watched, no corner is, and no timer samples it in vain.
+    if (platform_.makePointerScreens) {
+        pointerScreens_ = platform_.makePointerScreens();
         hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
             if (delegate && delegate->controller_) delegate->controller_->toggle();
         });
@@ -146,14 +139,7 @@ void AppDelegate::buildMainMenu() {
 }
 
 void AppDelegate::setUpStatusItem() {
-#ifdef Q_OS_MACOS
-    loginItem_ = std::make_unique<mac::MainAppLoginItem>();
-#else
-    auto autostart = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
-                                                          QCoreApplication::applicationFilePath().toStdString(), &log_);
-    autostart->mend();  // an entry left by a build or an install that is gone
-    loginItem_ = std::move(autostart);
-#endif
+    loginItem_ = platform_.makeLoginItem(log_);
     menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
         *store_, defaults_, workspace_, *loginItem_, *menuHost_,
         [this]() -> const Defaults* {
@@ -175,7 +161,7 @@ void AppDelegate::setUpStatusItem() {
 #endif
     });
     QPointer<AppDelegate> delegate = this;
-    menuCommands_->hotCornerUnavailable = wayland::nativeSession();
+    menuCommands_->hotCornerUnavailable = !platform_.makePointerScreens;
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {
@@ -193,7 +179,7 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
     if (!controller_) return;
     controller_->show();
     // The start that asked carries the desktop's permission to take the focus.
-    if (!activationToken.isEmpty()) desktop_hints::activateWith(controller_->window(), activationToken);
+    if (!activationToken.isEmpty()) platform_.windowHints->activateWith(*controller_->window(), activationToken);
 }
 
 bool AppDelegate::launchedInBackground() const {

@@ -14,26 +14,11 @@
 #include "formats/base/Paths.h"
 #include "formats/base/Trace.h"
 #include "platform/Workspace.h"
-#ifndef __APPLE__
-#include "platform/linux/DesktopWorkspace.h"
-#endif
+#include "app/PlatformLoader.h"
 #include "platform/qt/QtScheduler.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
 #include "views/IconImages.h"
-
-namespace {
-
-// The system's workspace: opening, revealing and the icons of applications.
-std::unique_ptr<Workspace> makeWorkspace(SystemLog& log) {
-#ifdef __APPLE__
-#error "no Workspace backend for macOS yet: the composition needs one here"
-#else
-    return std::make_unique<DesktopWorkspace>(&log);
-#endif
-}
-
-}  // namespace
 
 Composition::Composition(int& argc, char** argv, bool forPicture, const std::string& activationToken) {
     openlog("Tilora", LOG_PID, LOG_USER);
@@ -96,11 +81,14 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
         if (configDir) files::removeStaleTemporaries(PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain));
     }
 
-#ifndef __APPLE__
+    // Which system runs is decided here, once: every backend is made for it.
+    platform_ = platform_loader::load(workers_);
     // Failures the user must hear of are told in the desktop's notifications too.
-    if (!forPicture) log_.setNotifier(&notifier_);
-#endif
-    workspace_ = makeWorkspace(log_);
+    if (!forPicture) {
+        notifier_ = platform_loader::makeNotifier(platform_->system);
+        if (notifier_) log_.setNotifier(notifier_.get());
+    }
+    workspace_ = platform_loader::makeWorkspace(platform_->system, log_);
     icons_ = std::make_unique<IconCache>(
         [workspace = workspace_.get()](const std::string& path) { return workspace->iconForFile(path); });
     iconImages_ = std::make_unique<IconImages>(*icons_, drawingWorkers_);
@@ -110,7 +98,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
     if (home) homeText = home->string();
     delegate_ = std::make_unique<AppDelegate>(StoreEnvironment{*scheduler_, workers_, *defaults_, *workspace_, log_, *icons_,
                                                                layoutFile, defaultScanRoots(homeText)},
-                                              views(), app_->arguments());
+                                              views(), *platform_, app_->arguments());
 }
 
 Composition::~Composition() = default;

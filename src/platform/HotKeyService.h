@@ -25,7 +25,3 @@ public:
                                std::function<void(int status)> failedLater) = 0;
 };
 
-// The service of the running system: the Carbon hot-key service on macOS; on
-// Linux a key grab on the X11 root window, or on Wayland the desktop's
-// GlobalShortcuts portal.
-std::unique_ptr<HotKeyService> makeSystemHotKeyService();

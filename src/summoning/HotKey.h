@@ -22,7 +22,7 @@ public:
     // A refused registration writes one line to the log and leaves the object
     // alive and unregistered.
     HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> action, Scheduler& scheduler,
-           SystemLog& log, ServiceFactory makeService = makeSystemHotKeyService);
+           SystemLog& log, ServiceFactory makeService);
     ~HotKey();
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;

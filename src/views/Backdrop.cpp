@@ -152,13 +152,4 @@ QImage blurred(const QImage& source, double darken) {
     return out;
 }
 
-QImage grab(QScreen* screen) {
-    if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
-    const QPixmap shot = screen->grabWindow(0);
-    if (shot.isNull()) return {};
-    QImage image = shot.toImage();
-    image.setDevicePixelRatio(screen->devicePixelRatio());
-    return image;
-}
-
 }  // namespace backdrop

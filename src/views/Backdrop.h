@@ -6,11 +6,6 @@ class QScreen;
 
 namespace backdrop {
 
-// What is on the screen now, in the screen's pixels (with its pixel ratio);
-// null when the platform cannot grab the screen (offscreen, Wayland without
-// permission...).
-QImage grab(QScreen* screen);
-
 // The material's own darkening of the screen behind it.
 constexpr double materialDarkening = 0.3;
 

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "platform/linux/IconTheme.h"
-#include "platform/x11/X11XSettings.h"
 #include "views/IconFiles.h"
 
 namespace icon_theme_lookup {
@@ -25,9 +24,19 @@ std::mutex& themeLock() {
     return lock;
 }
 
+std::function<std::optional<std::string>()>& xsettingsReader() {
+    static std::function<std::optional<std::string>()> reader;
+    return reader;
+}
+
 bool onMainThread() { return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 }  // namespace
+
+void setXSettingsThemeReader(std::function<std::optional<std::string>()> reader) {
+    const std::lock_guard<std::mutex> lock(themeLock());
+    xsettingsReader() = std::move(reader);
+}
 
 void useDesktopIconTheme(bool again) {
     const std::lock_guard<std::mutex> lock(themeLock());
@@ -53,7 +62,7 @@ void useDesktopIconTheme(bool again) {
     // Without a platform theme that knows the desktop's (a bare X session, the
     // generic theme's "hicolor"), the X settings manager may name it.
     std::optional<std::string> xsettings;
-    if (!desktop || *desktop == "hicolor") xsettings = desktop_xsettings::iconThemeName();
+    if ((!desktop || *desktop == "hicolor") && xsettingsReader()) xsettings = xsettingsReader()();
     const std::string chosen = icon_theme::chooseTheme(env, desktop, xsettings);
     QIcon::setThemeName(QString::fromStdString(chosen));
     // Qt looks in the fallback theme (and the themes it inherits) after the

@@ -2,6 +2,8 @@
 // Icons named by desktop entries, looked up in the desktop's icon theme
 // through Qt's icon themes (which this unit alone touches, under one lock).
 #include <QImage>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace icon_theme_lookup {
@@ -12,6 +14,9 @@ namespace icon_theme_lookup {
 // inherits, hicolor, then another standard theme. Once, or again when the
 // environment changed.
 void useDesktopIconTheme(bool again = false);
+// How the X settings manager's icon theme is read (the platform loader sets
+// it where the system has one); none by default.
+void setXSettingsThemeReader(std::function<std::optional<std::string>()> reader);
 
 // A desktop entry's icon: an image file by absolute path, else a name in the
 // desktop's icon theme, else a file in /usr/share/pixmaps. Null when there is

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "TestViews.h"
 #include "app/MainMenuKeys.h"
@@ -27,6 +28,7 @@ inline std::vector<std::string> appNames(int n) {
 struct LauncherUi {
     StoreFixture f;
     TestViews views;
+    TestPlatform platform;  // its grab reads no screen unless a test says what it shows
     std::unique_ptr<LauncherWindowController> controller;
 
     // Bundles named names (in ~/Applications of the fixture), with categories where given.
@@ -37,10 +39,9 @@ struct LauncherUi {
         s.load();
         s.reload();
         if (arrangement) s.items = *arrangement;
-        controller = std::make_unique<LauncherWindowController>(s, views.services());
+        controller = std::make_unique<LauncherWindowController>(s, views.services(), platform.window());
         // As the application composes it: the main menu's keys come first.
         controller->keyEquivalents = mainMenuKeys(*controller);
-        controller->backdropGrab().plain = nullptr;
     }
     ~LauncherUi() {
         views.animator.finishAll();

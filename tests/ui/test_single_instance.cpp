@@ -19,7 +19,9 @@
 
 #include "TestSupport.h"
 #include "app/SingleInstance.h"
+#ifdef TILORA_WITH_X11
 #include "platform/x11/X11WindowHints.h"
+#endif
 
 using namespace testing_support;
 
@@ -264,6 +266,7 @@ TEST(SingleInstance, ActivationTokenIsHandedOverWhenWellFormed) {
     EXPECT_EQ(rawExchange(f.name, "activate " + QByteArray(200, 'x') + "\n"), QByteArray("ok\n"));
 }
 
+#ifdef TILORA_WITH_X11
 TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
     struct Case {
         QByteArray token;
@@ -277,5 +280,6 @@ TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
         {"overflow_TIME99999999999", 0},
         {"_TIME4294967295", 4294967295u},
     };
-    for (const Case& c : cases) EXPECT_EQ(desktop_hints::startupTime(c.token), c.time) << c.token.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(x11::startupTime(c.token), c.time) << c.token.toStdString();
 }
+#endif

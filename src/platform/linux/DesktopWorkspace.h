@@ -1,12 +1,8 @@
 #pragma once
-// The Linux workspace with what the desktop offers over its session bus and
-// X server: the file manager's own "show this item", and startup feedback
-// (the startup-notification messages on X11) for the programs it starts.
-// Also the desktop's notifications, for the failures the user must hear of.
-#include <xcb/xcb.h>
-
-#include <cstdint>
-
+// The Linux workspace with what the desktop offers over its session bus: the
+// file manager's own "show this item" (startup feedback on X11 is
+// x11/X11DesktopWorkspace's). Also the desktop's notifications, for the
+// failures the user must hear of.
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 
@@ -17,16 +13,6 @@ public:
     // The item selected in the file manager (org.freedesktop.FileManager1),
     // else its folder opened.
     void revealInFileManager(const std::string& path) override;
-
-protected:
-    std::optional<StartupIdentity> beginStartup(const StartupRequest& request) override;
-    void cancelStartup(const StartupIdentity& identity) override;
-
-private:
-    void sendStartupMessage(const std::string& message);
-    xcb_connection_t* startupConnection_ = nullptr;  // own: its events are read here
-    xcb_window_t startupWindow_ = 0;
-    std::uint32_t launches_ = 0;
 };
 
 // org.freedesktop.Notifications on the session bus; without the service the

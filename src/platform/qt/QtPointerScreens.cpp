@@ -8,8 +8,8 @@
 
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacDock.h"
-#else
-#include <fcntl.h>
+#endif
+#ifdef TILORA_WITH_X11
 #include <xcb/xcb.h>
 
 #include "platform/x11/X11Connection.h"
@@ -89,7 +89,7 @@ struct QtPointerScreens::Screens {
     }
 };
 
-#ifndef Q_OS_MACOS
+#ifdef TILORA_WITH_X11
 struct QtPointerScreens::X11Pointer {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -107,8 +107,8 @@ struct QtPointerScreens::X11Pointer {
         xcb_connection_t* qt = x11::qtConnection();
         if (!qt) return;
         int screen = 0;
-        connection = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(connection)) return close();
+        connection = x11::connectPrivately(nullptr, &screen);
+        if (!connection) return;
         static const char probe[] = "_TILORA_HOT_CORNER";
         const xcb_atom_t made = x11::atom(qt, probe);
         if (made == XCB_ATOM_NONE || x11::atom(connection, probe, true) != made) return close();
@@ -117,9 +117,6 @@ struct QtPointerScreens::X11Pointer {
         for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
         if (!it.rem) return close();
         root = it.data->root;
-        // Not handed to the applications the launcher starts.
-        const int fd = xcb_get_file_descriptor(connection);
-        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
     }
 };
 #else
@@ -152,7 +149,7 @@ std::vector<ScreenRect> QtPointerScreens::screens() const {
 }
 
 std::optional<ScreenPoint> QtPointerScreens::x11Pointer() const {
-#ifndef Q_OS_MACOS
+#ifdef TILORA_WITH_X11
     if (!x11_) {
         x11_ = std::make_unique<X11Pointer>();
         x11_->open();

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <functional>
 
+#include "platform/ScreenGrab.h"
 #include "platform/Workers.h"
+#include "platform/qt/QtScreenGrab.h"
 
 class QScreen;
 
@@ -56,3 +58,17 @@ private:
 // it failed); nothing when this is not X11, XRender is missing or the pixels
 // are not 32-bit little-endian.
 std::function<QImage()> startReducedScreenGrab(QScreen* screen, int factor);
+
+// The screen grab on X11: the shared-memory grab and the server's reduced
+// copy, the toolkit's plain grab where they fail.
+class X11ScreenGrab : public QtScreenGrab {
+public:
+    explicit X11ScreenGrab(Workers& workers) : QtScreenGrab(true), shared_(workers) {}
+    bool offersShared() const override { return true; }
+    Grabbing startShared(QScreen* screen) override { return shared_.start(screen); }
+    Grabbing startReduced(QScreen* screen, int factor) override { return startReducedScreenGrab(screen, factor); }
+    void prepareShared(QScreen* screen) override { shared_.prepare(screen); }
+
+private:
+    SharedScreenGrabber shared_;
+};

@@ -2,42 +2,20 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
-#include <QWindow>
 #include <QWidget>
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11Connection.h"
 
-namespace desktop_hints {
-namespace {
-// An atom is a round trip to the server the first time, and never changes
-// while the connection lasts: each show would otherwise wait for six of them.
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    static xcb_connection_t* knownConnection = nullptr;
-    static std::map<std::string, xcb_atom_t, std::less<>> known;
-    if (c != knownConnection) {
-        known.clear();
-        knownConnection = c;
-    }
-    if (auto it = known.find(std::string_view(name)); it != known.end()) return it->second;
-    const xcb_atom_t a = x11::atom(c, name);
-    if (a != XCB_ATOM_NONE) known.emplace(name, a);
-    return a;
-}
-}  // namespace
+using x11::atom;
 
-bool windowsAreComposited() {
+bool X11WindowHints::windowsAreComposited() {
     xcb_connection_t* c = x11::qtConnection();
     // A Wayland compositor blends every window, its X11 clients' too.
-    if (!c || wayland::anySession()) return true;
+    if (!c || underXWayland_) return true;
     const std::string name = "_NET_WM_CM_S" + std::to_string(x11::displayScreen());
     const xcb_atom_t selection = atom(c, name.c_str());
     if (selection == XCB_ATOM_NONE) return false;
@@ -47,10 +25,10 @@ bool windowsAreComposited() {
     return owned;
 }
 
-void applyLauncherHints(QWidget* window) {
+void X11WindowHints::applyLauncherHints(QWidget& window) {
     xcb_connection_t* c = x11::qtConnection();
     if (!c) return;
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto id = static_cast<xcb_window_t>(window.winId());
     // Qt adds its own states (above, full screen) to these when it maps the window.
     std::vector<xcb_atom_t> states;
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
@@ -65,7 +43,7 @@ void applyLauncherHints(QWidget* window) {
     xcb_flush(c);
 }
 
-unsigned startupTime(const QByteArray& token) {
+unsigned x11::startupTime(const QByteArray& token) {
     const qsizetype at = token.lastIndexOf("_TIME");
     if (at < 0) return 0;
     unsigned long long time = 0;
@@ -78,15 +56,10 @@ unsigned startupTime(const QByteArray& token) {
     return static_cast<unsigned>(time);
 }
 
-void activateWith(QWidget* window, const QByteArray& token) {
+void X11WindowHints::activateWith(QWidget& window, const QByteArray& token) {
     xcb_connection_t* c = x11::qtConnection();
-    if (!c) {
-        // Wayland: the toolkit activates with the token in the environment.
-        qputenv("XDG_ACTIVATION_TOKEN", token);
-        if (window->windowHandle()) window->windowHandle()->requestActivate();
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (!c) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     if (!screens.rem) return;
@@ -101,7 +74,7 @@ void activateWith(QWidget* window, const QByteArray& token) {
     activate.window = id;
     activate.type = atom(c, "_NET_ACTIVE_WINDOW");
     activate.data.data32[0] = 1;
-    activate.data.data32[1] = startupTime(token);
+    activate.data.data32[1] = x11::startupTime(token);
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&activate));
 
@@ -109,5 +82,3 @@ void activateWith(QWidget* window, const QByteArray& token) {
     x11::sendStartupInfo(c, id, atom(c, "_NET_STARTUP_INFO_BEGIN"), atom(c, "_NET_STARTUP_INFO"),
                          "remove: ID=" + x11::startupQuoted(std::string_view(token.constData(), token.size())));
 }
-
-}  // namespace desktop_hints

@@ -1,8 +1,5 @@
 #include "platform/x11/X11XSettings.h"
 
-#ifdef __APPLE__
-std::optional<std::string> desktop_xsettings::iconThemeName() { return std::nullopt; }
-#else
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -61,12 +58,12 @@ std::optional<std::string> desktop_xsettings::iconThemeName() {
         bytes = settingsProperty(qt, x11::displayScreen());
     } else if (const char* display = std::getenv("DISPLAY"); display && *display) {
         int screen = 0;
-        xcb_connection_t* c = xcb_connect(nullptr, &screen);
-        if (!xcb_connection_has_error(c)) bytes = settingsProperty(c, screen);
-        xcb_disconnect(c);
+        if (xcb_connection_t* c = x11::connectPrivately(nullptr, &screen)) {
+            bytes = settingsProperty(c, screen);
+            xcb_disconnect(c);
+        }
     }
     if (!bytes) return std::nullopt;
     const auto parsed = xsettings::parse(*bytes);
     return parsed ? parsed->string(xsettings::iconThemeKey) : std::nullopt;
 }
-#endif
