@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The source tree's layers: no file includes one of a layer above its own,
-no Qt header reaches the Qt-free core, and nothing outside the store assigns
-the store's published fields (it calls the store's operations). Prints each
+no Qt header reaches the Qt-free core, nothing outside the store assigns
+the store's published fields (it calls the store's operations), and only
+platform/ and the platform loader know the display server: nothing else
+includes an X11, xcb or Wayland header or asks which one runs. Prints each
 offence; exit 1 if any.
 
 usage: check_layers.py SRC_DIR
@@ -17,6 +19,11 @@ from pathlib import Path
 RANKS = {"formats/base": 0, "formats": 1, "platform": 2, "model": 3, "store": 4, "summoning": 5, "views": 6,
          "window": 7, "app": 8}
 QT_FREE = ("model/", "formats/", "store/", "summoning/")
+# The loader decides the system once; the display probe asks before the toolkit starts.
+KNOWS_SYSTEM = ("platform/", "app/PlatformLoader.", "app/DisplayProbe.")
+SYSTEM_HEADER = re.compile(r"^(xcb/|X11/|wayland-|xkbcommon/)")
+SYSTEM_QUESTION = re.compile(r"\bplatformName\s*\(|\bWAYLAND_(?:DISPLAY|SOCKET)\b|getenv\(\s*\"DISPLAY\"|"
+                             r"QNativeInterface::QX11|QNativeInterface::QWayland|\bwayland::\w+\s*\(|\bx11::\w+\s*\(")
 CORE_BLOCK = re.compile(r"(?:add_library|target_sources)\(tilora_core\b([^)]*)\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*/|q\w+\.h$)")
@@ -60,7 +67,13 @@ def main():
         if own != "store":
             for field in STORE_WRITE.findall(text):
                 offences.append(f"{rel}: assigns the store's {field} (call an operation of the store)")
+        knows_system = rel.startswith(KNOWS_SYSTEM)
+        if not knows_system:
+            for asked in SYSTEM_QUESTION.findall(text):
+                offences.append(f"{rel}: asks which display server runs ({asked.strip()}): the platform loader decides")
         for kind, name in INCLUDE.findall(text):
+            if not knows_system and (SYSTEM_HEADER.match(name) or name.startswith(("platform/x11/", "platform/wayland/"))):
+                offences.append(f"{rel}: includes {name}, a display server's header (reach it through a seam)")
             if kind == '"' and "/" in name and layer(name) in RANKS:
                 if RANKS[layer(name)] > RANKS[own]:
                     offences.append(f"{rel}: includes {name}, a layer above {own}/")
