@@ -120,7 +120,7 @@ std::vector<AppInfo> namesOnlySearch(const LauncherStore& store) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-const char* const queries[] = {"ka", "keisan", "ta-minaru", "browser", "写真", "zzz"};
+const char* const queries[] = {"ka", "keisan", "ta-minaru", "browser", "写真", "zzz", "けいさん", "かめら", "ｹｲｻﾝ"};
 
 // Each iteration runs the baseline and the full search back to back on the
 // same store; the reported time is the full search's, "ratio" is full over
@@ -152,7 +152,7 @@ void BM_SearchVsNamesOnly(benchmark::State& state) {
     state.counters["results"] = static_cast<double>(results);
     state.counters["names_only_results"] = static_cast<double>(baselineResults);
 }
-BENCHMARK(BM_SearchVsNamesOnly)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchVsNamesOnly)->DenseRange(0, static_cast<int>(std::size(queries)) - 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Readings of a thousand fresh records (argument 0): the dictionary opened,
 // every Japanese name read, the dictionary closed. At a reload where nothing

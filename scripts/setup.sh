@@ -26,7 +26,8 @@ run_packages=(
 )
 
 # The test rig: test libraries, X and Wayland servers, window managers and
-# panels, the accessibility stack, the package validators, the probes' libraries.
+# panels, the accessibility stack, the input method the Japanese-input test types
+# through, the package validators, the probes' libraries.
 test_packages=(
   libplist-dev libgtest-dev libgmock-dev libbenchmark-dev
   libxcb-damage0-dev libxcb-xtest0-dev libxcb-xfixes0-dev
@@ -35,6 +36,7 @@ test_packages=(
   xfwm4 xfconf tint2
   weston sway swaybg wtype grim xwayland libwayland-dev wayland-protocols
   lintian desktop-file-utils appstream man-db librsvg2-bin
+  ibus ibus-mozc mozc-server mozc-utils-gui
 )
 
 source scripts/packages.sh

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every shown text has an entry in each translation table, and every entry
 # is a text still shown: the texts are found in the sources by po/extract.sh.
+# No text is shown without being looked up (a Japanese literal outside the
+# lookup, words the command line writes as they are): po/extract.sh --outside.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,6 +11,12 @@ trap 'rm -rf "$scratch"' EXIT
 "$root/po/extract.sh" > "$scratch/tilora.pot"
 grep -q '^msgid "[^"]' "$scratch/tilora.pot" || { echo "no texts found in the sources"; exit 1; }
 status=0
+outside="$("$root/po/extract.sh" --outside)"
+if [ -n "$outside" ]; then
+  echo "texts shown without being looked up in the table (make each a whole Japanese text passed to localized()):"
+  echo "$outside"
+  status=1
+fi
 for po in "$root"/po/*.po; do
   # Missing or empty entries (msgcmp names each).
   msgcmp "$po" "$scratch/tilora.pot" || status=1

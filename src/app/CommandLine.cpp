@@ -2,31 +2,36 @@
 
 #include <set>
 
+#include "formats/base/Text.h"
+
 namespace command_line {
 
-const char* const usage =
-    "Usage: tilora [--background]\n"
-    "       tilora --render-png FILE [--screen-size WxH]\n"
-    "       tilora --help | --version\n"
-    "\n"
-    "A full-screen launcher of the installed applications. Summon it with Alt+Space,\n"
-    "the hot corner chosen in its tray menu, the tray icon, or by running tilora again.\n"
-    "\n"
-    "Options:\n"
-    "  --background          start hidden (as at login); summon it later\n"
-    "  --render-png FILE     draw the launcher into a PNG file without a screen, then exit\n"
-    "  --screen-size WxH     the screen size of that picture (default 1440x900)\n"
-    "  --help                show this text and exit\n"
-    "  --version             show the version and exit\n"
-    "\n"
-    "Only one Tilora runs per user: starting it again asks the running one to show\n"
-    "the launcher, and the second start exits at once.\n"
-    "\n"
-    "Files:\n"
-    "  layout     $XDG_DATA_HOME/Tilora/layout.json (default ~/.local/share)\n"
-    "  settings   $XDG_CONFIG_HOME/com.corvanta.Tilora.plist (default ~/.config)\n"
-    "  read once from the predecessor: $XDG_DATA_HOME/Orvale/layout.json,\n"
-    "             $XDG_CONFIG_HOME/com.corvanta.Orvale.plist\n";
+std::string usage() {
+    return text::localized(
+        "使い方: tilora [--background]\n"
+        "        tilora --render-png ファイル [--screen-size 幅x高さ]\n"
+        "        tilora --help | --version\n"
+        "\n"
+        "インストールされているアプリケーションを並べる全画面のランチャーです。Alt+Space、\n"
+        "トレイメニューで選んだホットコーナー、トレイアイコン、またはもう一度 tilora を\n"
+        "実行すると現れます。\n"
+        "\n"
+        "オプション:\n"
+        "  --background          隠れたまま起動し (ログイン時のように)、あとで呼び出します\n"
+        "  --render-png ファイル 画面なしでランチャーを PNG ファイルに描いて終了します\n"
+        "  --screen-size 幅x高さ その画像の画面の大きさ (既定は 1440x900)\n"
+        "  --help                この説明を表示して終了します\n"
+        "  --version             バージョンを表示して終了します\n"
+        "\n"
+        "Tilora はユーザーごとに一つだけ動きます: もう一度起動すると、動いている Tilora に\n"
+        "ランチャーの表示を頼み、二度目の起動はすぐに終わります。\n"
+        "\n"
+        "ファイル:\n"
+        "  並び       $XDG_DATA_HOME/Tilora/layout.json (既定は ~/.local/share)\n"
+        "  設定       $XDG_CONFIG_HOME/com.corvanta.Tilora.plist (既定は ~/.config)\n"
+        "  以前のアプリから一度だけ読むもの: $XDG_DATA_HOME/Orvale/layout.json、\n"
+        "             $XDG_CONFIG_HOME/com.corvanta.Orvale.plist\n");
+}
 
 Options parse(int argc, char** argv) {
     static const std::set<std::string> qtWithValue{"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
@@ -39,7 +44,7 @@ Options parse(int argc, char** argv) {
         const std::string arg = argv[i];
         auto value = [&](const char*& into) {
             if (i + 1 < argc) into = argv[++i];
-            else o.error = "option " + arg + " needs a value";
+            else o.error = text::filledIn(text::localized("オプション %1 には値が必要です"), arg);
         };
         if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--version") o.version = true;
@@ -53,8 +58,8 @@ Options parse(int argc, char** argv) {
             value(ignored);
         } else if (qtFlags.count(arg) || arg.rfind("-style=", 0) == 0 || arg.rfind("-qmljsdebugger=", 0) == 0)
             continue;
-        else if (!arg.empty() && arg[0] == '-') o.error = "unknown option " + arg;
-        else o.error = "unexpected argument " + arg;
+        else if (!arg.empty() && arg[0] == '-') o.error = text::filledIn(text::localized("不明なオプション %1"), arg);
+        else o.error = text::filledIn(text::localized("余分な引数 %1"), arg);
     }
     return o;
 }

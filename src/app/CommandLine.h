@@ -5,7 +5,8 @@
 
 namespace command_line {
 
-extern const char* const usage;
+// The text of --help, in the user's language.
+std::string usage();
 
 struct Options {
     bool help = false;

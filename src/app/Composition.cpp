@@ -16,6 +16,7 @@
 #include "platform/Workspace.h"
 #include "app/PlatformLoader.h"
 #include "platform/qt/QtScheduler.h"
+#include "platform/qt/TerminationSignals.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
 #include "views/IconImages.h"
@@ -59,6 +60,9 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
     applyDarkAppearance(*app_);
 
     if (!forPicture) {
+        // A logout, a closed terminal or Ctrl+C end the launcher as its quit
+        // command does: what is held is saved and the socket goes.
+        endSignals_ = std::make_unique<TerminationSignals>([] { QCoreApplication::quit(); });
         instance_ = std::make_unique<SingleInstance>();
         if (!instance_->listen()) {
             // Another start won the race: it shows itself when asked.

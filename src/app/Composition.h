@@ -26,6 +26,7 @@ class IconCache;
 class IconImages;
 class QtScheduler;
 class SingleInstance;
+class TerminationSignals;
 class Workspace;
 
 class Composition {
@@ -52,6 +53,8 @@ private:
     SyslogLog log_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<QApplication> app_;
+    // Kept until the socket has gone: a signal meanwhile still ends the program in order.
+    std::unique_ptr<TerminationSignals> endSignals_;
     std::unique_ptr<SingleInstance> instance_;
     bool handedOver_ = false;
     std::unique_ptr<Workspace> workspace_;

@@ -13,6 +13,8 @@
 #include "platform/x11/X11Connection.h"
 #endif
 
+#include "formats/base/Text.h"
+
 namespace {
 #if defined(__linux__)
 bool xServerReachable(const char* display) {
@@ -69,8 +71,10 @@ std::string missingDisplay(const command_line::Options& options) {
     }
     const char* display = options.display ? options.display : std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return std::string("cannot connect to a display (DISPLAY=") + (display ? display : "unset") +
-           ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + "); start Tilora inside a desktop session";
+    const std::string unset = text::localized("未設定");
+    return text::filledIn(text::localized("ディスプレイに接続できません (DISPLAY=%1, WAYLAND_DISPLAY=%2)。"
+                                          "デスクトップのセッションの中で Tilora を起動してください"),
+                          display ? display : unset, wayland ? wayland : unset);
 #else
     (void)options;
     return {};

@@ -14,7 +14,9 @@
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
 #include "formats/base/Console.h"
+#include "formats/base/Text.h"
 #include "formats/base/Trace.h"
+#include "formats/base/Translations.h"
 
 namespace {
 
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
     }
     const std::string program = ownFolder(argv[0]) + "/../libexec/tilora/tilora";
     execv(program.c_str(), argv);
-    console::writeLine("tilora: cannot start " + program + ": " + std::strerror(errno));
+    const int failure = errno;
+    // The tables are where the launcher would have looked.
+    translations::useUsersTable(translations::localeDirFor(program));
+    console::writeLine("tilora: " +
+                       text::filledIn(text::localized("%1 を起動できません: %2"), program, std::strerror(failure)));
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "formats/base/Console.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 #include "views/Animator.h"
 #include "views/LauncherRootView.h"
@@ -37,7 +38,7 @@ void paintLauncher(LauncherStore& store, ViewServices services, QSize screen, QP
 }
 
 QString renderLauncherPicture(LauncherStore& store, ViewServices services, QSize screen, const QString& file) {
-    if (!screen.isValid()) return QStringLiteral("画面の大きさが正しくありません");
+    if (!screen.isValid()) return QString::fromStdString(text::localized("画面の大きさが正しくありません"));
     QImage image(screen, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -55,7 +56,8 @@ int writeLauncherPictureFile(LauncherStore& store, ViewServices services, const 
     store.reload();
     const QString error = renderLauncherPicture(store, services, size, QString::fromLocal8Bit(file));
     if (!error.isEmpty()) {
-        console::writeLine("Tilora: 画像を書き出せませんでした: " + error.toLocal8Bit().toStdString());
+        console::writeLine("Tilora: " + text::filledIn(text::localized("画像を書き出せませんでした: %1"),
+                                                      error.toLocal8Bit().toStdString()));
         return 1;
     }
     return 0;

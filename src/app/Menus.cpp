@@ -66,7 +66,7 @@ MenuItem submenuItem(std::string title, std::vector<MenuItem> items) {
 }  // namespace
 
 std::string versionLine(const std::optional<std::string>& version, const std::optional<std::string>& build) {
-    return "バージョン " + version.value_or("?") + " (" + build.value_or("?") + ")";
+    return text::filledIn(text::localized("バージョン %1 (%2)"), version.value_or("?"), build.value_or("?"));
 }
 
 namespace {
@@ -178,7 +178,9 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
         others.push_back(o);
     }
     items.push_back(submenuItem("ほかのアプリ", std::move(others)));
-    MenuItem version = item(versionLine(env_.version, env_.build), Command::none);
+    MenuItem version;  // its text is looked up already
+    version.title = versionLine(env_.version, env_.build);
+    version.action = Command::none;
     version.enabled = false;
     items.push_back(version);
     items.push_back(item("アップデートの確認・ほかのアプリはこちら", Command::openHomePage));

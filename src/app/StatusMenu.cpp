@@ -1,5 +1,7 @@
 #include "app/StatusMenu.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -68,22 +70,28 @@ void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const 
 }  // namespace statusmenu
 
 namespace {
-// The grid symbol, white; four squares in a grid when the icon font is missing.
+// The grid symbol: nine white squares on a thin dark backing, on whole
+// pixels. A panel's background is not known: the backing reads on a light
+// one as the white does on a dark one.
 QIcon gridIcon() {
+    const QColor backing(24, 24, 30, 235);
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
+        const int edge = std::max(1, (size + 8) / 16);  // backing around and between the squares
+        const int cell = (size - 4 * edge) / 3;
+        const int grid = 3 * cell + 4 * edge;
+        const int origin = (size - grid) / 2;
         p.setRenderHint(QPainter::Antialiasing);
-        if (symbols::available()) {
-            symbols::draw(p, QRectF(0, 0, size, size), "square.grid.3x3.fill", size, Qt::white);
-        } else {
-            const double cell = size / 3.0;
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    p.fillRect(QRectF(c * cell + cell * 0.12, r * cell + cell * 0.12, cell * 0.76, cell * 0.76), Qt::white);
-        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(backing);
+        p.drawRoundedRect(QRectF(origin, origin, grid, grid), edge * 1.5, edge * 1.5);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.fillRect(origin + edge + c * (cell + edge), origin + edge + r * (cell + edge), cell, cell, Qt::white);
         p.end();
         icon.addPixmap(pixmap);
     }
@@ -102,10 +110,12 @@ int execActivated(QDialog& box) {
 }  // namespace
 
 QIcon statusmenu::trayIcon() {
-    // By name, a tray can ask the theme for its own sizes.
-    const QIcon installed = QIcon::fromTheme(QStringLiteral("tilora"));
-    return installed.isNull() ? gridIcon() : installed;
+    // Not the application's icon (a dark tile, lost on a dark panel): the
+    // outlined grid, which reads on any panel.
+    return gridIcon();
 }
+
+QIcon statusmenu::applicationIcon() { return QIcon::fromTheme(QStringLiteral("tilora"), gridIcon()); }
 
 StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
     : QObject(parent), commands_(commands), menu_(std::make_unique<QMenu>()) {
@@ -192,6 +202,7 @@ void QtMenuHost::hideLauncher() {
 int QtMenuHost::runAlert(const menus::Alert& alert) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Tilora"));
+    box.setWindowIcon(statusmenu::applicationIcon());
     box.setIcon(QMessageBox::Warning);
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
@@ -209,6 +220,7 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
 
 void QtMenuHost::showError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tilora"), QString::fromStdString(text), QMessageBox::Ok);
+    box.setWindowIcon(statusmenu::applicationIcon());
     box.setWindowModality(Qt::ApplicationModal);
     execActivated(box);
 }

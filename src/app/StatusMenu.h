@@ -23,9 +23,11 @@ void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const 
 void clear(QMenu& menu);
 // Command as Ctrl (Command on macOS), option as Alt.
 QKeySequence keySequence(const menus::KeyEquivalent& key);
-// The tray's icon: the installed "tilora" icon of the icon theme by name,
-// else the grid symbol drawn here.
+// The tray's icon: the grid symbol, white in a dark outline, drawn here.
 QIcon trayIcon();
+// The windows' icon (task bars show it): the installed "tilora" icon of the
+// icon theme by name, else the tray's.
+QIcon applicationIcon();
 }  // namespace statusmenu
 
 // The tray icon with the grid symbol; its menu is rebuilt from the model

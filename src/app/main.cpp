@@ -16,6 +16,8 @@
 #include "app/HeadlessPicture.h"
 #include "app/InstanceHandoff.h"
 #include "formats/base/Console.h"
+#include "platform/SystemLog.h"
+#include "formats/base/Text.h"
 #include "formats/base/Trace.h"
 #include "formats/base/Translations.h"
 
@@ -26,28 +28,27 @@
 using command_line::Options;
 
 namespace {
-// The user's language's table, from the share/locale folder of this launcher's prefix.
+// The user's language's table, from the share/locale folder of this launcher's
+// prefix: plain files, so the command line's texts have it before any toolkit starts.
 void useTranslations(const char* argv0) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(argv0, ec);
-    std::string problem;
-    translations::use(translations::load(translations::localeDirFor(self),
-                                         translations::languages([](const char* name) { return std::getenv(name); }),
-                                         &problem));
-    if (!problem.empty()) console::writeLine("Tilora: 翻訳を読めませんでした: " + problem);
+    const std::string problem = translations::useUsersTable(translations::localeDirFor(self));
+    if (!problem.empty()) SyslogLog().log("Tilora: 翻訳を読めませんでした: " + problem);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     trace::mark("main");
+    useTranslations(argv[0]);
     const Options options = command_line::parse(argc, argv);
     if (!options.error.empty()) {
-        console::writeLine("tilora: " + options.error + " (see tilora --help)");
+        console::writeLine("tilora: " + text::filledIn(text::localized("%1 (tilora --help を参照)"), options.error));
         return 2;
     }
     if (options.help) {
-        std::fputs(command_line::usage, stdout);
+        std::fputs(command_line::usage().c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -81,7 +82,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    useTranslations(argv[0]);
     Composition program(argc, argv, pictureFile != nullptr, token);
     if (program.handedOver()) return 0;
     if (pictureFile)

@@ -72,20 +72,20 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string_view> Entry::raw(std::string_view key) const {
+std::optional<std::string_view> Group::raw(std::string_view key) const {
     for (const auto& [k, v] : fields)
         if (k == key) return v;
     return std::nullopt;
 }
 
-std::optional<std::string> Entry::string(std::string_view key) const {
+std::optional<std::string> Group::string(std::string_view key) const {
     auto v = raw(key);
     // Text that is not UTF-8 cannot be shown or stored: as if absent.
     if (!v || !text::isValidUtf8(*v)) return std::nullopt;
     return unescape(*v);
 }
 
-std::string Entry::localizedKey(std::string_view key, std::string_view locale) const {
+std::string Group::localizedKey(std::string_view key, std::string_view locale) const {
     // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, then the plain key.
     std::string_view lang = locale, country, modifier;
     if (auto at = lang.find('@'); at != std::string_view::npos) {
@@ -113,20 +113,20 @@ std::string Entry::localizedKey(std::string_view key, std::string_view locale) c
     return std::string(key);
 }
 
-std::optional<std::string> Entry::localized(std::string_view key, std::string_view locale) const {
+std::optional<std::string> Group::localized(std::string_view key, std::string_view locale) const {
     return string(localizedKey(key, locale));
 }
 
-std::vector<std::string> Entry::localizedList(std::string_view key, std::string_view locale) const {
+std::vector<std::string> Group::localizedList(std::string_view key, std::string_view locale) const {
     return list(localizedKey(key, locale));
 }
 
-bool Entry::boolean(std::string_view key) const {
+bool Group::boolean(std::string_view key) const {
     auto v = raw(key);
     return v && trim(*v) == "true";
 }
 
-std::vector<std::string> Entry::list(std::string_view key) const {
+std::vector<std::string> Group::list(std::string_view key) const {
     std::vector<std::string> out;
     auto value = raw(key);
     if (!value || !text::isValidUtf8(*value)) return out;
@@ -147,12 +147,27 @@ std::vector<std::string> Entry::list(std::string_view key) const {
     return out;
 }
 
+const Action* Entry::action(std::string_view id) const {
+    for (const Action& a : actions)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
 std::optional<Entry> parse(std::string_view input) {
     if (input.size() > maxEntryBytes || input.find('\0') != std::string_view::npos) return std::nullopt;
     Entry entry;
     entry.text = std::make_shared<const std::string>(input);
     const std::string_view bytes = *entry.text;
-    bool inGroup = false, seenGroup = false;
+    // The action groups as found, before the Actions= list picks from them.
+    struct Found {
+        Action action;
+        bool broken = false;
+    };
+    std::vector<Found> groups;
+    Group* group = nullptr;  // the group whose keys are being read; none in a group not read
+    bool inEntry = false;    // in the [Desktop Entry] group, where a broken line breaks the file
+    bool seenGroup = false;
+    constexpr std::string_view actionPrefix = "[Desktop Action ";
     for (std::size_t start = 0; start <= bytes.size();) {
         auto end = bytes.find('\n', start);
         if (end == std::string_view::npos) end = bytes.size();
@@ -160,22 +175,47 @@ std::optional<Entry> parse(std::string_view input) {
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.back() != ']') return std::nullopt;
-            // The first group must be the entry's own; later groups (actions) are not ours.
-            if (!seenGroup && line != "[Desktop Entry]") return std::nullopt;
-            if (seenGroup) break;
-            seenGroup = inGroup = true;
+            if (!seenGroup) {
+                // The first group must be the entry's own.
+                if (line != "[Desktop Entry]") return std::nullopt;
+                seenGroup = inEntry = true;
+                group = &entry;
+                continue;
+            }
+            if (inEntry && line.back() != ']') return std::nullopt;
+            inEntry = false;
+            group = nullptr;
+            if (line.back() == ']' && line.starts_with(actionPrefix) && line.size() > actionPrefix.size() + 1) {
+                std::string id(line.substr(actionPrefix.size(), line.size() - actionPrefix.size() - 1));
+                // A group given twice: the first counts.
+                if (std::none_of(groups.begin(), groups.end(), [&](const Found& f) { return f.action.id == id; })) {
+                    groups.push_back({{std::move(id), Group{entry.text, {}}}});
+                    group = &groups.back().action.keys;
+                }
+            }
             continue;
         }
-        if (!inGroup) return std::nullopt;  // a key before any group
+        if (!seenGroup) return std::nullopt;  // a key before any group
+        if (!group) continue;
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos) return std::nullopt;
-        const std::string_view key = trim(line.substr(0, eq));
-        if (!validKey(key)) return std::nullopt;
+        const std::string_view key = eq == std::string_view::npos ? std::string_view() : trim(line.substr(0, eq));
+        if (!validKey(key)) {
+            if (inEntry) return std::nullopt;
+            // A broken action group is left out; the file stays an entry.
+            groups.back().broken = true;
+            group = nullptr;
+            continue;
+        }
         // The first occurrence of a key counts.
-        if (!entry.has(key)) entry.fields.emplace_back(key, trim(line.substr(eq + 1)));
+        if (!group->has(key)) group->fields.emplace_back(key, trim(line.substr(eq + 1)));
     }
     if (!seenGroup) return std::nullopt;
+    for (const std::string& id : entry.list("Actions")) {
+        if (entry.actions.size() == maxActions) break;
+        if (entry.action(id)) continue;
+        for (Found& f : groups)
+            if (f.action.id == id && !f.broken) entry.actions.push_back(f.action);
+    }
     return entry;
 }
 
@@ -204,10 +244,11 @@ Context Context::fromEnvironment() {
 
 std::optional<std::string> findExecutable(const std::string& name, const std::vector<std::string>& path) {
     if (name.empty()) return std::nullopt;
-    if (name.find('/') != std::string::npos) {
+    if (name.front() == '/') {
         if (isExecutableFile(name)) return name;
         return std::nullopt;
     }
+    if (name.find('/') != std::string::npos) return std::nullopt;
     for (const std::string& folder : path) {
         std::string candidate = folder + "/" + name;
         if (isExecutableFile(candidate)) return candidate;
@@ -267,13 +308,16 @@ std::optional<std::vector<std::string>> splitExec(std::string_view exec) {
     return args;
 }
 
-std::optional<std::vector<std::string>> commandLine(const Entry& entry, const std::string& entryPath,
-                                                    const Context& context) {
-    auto exec = entry.string("Exec");
-    if (!exec) return std::nullopt;
+std::variant<std::vector<std::string>, ExecFault> commandLine(const Entry& entry, const std::string& entryPath,
+                                                             const Context& context, const Action* action) {
+    const Group& keys = action ? action->keys : entry;
+    auto raw = keys.raw("Exec");
+    if (!raw || trim(*raw).empty()) return ExecFault::missing;
+    auto exec = keys.string("Exec");
+    if (!exec) return ExecFault::unreadable;
     // Field codes are looked for outside quotes only: note which arguments were quoted.
     auto split = splitExec(*exec);
-    if (!split || split->empty()) return std::nullopt;
+    if (!split || split->empty()) return ExecFault::unreadable;
     std::vector<std::string> out;
     for (std::size_t n = 0; n < split->size(); ++n) {
         const std::string& arg = (*split)[n];
@@ -291,7 +335,7 @@ std::optional<std::vector<std::string>> commandLine(const Entry& entry, const st
                 expanded += arg[i];
                 continue;
             }
-            if (i + 1 == arg.size()) return std::nullopt;
+            if (i + 1 == arg.size()) return ExecFault::unreadable;
             const char code = arg[++i];
             switch (code) {
             case '%': expanded += '%'; break;
@@ -307,12 +351,12 @@ std::optional<std::vector<std::string>> commandLine(const Entry& entry, const st
             case 'i':  // inside a longer argument: the icon name alone
                 expanded += entry.string("Icon").value_or("");
                 break;
-            default: return std::nullopt;  // an unknown code makes the entry invalid
+            default: return ExecFault::unreadable;  // an unknown code makes the entry invalid
             }
         }
         if (keep) out.push_back(std::move(expanded));
     }
-    if (out.empty() || out.front().empty()) return std::nullopt;
+    if (out.empty() || out.front().empty()) return ExecFault::unreadable;
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace desktop {
@@ -18,10 +19,10 @@ inline constexpr std::size_t maxEntryBytes = 256 * 1024;
 // A file that is a desktop entry, by its name: one ending in ".desktop".
 inline bool isEntryFile(const std::string& name) { return name.ends_with(".desktop"); }
 
-// The keys of the [Desktop Entry] group, values as written (escapes kept),
-// viewed in the file's text, which the entry shares. A value that is not
+// The keys of one group of an entry file, values as written (escapes kept),
+// viewed in the file's text, which the group shares. A value that is not
 // valid UTF-8 reads as absent.
-struct Entry {
+struct Group {
     std::shared_ptr<const std::string> text;
     std::vector<std::pair<std::string_view, std::string_view>> fields;  // first occurrence of each key
 
@@ -44,13 +45,32 @@ private:
     std::string localizedKey(std::string_view key, std::string_view locale) const;
 };
 
+// Actions an entry keeps at most; later ones in its Actions= list are left out.
+inline constexpr std::size_t maxActions = 32;
+
+// One of the entry's own ways to start it ("New Window"): a [Desktop Action
+// ID] group named in the entry's Actions= list. Its Name, Icon and Exec are
+// read like the entry's.
+struct Action {
+    std::string id;
+    Group keys;
+};
+
+// The [Desktop Entry] group, and the actions its Actions= list names whose
+// group is in the file, in the list's order, each once.
+struct Entry : Group {
+    std::vector<Action> actions;
+    const Action* action(std::string_view id) const;
+};
+
 // What an entry says about itself besides its shown name: its generic name
 // and keywords in the user's language, and its untranslated name. For search.
 std::vector<std::string> searchTerms(const Entry& entry, std::string_view locale);
 
-// The [Desktop Entry] group of a file; nothing when the file holds a NUL, has
-// no such group as its first group, or a line of that group is neither a
-// comment, a blank nor "key=value".
+// The [Desktop Entry] group of a file and its actions; nothing when the file
+// holds a NUL, has no such group as its first group, or a line of that group
+// is neither a comment, a blank nor "key=value". An action group with such a
+// line is left out; other later groups are not read.
 std::optional<Entry> parse(std::string_view bytes);
 
 // What decides whether an entry is shown and how it is named.
@@ -68,19 +88,27 @@ std::optional<std::string> exclusionReason(const Entry& entry, const Context& co
 // quoting rules; nothing when its quoting is broken.
 std::optional<std::vector<std::string>> splitExec(std::string_view exec);
 
+// Why an entry gives no command: it has no Exec (or an empty one), or its
+// Exec cannot be read (not UTF-8, broken quoting, an unknown field code, no
+// program left once the field codes are dropped).
+enum class ExecFault { missing, unreadable };
+
 // The command to run: Exec split, field codes expanded (%i %c %k) or
-// dropped (%f %F %u %U and the deprecated ones), "%%" as "%". Nothing when
-// Exec is missing or broken, or holds an unknown field code.
-std::optional<std::vector<std::string>> commandLine(const Entry& entry, const std::string& entryPath,
-                                                    const Context& context);
+// dropped (%f %F %u %U and the deprecated ones), "%%" as "%". The Exec of
+// action when one is given; the field codes still name the entry's own Icon
+// and Name.
+std::variant<std::vector<std::string>, ExecFault> commandLine(const Entry& entry, const std::string& entryPath,
+                                                             const Context& context, const Action* action = nullptr);
 
 // The genre label of the first listed category that has one.
 std::optional<std::string> genreLabel(const std::vector<std::string>& categories);
 // The genre of the entry file at path (for a new folder's name).
 std::optional<std::string> genreLabelForEntryAt(const std::string& path);
 
-// Where an executable named in TryExec or Exec is: itself when it has a
-// slash, else the first PATH folder holding an executable file of that name.
+// Where an executable named in TryExec or Exec is: itself when it is an
+// absolute path, else the first PATH folder holding an executable file of
+// that name. A relative path with a slash is never found: it would name a
+// different file in each working folder.
 std::optional<std::string> findExecutable(const std::string& name, const std::vector<std::string>& path);
 
 // The desktop-file ID of a file found at relativePath under an applications

@@ -43,29 +43,58 @@ std::optional<std::vector<std::string>> terminalPrefix(const Finder& find) {
     return std::nullopt;
 }
 
-std::variant<ProgramStart, std::string> programFor(const std::string& entryPath) {
+std::variant<ProgramStart, std::string> programFor(const std::string& entryPath, const std::string& actionID) {
     auto read = files::readWhole(entryPath, desktop::maxEntryBytes);
     if (read.status != files::ReadStatus::ok) return read.error + ": " + entryPath;
     auto entry = desktop::parse(read.data);
     if (!entry) return text::localized("デスクトップエントリを読めません: ") + entryPath;
+    const desktop::Action* action = nullptr;
+    if (!actionID.empty() && !(action = entry->action(actionID)))
+        return text::localized("デスクトップエントリにこのアクションがありません: ") + actionID;
     const desktop::Context context = desktop::Context::fromEnvironment();
-    auto command = desktop::commandLine(*entry, entryPath, context);
-    if (!command) return text::localized("Exec がありません: ") + entryPath;
-    auto program = desktop::findExecutable(command->front(), context.path);
-    if (!program) return text::localized("プログラムが見つかりません: ") + command->front();
-    command->front() = *program;
+    auto command = desktop::commandLine(*entry, entryPath, context, action);
+    if (auto* fault = std::get_if<desktop::ExecFault>(&command))
+        return (*fault == desktop::ExecFault::missing ? text::localized("Exec がありません: ")
+                                                      : text::localized("Exec を読めません: ")) +
+               entryPath;
+    auto& argv = std::get<std::vector<std::string>>(command);
+    // A relative program would be looked for in one folder and run from another.
+    if (argv.front().front() != '/' && argv.front().find('/') != std::string::npos)
+        return text::localized("Exec のプログラムが相対パスです: ") + argv.front();
+    auto program = desktop::findExecutable(argv.front(), context.path);
+    if (!program) return text::localized("プログラムが見つかりません: ") + argv.front();
+    argv.front() = *program;
     ProgramStart out;
-    out.argv = std::move(*command);
     out.workingDirectory = entry->string("Path").value_or("");
+    std::error_code ec;
+    if (!out.workingDirectory.empty() && !fs::is_directory(out.workingDirectory, ec))
+        return text::localized("作業フォルダがありません: ") + out.workingDirectory;
+    out.argv = std::move(argv);
     out.wmClass = entry->string("StartupWMClass").value_or("");
     out.startupNotify = entry->boolean("StartupNotify") || !out.wmClass.empty();
     out.name = entry->localized("Name", context.locale).value_or(fs::path(entryPath).stem().string());
     out.icon = entry->string("Icon").value_or("");
+    if (action) out.icon = action->keys.string("Icon").value_or(out.icon);
     out.applicationId = fs::path(entryPath).stem().string();
     if (entry->boolean("Terminal")) {
         auto terminal = terminalPrefix([&](const std::string& name) { return desktop::findExecutable(name, context.path); });
         if (!terminal) return text::localized("端末が見つかりません: ") + entryPath;
         out.argv.insert(out.argv.begin(), terminal->begin(), terminal->end());
+    }
+    return out;
+}
+
+std::vector<ActionChoice> actionsOf(const std::string& entryPath) {
+    std::vector<ActionChoice> out;
+    auto read = files::readWhole(entryPath, desktop::maxEntryBytes);
+    if (read.status != files::ReadStatus::ok) return out;
+    auto entry = desktop::parse(read.data);
+    if (!entry) return out;
+    const std::string locale = desktop::Context::fromEnvironment().locale;
+    for (const desktop::Action& action : entry->actions) {
+        std::string name = action.keys.localized("Name", locale).value_or("");
+        if (name.empty() || !action.keys.has("Exec")) continue;
+        out.push_back({action.id, std::move(name), action.keys.string("Icon").value_or("")});
     }
     return out;
 }

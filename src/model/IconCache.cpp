@@ -10,4 +10,5 @@ std::shared_ptr<const IconImage> IconCache::icon(const std::string& path) {
 
 void IconCache::prune(const std::function<bool(const std::string&)>& keep) {
     std::erase_if(cache_, [&](const auto& entry) { return !keep(entry.first); });
+    ++generation_;
 }

@@ -68,12 +68,15 @@ struct AppInfo {
     std::string foldedName;     // search folding of name
     std::string foldedFileName; // search folding of fileName
     // Derived for search only, never stored: the name's reading in Latin
-    // letters (empty when the name has no kana or kanji), and what the
-    // application says about itself (generic name, keywords), one term a line.
+    // letters (empty when the name has no kana or kanji), its reading in
+    // kana folded like the name (only for a name with kanji: a name of kana
+    // alone is its own reading), and what the application says about itself
+    // (generic name, keywords), one term a line.
     std::string foldedReading;
+    std::string foldedKanaReading;
     std::string foldedKeywords;
     std::uint64_t keywordBytes = 0;  // bit b: a byte ≡ b (mod 64) is in foldedKeywords
-    bool readingBuilt = false;       // foldedReading is complete for this name
+    bool readingBuilt = false;       // both readings are complete for this name
 
     static AppInfo make(std::string path, std::string name, std::string fileName,
                         std::optional<Date> created, std::optional<std::string> category);

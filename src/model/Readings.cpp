@@ -235,11 +235,13 @@ void settle(std::vector<AppInfo>& apps, const std::unordered_map<std::string, Ap
         if (auto it = previous.find(app.path);
             it != previous.end() && it->second.readingBuilt && it->second.name == app.name) {
             app.foldedReading = it->second.foldedReading;
+            app.foldedKanaReading = it->second.foldedKanaReading;
             app.readingBuilt = true;
             continue;
         }
         if (!hasKanaOrKanji(app.name)) {
             app.foldedReading.clear();
+            app.foldedKanaReading.clear();
             app.readingBuilt = true;
             continue;
         }
@@ -276,7 +278,10 @@ void build(std::vector<AppInfo>& apps, const std::unordered_map<std::string, App
     for (AppInfo* app : pending) {
         const std::string_view name = capped(app->name, maxNameBytes);
         const bool kanji = hasKanji(name);
-        app->foldedReading = romaji(kanji && canReadKanji ? tagger->kana(name) : std::string(name));
+        const std::string kana = kanji && canReadKanji ? tagger->kana(name) : std::string(name);
+        app->foldedReading = romaji(kana);
+        // A name of kana alone already meets a kana query as it is written.
+        app->foldedKanaReading = kanji && canReadKanji ? text::foldForSearch(kana) : std::string();
         app->readingBuilt = !kanji || canReadKanji;
     }
 }

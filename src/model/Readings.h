@@ -1,8 +1,9 @@
 #pragma once
-// Readings of application names in Latin letters, so that a name in kana or
-// kanji is found by typing its romaji. Kana become romaji through ICU's
-// transliterators; kanji are first read into kana by MeCab with the IPA
-// dictionary, which is opened only while a batch is read and closed after.
+// Readings of application names, so that a name in kana or kanji is found by
+// typing its romaji, and a name in kanji by typing its reading in kana. Kana
+// become romaji through ICU's transliterators; kanji are first read into
+// kana by MeCab with the IPA dictionary, which is opened only while a batch
+// is read and closed after.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +16,7 @@ namespace readings {
 // The folders where a UTF-8 IPA dictionary is looked for, in this order.
 std::vector<std::string> defaultDictionaries();
 
-// Fills foldedReading of every record whose reading is not built yet. A
+// Fills foldedReading and foldedKanaReading of every record whose reading is not built yet. A
 // record of previous with the same path and name lends its reading, so an
 // unchanged application is read once. Where no dictionary opens, names with
 // kanji keep the reading of their kana alone and are tried again next time.
@@ -38,7 +39,8 @@ void apply(const std::vector<AppInfo>& read, Records& apps);
 // Applied to readings and to queries, after text::foldForSearch.
 std::string foldRomaji(std::string_view folded);
 
-// Whether s holds kana or kanji: such a query is not matched against readings.
+// Whether s holds kana or kanji: such a query meets the readings in kana,
+// not the ones in romaji.
 bool hasKanaOrKanji(std::string_view s);
 
 template <typename Records>
@@ -50,6 +52,7 @@ void apply(const std::vector<AppInfo>& read, Records& apps) {
         auto it = byPath.find(app.path);
         if (it == byPath.end() || it->second->name != app.name) return;
         app.foldedReading = it->second->foldedReading;
+        app.foldedKanaReading = it->second->foldedKanaReading;
         app.readingBuilt = it->second->readingBuilt;
     };
     for (auto& entry : apps) {

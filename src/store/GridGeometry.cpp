@@ -31,6 +31,10 @@ Rect labelRect(const GridMetrics& m, double labelWidth) {
     return {(m.cellWidth - labelWidth) / 2, icon.bottom() + iconLabelSpacing, labelWidth, m.labelLineHeight()};
 }
 
+Rect genreLineRect(const GridMetrics& m) {
+    return {0, labelRect(m, 0).y + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight()};
+}
+
 DropZone dropZone(const GridMetrics& m, Point location, bool folder, bool mergeTarget) {
     double k = folder ? 0.46 : 0.34;
     if (mergeTarget) k *= 1.3;
@@ -56,6 +60,14 @@ Size pageSize(const GridMetrics& m, double viewportWidth) { return {viewportWidt
 Rect gridFrame(const GridMetrics& m, Size page) {
     const double w = m.columns * m.cellWidth, h = m.rows * m.cellHeight;
     return {(page.width - w) / 2, (page.height - h) / 2, w, h};
+}
+
+Rect bottomHint(const GridMetrics& m, Size page, Size hint, bool genreLines) {
+    const Rect lastRow = cell(m, (m.rows - 1) * m.columns, m.columns);
+    const double textBottom = gridFrame(m, page).y + lastRow.y +
+                              (genreLines ? genreLineRect(m).bottom() : labelRect(m, 0).bottom());
+    const double y = std::max(page.height - 4 - hint.height, textBottom);
+    return {(page.width - hint.width) / 2, y, hint.width, hint.height};
 }
 
 }  // namespace geometry

@@ -45,6 +45,9 @@ double labelWidth(const GridMetrics& m, double measuredTextWidth);
 // The rounded block around icon and label: the tile's click and drag target.
 Rect tileBlock(const GridMetrics& m, double labelWidth);
 Rect labelRect(const GridMetrics& m, double labelWidth);
+// The genre line under the label: the label's top moved down by 1.35 × the
+// label size, one label line high, centred on the cell (its text may run past).
+Rect genreLineRect(const GridMetrics& m);
 
 // Centre or rim of a tile, for a location in its cell. The centre is a square
 // around the icon's centre: 0.46 × icon for a folder, 0.34 × icon otherwise,
@@ -61,5 +64,11 @@ std::optional<int> cellIndex(const GridMetrics& m, Point location);
 Size pageSize(const GridMetrics& m, double viewportWidth);
 // The framed grid of a page, centred in it (10 points above and below).
 Rect gridFrame(const GridMetrics& m, Size page);
+
+// The bottom hint of a page (selection banner, reorder button), in page
+// coordinates: centred, 4 points above the page's bottom edge, or lower, just
+// under the last row's labels (and genre lines, when shown) where a hint of
+// that size would cover them, running on into the page-dots strip.
+Rect bottomHint(const GridMetrics& m, Size page, Size hint, bool genreLines);
 
 }  // namespace geometry

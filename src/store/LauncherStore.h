@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/AppScan.h"
+#include "model/DesktopLaunch.h"
 #include "model/IconCache.h"
 #include "model/LaunchItem.h"
 #include "platform/Defaults.h"
@@ -158,6 +159,12 @@ public:
 
     // ---- launching and dismissal ----
     void launch(const std::string& path);
+    // A desktop entry's own actions ("New Window"), for its tile's menu; none
+    // for a bundle or an entry without them.
+    std::vector<desktop_launch::ActionChoice> actionsOf(const std::string& path) const;
+    // Starts the entry's action actionID as launch() starts the entry, and
+    // asks for the launcher to be dismissed; a failure is told naming the action.
+    void launchAction(const std::string& path, const std::string& actionID);
     // What dismissing the launcher does (the window controller hides it);
     // dismiss() does nothing while no handler is set.
     void setDismissHandler(std::function<void()> handler) { onDismiss_ = std::move(handler); }

@@ -72,8 +72,7 @@ void LayoutPersistence::save(const std::vector<LaunchItem>& items, const std::se
 }
 
 void LayoutPersistence::failed(const std::string& cause) {
-    const std::string line = "Tilora: 並びを保存できませんでした: " + cause;
-    if (std::exchange(failureTold_, true)) return log_.log(line);
-    log_.tell(line, text::localized("並びを保存できません"),
+    if (std::exchange(failureTold_, true)) return log_.log("Tilora: 並びを保存できませんでした: " + cause);
+    log_.tell("Tilora: 並びを保存できませんでした: " + cause, text::localized("並びを保存できません"),
               text::localized("並べ替えやお気に入りは、保存できるようになるまで残りません。") + "\n" + cause);
 }

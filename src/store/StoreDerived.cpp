@@ -164,8 +164,11 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
     const std::string needle = text::foldForSearch(q);
     // Readings may still be made on a worker thread: the results are the same as if they were not.
     const_cast<LauncherStore*>(this)->awaitReadings();
-    // A query in kana or kanji already meets the names as written.
-    const std::string romaji = readings::hasKanaOrKanji(q) ? std::string() : readings::foldRomaji(needle);
+    // A query in kana or kanji meets the readings in kana (folded as names
+    // are: hiragana and katakana alike); any other the readings in romaji.
+    const bool kanaQuery = readings::hasKanaOrKanji(q);
+    const std::string romaji = kanaQuery ? std::string() : readings::foldRomaji(needle);
+    const std::string& readingNeedle = kanaQuery ? needle : romaji;
     // Keywords are one term a line, so a line break in the query meets none.
     const bool searchKeywords = needle.find('\n') == std::string::npos;
     const std::uint64_t needleBits = AppInfo::byteBits(needle);
@@ -181,8 +184,9 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
         else if (info.foldedName.find(needle) != std::string::npos ||
                  info.foldedFileName.find(needle) != std::string::npos)
             score = 1;
-        if (score < 0 && !romaji.empty() && !info.foldedReading.empty()) {
-            if (auto at = info.foldedReading.find(romaji); at != std::string::npos) score = at == 0 ? 2 : 3;
+        const std::string& reading = kanaQuery ? info.foldedKanaReading : info.foldedReading;
+        if (score < 0 && !readingNeedle.empty() && !reading.empty()) {
+            if (auto at = reading.find(readingNeedle); at != std::string::npos) score = at == 0 ? 2 : 3;
         }
         if (score < 0 && searchKeywords && (info.keywordBytes & needleBits) == needleBits &&
             !info.foldedKeywords.empty()) {

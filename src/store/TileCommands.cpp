@@ -36,6 +36,10 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
     if (item.isApp()) {
         const std::string path = item.appPath();
         menu.push_back({text::localized("開く"), [s, path] { s->launch(path); }});
+        const auto actions = store.actionsOf(path);
+        for (const auto& a : actions)
+            menu.push_back({a.name, [s, path, id = a.id] { s->launchAction(path, id); }, a.icon});
+        if (!actions.empty()) menu.push_back({});
         if (selectable) {
             menu.push_back({store.selected->contains(key) ? text::localized("選択から外す") : text::localized("選択に追加"),
                             [s, key] { s->withAnimation(curves::selectionToggle, [&] { s->toggleSelection(key); }); }});

@@ -30,10 +30,12 @@ void clickGapTile(LauncherStore& store);
 struct TileMenuEntry {
     std::string title;             // empty for a separator
     std::function<void()> action;  // empty for a separator
+    std::string icon = {};         // a theme icon's name or an image file; empty: none
     bool isSeparator() const { return title.empty(); }
 };
 
-// The menu of an application or folder tile, built when it opens.
+// The menu of an application or folder tile, built when it opens. A desktop
+// entry's own actions follow "開く", set apart by a separator.
 std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item, const TileContext& context);
 // The menu of a gap tile.
 std::vector<TileMenuEntry> gapMenu(LauncherStore& store, const std::string& gapKey);

@@ -2,6 +2,7 @@
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
+#include "formats/base/Text.h"
 
 namespace screen_corner {
 
@@ -18,13 +19,13 @@ std::string_view rawValue(ScreenCorner corner) {
 
 std::string_view label(ScreenCorner corner) {
     switch (corner) {
-        case ScreenCorner::off: return "使わない";
-        case ScreenCorner::topLeft: return "左上";
-        case ScreenCorner::topRight: return "右上";
-        case ScreenCorner::bottomLeft: return "左下";
-        case ScreenCorner::bottomRight: return "右下";
+        case ScreenCorner::off: return text::translatable("使わない");
+        case ScreenCorner::topLeft: return text::translatable("左上");
+        case ScreenCorner::topRight: return text::translatable("右上");
+        case ScreenCorner::bottomLeft: return text::translatable("左下");
+        case ScreenCorner::bottomRight: return text::translatable("右下");
     }
-    return "使わない";
+    return text::translatable("使わない");
 }
 
 std::optional<ScreenCorner> fromRawValue(std::string_view raw) {

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "formats/base/Text.h"
@@ -75,6 +76,7 @@ public:
     std::function<QString()> name;
     std::function<QRect()> bounds;
     std::function<bool()> selected;
+    std::function<bool()> offscreen;
     std::function<void()> pressed;
 
     bool isValid() const override { return parent_->isValid(); }
@@ -95,6 +97,7 @@ public:
             s.selectable = true;
             s.selected = selected();
         }
+        if (offscreen) s.offscreen = offscreen();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -246,8 +249,8 @@ protected:
         const ViewEnvironment& env = root()->environment();
         s.selectable = true;
         s.focusable = true;
-        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key()) ||
-                     env.keyFocus.ringsTile(tile()->key());
+        // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
+        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key());
         s.focused = env.keyFocus.ringsTile(tile()->key());
     }
     QStringList actions() const override {
@@ -342,7 +345,8 @@ protected:
 
 class StarAccessible : public ItemAccessible {
 public:
-    explicit StarAccessible(FavoritesToggle* t) : ItemAccessible(t, QAccessible::Button) {}
+    // A check box: a push button's checked state goes unspoken by screen readers.
+    explicit StarAccessible(FavoritesToggle* t) : ItemAccessible(t, QAccessible::CheckBox) {}
 
 protected:
     QString name() const override { return localizedQ("お気に入りだけを表示"); }
@@ -390,11 +394,18 @@ protected:
         QPointer<PageDots> d = dots();
         LauncherStore* s = &store();
         dot->name = [i] { return localizedQ("ページ %1").arg(i + 1); };
-        dot->bounds = [d, i] {
-            if (!d || !rootOf(d)) return QRect();
-            const auto rects = rootOf(d)->layout().dots(d->count());
-            return i < static_cast<int>(rects.size()) ? screenRect(d, rects[static_cast<std::size_t>(i)]) : QRect();
+        // Every page has its tab; those outside the window of dots have no place on the screen.
+        auto shownDot = [d, i]() -> std::optional<QRectF> {
+            if (!d) return std::nullopt;
+            for (const PageDot& dot : d->shownDots())
+                if (dot.page == i) return dot.rect;
+            return std::nullopt;
         };
+        dot->bounds = [d, shownDot] {
+            const auto rect = shownDot();
+            return rect && rootOf(d) ? screenRect(d, *rect) : QRect();
+        };
+        dot->offscreen = [shownDot] { return !shownDot(); };
         dot->selected = [s, i] { return s->page == i; };
         dot->pressed = [s, i] { s->showPage(i); };
         return dot;
@@ -446,6 +457,17 @@ public:
         }
         if (t == QAccessible::Value) return edit()->text();
         return QAccessibleWidget::text(t);
+    }
+    // As Qt's own line edit reports it: editable (or read-only), its text selectable.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        // Its own window is never the active one: the focus is its proxy's in the scene.
+        s.focusable = true;
+        if (proxy() && proxy()->hasFocus()) s.focused = true;
+        if (edit()->isReadOnly()) s.readOnly = true;
+        else s.editable = true;
+        s.selectableText = true;
+        return s;
     }
     void setText(QAccessible::Text t, const QString& s) override {
         if (t == QAccessible::Value) replaceText(0, characterCount(), s);

@@ -7,6 +7,7 @@
 #include "views/Accessibility.h"
 #include "views/Animator.h"
 #include "views/Fonts.h"
+#include "views/InputMethodCaret.h"
 
 namespace {
 bool isTrimmed(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
@@ -138,6 +139,7 @@ FolderOverlay::FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent)
     // drag; it must not type its key into the name.
     name_->setAcceptDrops(false);
     a11y::markField(name_, "フォルダ名");
+    input_method::followCaret(name_);
     nameProxy_->setWidget(name_);
     QObject::connect(name_, &QLineEdit::textEdited, this, [this] { commitName(); });
     QObject::connect(name_, &QLineEdit::returnPressed, this, [this] { commitName(); });

@@ -5,7 +5,22 @@
 #include "model/IconCache.h"
 #include "views/GenericIcon.h"
 
-IconImages::IconImages(IconCache& source, Workers& workers) : source_(source), ahead_(workers) {}
+IconImages::IconImages(IconCache& source, Workers& workers)
+    : source_(source), sourceGeneration_(source.generation()), ahead_(workers) {}
+
+void IconImages::newShowing(bool firstOfProcess) {
+    ++showing_;
+    firstShowing_ = firstOfProcess;
+    if (icon_theme_lookup::refreshThemes(false)) clear();
+}
+
+std::shared_ptr<const IconImage> IconImages::sourceImage(const std::string& path) {
+    if (source_.generation() != sourceGeneration_) {
+        sourceGeneration_ = source_.generation();
+        icon_theme_lookup::refreshThemes(true);
+    }
+    return source_.icon(path);
+}
 
 bool IconImages::stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from) {
     if (kept.from != from) return false;
@@ -24,7 +39,7 @@ QString IconImages::keyOf(const std::string& path, int edge, const Dressing* dre
 bool IconImages::prefetch(const std::string& path, int edge, const Dressing* dressing) {
     if (edge <= 0) return false;
     const QString key = keyOf(path, edge, dressing);
-    const auto image = source_.icon(path);
+    const auto image = sourceImage(path);
     if (auto it = jobs_.find(key); it != jobs_.end()) {
         const std::shared_ptr<IconJob> job = *it;
         if (job->from == image && job->state != IconJob::done) return true;
@@ -56,7 +71,7 @@ bool IconImages::prefetch(const std::string& path, int edge, const Dressing* dre
 QPixmap IconImages::icon(const std::string& path, int edge, const Dressing* dressing) {
     if (edge <= 0) return {};
     const QString key = keyOf(path, edge, dressing);
-    const auto image = source_.icon(path);
+    const auto image = sourceImage(path);
     if (Kept* kept = icons_.object(key)) {
         if (stillCurrent(*kept, image)) return kept->pixmap;
         icons_.remove(key);
@@ -76,7 +91,7 @@ QPixmap IconImages::iconIfReady(const std::string& path, int edge, const Dressin
     pending = false;
     if (firstShowing_ && edge > 0) {
         if (auto it = jobs_.find(keyOf(path, edge, dressing));
-            it != jobs_.end() && (*it)->state != IconJob::done && (*it)->from == source_.icon(path)) {
+            it != jobs_.end() && (*it)->state != IconJob::done && (*it)->from == sourceImage(path)) {
             pending = true;
             return {};
         }

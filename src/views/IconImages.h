@@ -88,12 +88,11 @@ public:
     static void useDesktopIconTheme(bool again = false) { icon_theme_lookup::useDesktopIconTheme(again); }
     // A new showing: the image file behind each kept icon is looked at again
     // (its stamps, once per showing, when the icon is next asked for), so
-    // that an icon file changed on disk is drawn anew. firstOfProcess: the
-    // first showing after a start, whose first frame waits for no icon.
-    void newShowing(bool firstOfProcess) {
-        ++showing_;
-        firstShowing_ = firstOfProcess;
-    }
+    // that an icon file changed on disk is drawn anew; when the icon themes'
+    // folders changed (a package installed icons), every icon is made again.
+    // firstOfProcess: the first showing after a start, whose first frame
+    // waits for no icon.
+    void newShowing(bool firstOfProcess);
     // Drops every scaled pixmap (a reload found applications gone).
     void clear();
     // Scaled application icons held now (generic icons not counted).
@@ -117,9 +116,13 @@ private:
         std::uint64_t checked = 0;              // the showing it was last looked at in
     };
     bool stillCurrent(Kept& kept, const std::shared_ptr<const IconImage>& from);
+    // The platform's image for path; after a reload that found applications
+    // new or read anew, the icon themes are read again first.
+    std::shared_ptr<const IconImage> sourceImage(const std::string& path);
     IconCache& source_;
     QCache<QString, Kept> icons_{minBudgetBytes / 1024};  // key: edge, '\n', path; cost in kB
     std::uint64_t showing_ = 1;
+    std::uint64_t sourceGeneration_ = 0;  // the source's generation the themes were read for
     bool firstShowing_ = false;
     QHash<QString, std::shared_ptr<IconJob>> jobs_;  // same keys as icons_
     IconJobQueue ahead_;

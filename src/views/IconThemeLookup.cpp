@@ -29,6 +29,12 @@ std::function<std::optional<std::string>()>& xsettingsReader() {
     return reader;
 }
 
+// The theme folders' stamps when Qt's themes were last set up or read again.
+std::vector<std::optional<files::FileStamp>>& lastFolderStamps() {
+    static std::vector<std::optional<files::FileStamp>> stamps;
+    return stamps;
+}
+
 bool onMainThread() { return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 }  // namespace
@@ -56,6 +62,7 @@ void useDesktopIconTheme(bool again) {
     for (const QString& path : QIcon::themeSearchPaths())
         if (!paths.contains(path)) paths << path;
     QIcon::setThemeSearchPaths(paths);
+    lastFolderStamps() = icon_theme::folderStamps(env);
     static const QString platformTheme = QIcon::themeName();  // the desktop's, before we set any
     const std::optional<std::string> desktop =
         platformTheme.isEmpty() ? std::nullopt : std::optional(platformTheme.toStdString());
@@ -68,6 +75,18 @@ void useDesktopIconTheme(bool again) {
     // Qt looks in the fallback theme (and the themes it inherits) after the
     // chosen theme's own chain and hicolor.
     QIcon::setFallbackThemeName(QString::fromStdString(icon_theme::fallbackTheme(env, chosen)));
+}
+
+bool refreshThemes(bool entriesChanged) {
+    useDesktopIconTheme();
+    auto stamps = icon_theme::folderStamps(icon_theme::Environment::current());
+    const std::lock_guard<std::mutex> lock(themeLock());
+    const bool foldersChanged = stamps != lastFolderStamps();
+    if (!foldersChanged && !entriesChanged) return false;
+    lastFolderStamps() = std::move(stamps);
+    // Setting the search paths, even the same ones, drops every theme Qt has read.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
+    return foldersChanged;
 }
 
 QImage themeIcon(const std::string& icon, int edge, bool& again) {

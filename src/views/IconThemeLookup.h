@@ -18,6 +18,14 @@ void useDesktopIconTheme(bool again = false);
 // it where the system has one); none by default.
 void setXSettingsThemeReader(std::function<std::optional<std::string>()> reader);
 
+// Qt reads each theme's index and icon cache once and keeps them: an icon a
+// package installs later is not found in them. Makes Qt read its themes
+// again when their folders changed since the last call (see
+// icon_theme::folderStamps) or when entriesChanged (a reload found
+// applications new or read anew). True when the folders changed: icons
+// drawn before may be drawn differently now.
+bool refreshThemes(bool entriesChanged);
+
 // A desktop entry's icon: an image file by absolute path, else a name in the
 // desktop's icon theme, else a file in /usr/share/pixmaps. Null when there is
 // none. again is set when this thread could not draw the themed icon that

@@ -130,6 +130,7 @@ void LauncherRootView::syncNow() {
     if (TilePool::onlyMarksChanged(changes)) {
         if (pages_->isVisible()) pages_->sync(changes);
         if (overlay_ && !overlayLeaving_) overlay_->syncMarks(changes);
+        syncDots();
         return;
     }
     setTransformOriginPoint(boundingRect().center());
@@ -162,7 +163,7 @@ void LauncherRootView::syncNow() {
     } else {
         pages_->sync(changes);
     }
-    dots_->sync(static_cast<int>(pages_->pages().size()));
+    syncDots();
     syncOverlay(changes);
 
     // Shown and hidden: zoom from 1.06 and fade, 0.18 s ease-out.
@@ -184,6 +185,12 @@ void LauncherRootView::syncNow() {
     if (firstPass_ || changes.has(StoreField::focusTick) || becameVisible) keyboard_->restore();
     firstPass_ = false;
     announce(changes);
+}
+
+void LauncherRootView::syncDots() {
+    // The dots keep clear of a bottom hint that runs on into their strip.
+    const auto hint = pages_->bottomHintRect();
+    dots_->sync(static_cast<int>(pages_->pages().size()), hint ? hint->bottom() : 0);
 }
 
 void LauncherRootView::syncOverlay(const StoreChanges& changes) {

@@ -89,6 +89,7 @@ public:
 private:
     void storeWillChange(StoreField field, const std::optional<Animation>& curve);
     void syncOverlay(const StoreChanges& changes);
+    void syncDots();
     // Tells assistive technology what moved (nothing while none listens).
     void announce(const StoreChanges& changes);
 

@@ -34,14 +34,30 @@ std::vector<QRectF> Layouter::topStripRow(double sortMenuWidth) const {
     return row;
 }
 
-std::vector<QRectF> Layouter::dots(int count) const {
-    std::vector<QRectF> out;
+int Layouter::dotsThatFit() const {
+    // Their click squares, too, stay inside the grid's width.
+    const double room = m_.columns * m_.cellWidth - 2 * dotHitMargin;
+    return std::max(2, static_cast<int>(std::floor((room + dotSpacing) / (dotSize + dotSpacing))));
+}
+
+std::vector<PageDot> Layouter::dots(int count, int current, double clearBelow) const {
+    std::vector<PageDot> out;
     if (count < 2) return out;
+    // Hundreds of pages: the window keeps the current page in its middle, so
+    // a click on an edge dot brings the pages beyond it into the window.
+    const int shown = std::min(count, dotsThatFit());
+    const int first = std::clamp(current - shown / 2, 0, count - shown);
     const QRectF strip = dotsStrip();
-    const double total = count * dotSize + (count - 1) * dotSpacing;
+    const double total = shown * dotSize + (shown - 1) * dotSpacing;
     double x = strip.center().x() - total / 2;
-    const double y = strip.center().y() - dotSize / 2;
-    for (int i = 0; i < count; ++i, x += dotSize + dotSpacing) out.emplace_back(x, y, dotSize, dotSize);
+    const double centreY = std::min(std::max(strip.center().y(), clearBelow + dotHitMargin + dotSize / 2),
+                                    strip.bottom() - dotHitMargin - dotSize / 2);
+    const double y = centreY - dotSize / 2;
+    for (int i = 0; i < shown; ++i, x += dotSize + dotSpacing) {
+        const int page = first + i;
+        const bool edge = (i == 0 && page > 0) || (i == shown - 1 && page < count - 1);
+        out.push_back({page, QRectF(x, y, dotSize, dotSize), edge});
+    }
     return out;
 }
 

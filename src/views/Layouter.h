@@ -13,6 +13,14 @@ inline QRectF toQt(const geometry::Rect& r) { return {r.x, r.y, r.width, r.heigh
 inline QPointF toQt(geometry::Point p) { return {p.x, p.y}; }
 inline geometry::Point toGeometry(QPointF p) { return {p.x(), p.y()}; }
 
+// One page dot: the page it turns to and its 8-point square. An edge dot
+// stands at a window's end with more pages beyond it and is drawn smaller.
+struct PageDot {
+    int page = 0;
+    QRectF rect;
+    bool edge = false;
+};
+
 class Layouter {
 public:
     Layouter(const GridMetrics& metrics, QSizeF viewport) : m_(metrics), viewport_(viewport) {}
@@ -53,9 +61,25 @@ public:
     static constexpr double stripSpacing = 10;
     std::vector<QRectF> topStripRow(double sortMenuWidth) const;
 
-    // Page dots, in root coordinates: the 8-point dots and their 20-point click squares.
-    std::vector<QRectF> dots(int count) const;
-    static QRectF dotHitRect(const QRectF& dot) { return dot.adjusted(-6, -6, 6, 6); }
+    // Page dots, in root coordinates: the 8-point dots and their 20-point click
+    // squares, centred in the dots strip, or lower where a bottom hint reaching
+    // down to clearBelow would touch their squares. As many as fit in the
+    // grid's width: beyond that a window of them round the current page.
+    std::vector<PageDot> dots(int count, int current = 0, double clearBelow = 0) const;
+    // How many dots fit side by side in the grid's width.
+    int dotsThatFit() const;
+    static constexpr double dotHitMargin = 6;
+    static QRectF dotHitRect(const QRectF& dot) {
+        return dot.adjusted(-dotHitMargin, -dotHitMargin, dotHitMargin, dotHitMargin);
+    }
+
+    // The bottom hint of hintSize, in page coordinates (see geometry::bottomHint).
+    QRectF bottomHint(QSizeF hintSize, bool genreLines) const {
+        const QSizeF page = pageSize();
+        return toQt(geometry::bottomHint(m_, {page.width(), page.height()}, {hintSize.width(), hintSize.height()},
+                                         genreLines));
+    }
+    QRectF genreLineRect() const { return toQt(geometry::genreLineRect(m_)); }
 
     // Search results grid, in root coordinates.
     QRectF searchGrid() const;

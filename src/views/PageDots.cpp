@@ -8,9 +8,10 @@ PageDots::PageDots(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObjec
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-void PageDots::sync(int pageCount) {
+void PageDots::sync(int pageCount, double hintBottom) {
     prepareGeometryChange();
     count_ = pageCount;
+    hintBottom_ = hintBottom;
     page_ = env_.store.page;
     searching_ = env_.store.isSearching();
     update();
@@ -18,7 +19,7 @@ void PageDots::sync(int pageCount) {
 
 QPainterPath PageDots::shape() const {
     QPainterPath path;
-    for (const QRectF& dot : env_.layout.dots(count_)) path.addRect(Layouter::dotHitRect(dot));
+    for (const PageDot& dot : shownDots()) path.addRect(Layouter::dotHitRect(dot.rect));
     return path;
 }
 
@@ -26,17 +27,15 @@ void PageDots::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     if (searching_) return;  // transparent while searching, keeping its space
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
-    const auto dots = env_.layout.dots(count_);
-    for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
-        p->setBrush(white(i == page_ ? 0.95 : 0.35));
-        p->drawEllipse(dots[static_cast<std::size_t>(i)]);
+    for (const PageDot& dot : shownDots()) {
+        p->setBrush(white(dot.page == page_ ? 0.95 : 0.35));
+        p->drawEllipse(dot.edge ? dot.rect.adjusted(1.5, 1.5, -1.5, -1.5) : dot.rect);
     }
 }
 
 int PageDots::dotAt(QPointF pos) const {
-    const auto dots = env_.layout.dots(count_);
-    for (int i = 0; i < static_cast<int>(dots.size()); ++i)
-        if (Layouter::dotHitRect(dots[static_cast<std::size_t>(i)]).contains(pos)) return i;
+    for (const PageDot& dot : shownDots())
+        if (Layouter::dotHitRect(dot.rect).contains(pos)) return dot.page;
     return -1;
 }
 

@@ -39,7 +39,7 @@ void FavoritesEmptyState::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     if (releasedOnItself(this, e)) env_.store.dismiss();
 }
 
-void BottomHint::set(const QString& t, bool button) {
+void BottomHint::set(const QString& t, bool button, bool genreLines) {
     prepareGeometryChange();
     text = t;
     isButton = button;
@@ -49,9 +49,7 @@ void BottomHint::set(const QString& t, bool button) {
     setVisible(!text.isEmpty());
     // Placed when it has something to say: measuring loads its bold face.
     if (text.isEmpty()) return;
-    const QRectF area(QPointF(0, 0), env_.layout.pageSize());
-    const QSizeF size = boundingRect().size();
-    setPos(area.center().x() - size.width() / 2, area.bottom() - 4 - size.height());
+    setPos(env_.layout.bottomHint(boundingRect().size(), genreLines).topLeft());
     update();
 }
 

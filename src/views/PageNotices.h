@@ -28,8 +28,9 @@ public:
     QString text;
     bool isButton = false;
 
-    // Shows text (none: hidden), as a button that turns to the custom order or as a banner.
-    void set(const QString& text, bool button);
+    // Shows text (none: hidden), as a button that turns to the custom order or
+    // as a banner, clear of the last row's labels (and genre lines where shown).
+    void set(const QString& text, bool button, bool genreLines);
     QRectF boundingRect() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 

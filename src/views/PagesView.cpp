@@ -25,14 +25,29 @@ public:
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
+
+// The page in view: the strip of pages is cut off at its edges, while the
+// bottom hint, outside it, may run on into the dots strip.
+class PageWindow : public QGraphicsObject {
+public:
+    PageWindow(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
+        setFlag(ItemHasNoContents);
+        setFlag(ItemClipsChildrenToShape);
+    }
+    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.pageSize()}; }
+    void relayout() { prepareGeometryChange(); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+private:
+    ViewEnvironment& env_;
+};
 }  // namespace
 
 PagesView::PagesView(ViewEnvironment& env, QGraphicsItem* parent)
-    : QGraphicsObject(parent), env_(env), strip_(new Group(this)), pool_(std::make_unique<TilePool>(env, strip_)),
+    : QGraphicsObject(parent), env_(env), window_(new PageWindow(env, this)), strip_(new Group(window_)), pool_(std::make_unique<TilePool>(env, strip_)),
       emptyState_(new FavoritesEmptyState(env, this)), hint_(new BottomHint(env, this)),
       leftEdge_(new EdgeZone(env, -1, this)), rightEdge_(new EdgeZone(env, +1, this)) {
     setFlag(ItemHasNoContents);
-    setFlag(ItemClipsChildrenToShape);
     emptyState_->setVisible(false);
     hint_->setVisible(false);
     hint_->setZValue(2);
@@ -45,6 +60,11 @@ PagesView::~PagesView() { pool_->clear(); }
 bool PagesView::showsEmptyState() const { return emptyState_->isVisible(); }
 QString PagesView::bottomHintText() const { return hint_->isVisible() ? hint_->text : QString(); }
 
+std::optional<QRectF> PagesView::bottomHintRect() const {
+    if (!isVisible() || !hint_->isVisible()) return std::nullopt;
+    return mapRectToParent(hint_->mapRectToParent(hint_->boundingRect()));
+}
+
 void PagesView::sync(const StoreChanges& changes) {
     LauncherStore& store = env_.store;
     // A hover marks or unmarks a tile many times a second: only those tiles change.
@@ -54,6 +74,7 @@ void PagesView::sync(const StoreChanges& changes) {
         return;
     }
     prepareGeometryChange();
+    static_cast<PageWindow*>(window_)->relayout();
     // The derived lists are read once a pass.
     const LauncherStore::GridPresentation grid = store.gridPresentation();
     const auto& pages = grid.pages;
@@ -139,12 +160,16 @@ void PagesView::syncEdgeZones() {
 void PagesView::syncHint() {
     LauncherStore& store = env_.store;
     if (emptyState_->isVisible()) return;
+    // The tiles draw genre lines under their labels in the flat genre order.
+    const bool genreLines =
+        !store.isFavoritesCustomMode() && store.isFlatMode() && store.sortOrder == SortOrder::genre;
     if (!store.selected->empty() && store.canSelect())
-        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected->size()), false);
+        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected->size()), false,
+                   genreLines);
     else if (store.sortOrder != SortOrder::custom)
-        hint_->set(QString::fromStdString(text::localized("ドラッグで並べ替える")), true);
+        hint_->set(QString::fromStdString(text::localized("ドラッグで並べ替える")), true, genreLines);
     else
-        hint_->set(QString(), false);
+        hint_->set(QString(), false, genreLines);
 }
 
 void PagesView::schedulePrefetch(int delayMs) {

@@ -3,6 +3,7 @@
 // current page is in view, with the edge zones of a drag and the notices.
 #include <QGraphicsObject>
 #include <memory>
+#include <optional>
 
 #include "views/EdgeZone.h"
 #include "views/FolderIcon.h"
@@ -35,6 +36,8 @@ public:
     QGraphicsObject* strip() const { return strip_; }
     bool showsEmptyState() const;
     QString bottomHintText() const;
+    // The shown bottom hint's rectangle, in this view's parent's coordinates.
+    std::optional<QRectF> bottomHintRect() const;
     // Makes the pictures of the page in view and its neighbours ahead of their
     // first frame, a little on each turn of the event loop (sync does it too),
     // starting after delayMs.
@@ -51,6 +54,7 @@ private:
     void syncHint();
 
     ViewEnvironment& env_;
+    QGraphicsObject* window_;  // clips the strip to the page in view
     QGraphicsObject* strip_;
     std::vector<std::vector<std::string>> pageKeys_;  // the item keys of each page
     bool prefetchQueued_ = false;

@@ -7,6 +7,7 @@
 
 #include "views/Accessibility.h"
 #include "views/Fonts.h"
+#include "views/InputMethodCaret.h"
 #include "views/Symbols.h"
 #include "formats/base/Text.h"
 
@@ -31,6 +32,7 @@ SearchField::SearchField(ViewEnvironment& env, QGraphicsItem* parent, bool embed
     edit_->setAttribute(Qt::WA_TranslucentBackground);
     edit_->setPlaceholderText(QString::fromStdString(text::localized("検索")));
     a11y::markField(edit_);
+    input_method::followCaret(edit_);
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Window, Qt::transparent);

@@ -55,8 +55,7 @@ QPixmap TileView::labelPicture(double dpr) const {
 }
 
 QRectF TileView::genreRect() const {
-    const GridMetrics& m = env_.layout.metrics();
-    return {0, env_.layout.labelRect(labelWidth()).top() + 1.35 * m.labelSize, m.cellWidth, m.labelLineHeight()};
+    return env_.layout.genreLineRect();
 }
 
 QRectF TileView::labelArea() const {

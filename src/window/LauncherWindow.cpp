@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -12,6 +15,8 @@
 #include "formats/base/Memory.h"
 #include "formats/base/Trace.h"
 #include "views/Accessibility.h"
+#include "views/KeyboardFocus.h"
+#include "views/SearchField.h"
 #include "views/Symbols.h"
 
 LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, WindowHints& hints, const QRect& contentRect,
@@ -115,6 +120,15 @@ void LauncherWindow::prepareBackingStore() {
 
 bool LauncherWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) emit resignedKey();
+    // A screen reader hears of the window first, then of the search field
+    // where typing goes: Qt tells of the field only when it gains the focus,
+    // which it keeps from one showing to the next.
+    if (e->type() == QEvent::WindowActivate && root_->environment().keyFocus.target == KeyTarget::search) {
+        QPointer<QLineEdit> field = root_->searchField()->lineEdit();
+        QTimer::singleShot(0, this, [field] {
+            if (field) a11y::focusMoved(field);
+        });
+    }
     return QGraphicsView::event(e);
 }
 

@@ -37,9 +37,13 @@ LauncherWindowController::~LauncherWindowController() {
 
 void LauncherWindowController::show() {
     // A hide still fading out ends here: its end, even when already due, must
-    // not take this showing's panel away.
-    if (hiding_) hiding_->cancel();
-    hiding_ = nullptr;
+    // not take this showing's panel away. What that end does for the store is
+    // done now: every showing starts with an empty field and the pages.
+    if (hiding_) {
+        hiding_->cancel();
+        hiding_ = nullptr;
+        if (!store_.visible) store_.prepareForHide();
+    }
     const bool onScreen = showing_->run([this] {
         installMonitors();
         startDockTimer();
@@ -76,16 +80,20 @@ void LauncherWindowController::toggle() {
 }
 
 void LauncherWindowController::installMonitors() {
-    removeMonitors();
-    qApp->installEventFilter(this);
+    // On the panel's window, not on the application: the application's own
+    // filters (the accessibility bridge, which hands keys to a screen reader
+    // first) then always see an event before the launcher does, on every
+    // showing. Installed once for each window the panel gets.
+    QWindow* panel = window()->windowHandle();
+    if (panel && panel != filtered_) {
+        if (filtered_) filtered_->removeEventFilter(this);
+        panel->installEventFilter(this);
+        filtered_ = panel;
+    }
     monitors_ = {QEvent::KeyPress, QEvent::Wheel, QEvent::MouseButtonPress};
 }
 
-void LauncherWindowController::removeMonitors() {
-    if (monitors_.empty()) return;
-    qApp->removeEventFilter(this);
-    monitors_.clear();
-}
+void LauncherWindowController::removeMonitors() { monitors_.clear(); }
 
 void LauncherWindowController::startDockTimer() {
     stopDockTimer();
@@ -113,7 +121,7 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     QObject* panel = window()->windowHandle();
     if (event->type() == QEvent::Expose && showing_->appearPending() && watched == panel) showing_->appear();
-    // Events reach the panel's window first, then its widgets: look at each once, there.
+    // Events reach the panel's window first, then its widgets: each is looked at once, there.
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:

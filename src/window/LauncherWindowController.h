@@ -5,6 +5,8 @@
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +79,7 @@ private:
     WindowPlatform platform_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
+    QPointer<QWindow> filtered_;  // the panel's window this controller filters
     TaskHandle dockTimer_;
     TaskHandle hiding_;  // the end of a hide, after the fade
     std::unique_ptr<DockSystem> dockSystem_;

@@ -3,7 +3,8 @@
 # is one line on standard error and exit 2, a start without a reachable
 # display is one line and exit 1 (not the toolkit's abort), and a picture
 # still renders with no display at all. None of these touches the home folder
-# except the picture run.
+# except the picture run. Each text is in the user's language: Japanese, or
+# English where the locale or LANGUAGE asks for it.
 # usage: command_line.sh PATH_TO_TILORA
 set -euo pipefail
 program="$1"
@@ -23,10 +24,11 @@ check() {  # DESCRIPTION CONDITION...
     failures=$((failures + 1))
   fi
 }
-run() {  # ARGS... : runs the program isolated, sets rc
+run() {  # ARGS... : runs the program isolated (in the locale of $locale, else C; without $unset), sets rc
   set +e
-  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "$program" "$@" \
-    >"$work/out" 2>"$work/err"
+  # shellcheck disable=SC2086 # $unset and $locale are lists of words
+  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${unset:-} LANG=C.UTF-8 ${locale:-} \
+    HOME="$home" XDG_RUNTIME_DIR="$work/runtime" "$program" "$@" >"$work/out" 2>"$work/err"
   rc=$?
   set -e
 }
@@ -35,7 +37,7 @@ lines() { wc -l <"$1"; }
 run --help
 check "--help exits 0" [ "$rc" = 0 ]
 for word in --background --render-png --screen-size --help --version layout.json com.corvanta.Tilora.plist \
-  XDG_DATA_HOME XDG_CONFIG_HOME "asks the running one to show"; do
+  XDG_DATA_HOME XDG_CONFIG_HOME; do
   check "--help mentions $word" grep -qF -- "$word" "$work/out"
 done
 check "--help writes nothing on standard error" [ ! -s "$work/err" ]
@@ -64,7 +66,7 @@ for display in "" ":93"; do
   set -e
   check "no display (DISPLAY='$display') exits 1, not a signal (got $rc)" [ "$rc" = 1 ]
   check "no display (DISPLAY='$display'): one clear line" \
-    bash -c "[ $(lines "$work/err") = 1 ] && grep -q 'cannot connect to a display' '$work/err'"
+    bash -c "[ $(lines "$work/err") = 1 ] && grep -qF 'DISPLAY=' '$work/err'"
 done
 
 # A picture needs no display.
@@ -89,6 +91,64 @@ set -e
 check "without the launcher beside it: exit 1 (got $rc)" [ "$rc" = 1 ]
 check "without the launcher beside it: one line naming what is missing" \
   bash -c "[ $(lines "$work/err") = 1 ] && grep -qF 'libexec/tilora/tilora' '$work/err'"
+
+# The language of each text: the locale's variables as gettext reads them
+# (LANGUAGE first, LC_ALL before LANG; C and Japanese show the texts as
+# written). Each case is run in each locale; in English it shows its English
+# words and no Japanese at all, in Japanese some Japanese and not those words.
+mkdir -p "$work/alone/share/locale/en/LC_MESSAGES"
+cp "$(dirname "$program")/../share/locale/en/LC_MESSAGES/tilora.mo" "$work/alone/share/locale/en/LC_MESSAGES/"
+japanese() { LC_ALL=C.UTF-8 grep -qP '[\x{3040}-\x{30ff}\x{4e00}-\x{9fff}]' "$1"; }
+#        what                   status stream English words          how (a function of the arguments below)
+cases=$(cat <<'EOF_CASES'
+help                            0 out Usage:                         plain --help
+unknown-option                  2 err unknown option --bogus         plain --background --bogus
+unexpected-argument             2 err unexpected argument extra      plain extra
+missing-value                   2 err needs a value                  plain --render-png
+no-display                      1 err cannot connect to a display    headless
+picture-cannot-be-drawn         1 err could not write the picture    plain --render-png /dev/null/no.png --screen-size 0x0
+launcher-missing                1 err cannot start                   alone --version
+EOF_CASES
+)
+plain() { run "$@"; }
+headless() { unset="-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM" run "$@"; }
+alone() {
+  local saved=$program
+  program="$work/alone/bin/tilora"
+  run "$@"
+  program=$saved
+}
+#        locale variables                             language
+locales=$(cat <<'EOF_LOCALES'
+LANG=ja_JP.UTF-8                                      ja
+LANG=en_US.UTF-8                                      en
+LANG=C                                                ja
+LANG=ja_JP.UTF-8 LANGUAGE=en_GB:en                    en
+LANG=en_US.UTF-8 LANGUAGE=ja                          ja
+LANG=ja_JP.UTF-8 LC_ALL=en_US.UTF-8                   en
+EOF_LOCALES
+)
+while read -r -a spec; do
+  language=${spec[-1]}
+  unset 'spec[-1]'
+  while read -r what status stream rest; do
+    words=${rest%%  *}
+    how=${rest#"$words"}
+    locale="${spec[*]}"
+    # shellcheck disable=SC2086 # the function and its arguments
+    $how
+    out="$work/$stream"
+    check "$what under ${spec[*]}: exit $status (got $rc)" [ "$rc" = "$status" ]
+    if [ "$language" = en ]; then
+      check "$what under ${spec[*]}: English ('$words')" grep -qF -- "$words" "$out"
+      check "$what under ${spec[*]}: no Japanese" bash -c "! LC_ALL=C.UTF-8 grep -qP '[\x{3040}-\x{30ff}\x{4e00}-\x{9fff}]' '$out'"
+    else
+      check "$what under ${spec[*]}: Japanese" japanese "$out"
+      check "$what under ${spec[*]}: not the English '$words'" bash -c "! grep -qF -- '$words' '$out'"
+    fi
+  done <<<"$cases"
+  locale=
+done <<<"$locales"
 
 echo "e2e command line: $passes passed, $failures failed"
 [ "$failures" = 0 ]

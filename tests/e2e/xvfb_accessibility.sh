@@ -117,6 +117,7 @@ if not check(win is not None, "the application has a window named Tilora"):
 check([c.get_name() for c in children(app)] == ["Tilora"], "the window is the application's only top-level part")
 field = find(win, "text", "検索")
 check(field is not None and field.get_parent().get_name() == "Tilora", "the search field is inside the window")
+check(field is not None and "editable" in states(field), f"the search field is editable: {field and sorted(states(field))}")
 
 tiles = page_tiles()
 names = [t.get_name() for t in tiles]
@@ -130,7 +131,7 @@ check(tiles[2].get_description() == "アプリケーション、お気に入り"
 extents = tiles[1].get_extents(Atspi.CoordType.SCREEN)
 check(extents.width > 0 and 0 <= extents.x < 1440 and 110 <= extents.y < 900, "a tile's bounds lie on the grid")
 
-star = find(win, "push button", "お気に入りだけを表示")
+star = find(win, "check box", "お気に入りだけを表示")
 sort = find(win, "push button", "並び順を変える")
 check(star is not None and "checked" not in states(star), "the star, not checked")
 check(sort is not None and sort.get_description() == "オリジナル", f"the sort button with its order: {sort and sort.get_description()!r}")

@@ -2,8 +2,10 @@
 # The launcher on a desktop's services, under Xvfb with a private session bus
 # and a stand-in desktop (notifications, file manager, startup listener):
 # an SVG-only icon is drawn, a started program runs in the home folder with a
-# startup identity announced on the X root, a missing program and a missing
-# terminal are told in notifications, the reveal asks the file manager.
+# startup identity announced on the X root, a missing program, a missing
+# terminal, an unreadable Exec and a missing working folder are told in
+# notifications, an entry's action starts from its tile's menu, the reveal
+# asks the file manager.
 # usage: xvfb_desktop_services.sh PATH_TO_TILORA PATH_TO_FAKE_DESKTOP
 set -euo pipefail
 work=$(mktemp -d)
@@ -30,12 +32,13 @@ cat >"$home/.local/share/icons/hicolor/scalable/apps/tilora-svg-only.svg" <<'SVG
 SVG
 printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n' \
   >"$home/.local/share/icons/hicolor/index.theme"
-# Records its folder, its startup identity and whether the root had heard of it.
+# Records its folder, its startup identity and whether the root had heard of
+# it, in probe.out (probe-NAME.out when started with the argument -NAME).
 cat >"$work/probe" <<SH
 #!/bin/sh
 { pwd; echo "id=\$DESKTOP_STARTUP_ID"
-  grep -qF "new: ID=\"\$DESKTOP_STARTUP_ID\"" "$work/startup" && echo announced || echo unannounced; } >"$work/probe.tmp"
-while read -r line; do echo "\$line"; done <"$work/probe.tmp" >"$work/probe.out"
+  grep -qF "new: ID=\"\$DESKTOP_STARTUP_ID\"" "$work/startup" && echo announced || echo unannounced; } >"$work/probe\$1.tmp"
+while read -r line; do echo "\$line"; done <"$work/probe\$1.tmp" >"$work/probe\$1.out"
 SH
 chmod +x "$work/probe"
 entry() {  # FILE NAME EXEC [MORE]
@@ -47,6 +50,18 @@ Icon=tilora-svg-only
 entry bgone.desktop Bgone no-such-program-anywhere
 entry cterm.desktop Cterm "$work/probe" 'Terminal=true
 '
+# Entries whose start cannot work for a reason of their own, and one with an action.
+entry dquote.desktop Dquote "\"$work/probe\" \"--unterminated"
+entry epath.desktop Epath "$work/probe" "Path=$work/gone
+"
+entry factions.desktop Factions "$work/probe" "StartupNotify=true
+Actions=second;
+[Desktop Action second]
+Name=Second Window
+Name[ja]=二つめのウィンドウ
+Icon=tilora-svg-only
+Exec=$work/probe -second
+"
 
 Xvfb_log="$work/xvfb.err"
 start_xvfb 1440x900
@@ -102,7 +117,45 @@ launch cterm
 wait_for 10 grep -q 'Cterm' "$work/notifications" || fail "no notification without a terminal"
 grep 'Cterm' "$work/notifications" | grep -q '端末' || fail "the cause is not named"
 echo "PASS a missing terminal is told in a notification"
-[ "$(grep -c '^Notify' "$work/notifications")" = 2 ] || fail "notices: $(cat "$work/notifications")"
+
+# A click on a tile whose start cannot work tells what is wrong with it.
+# Cells are 172 x 140 points from (118, 120), in the order of the names.
+click_tile() {  # CELL
+  visible || { "${run_env[@]}" "$program" 2>>"$work/stderr"; wait_for 10 visible || fail "no showing"; sleep 0.5; }
+  xdotool mousemove $((118 + 172 * $1 + 86)) 185 click 1
+  wait_for 10 hidden || fail "the launcher stayed after a click on cell $1"
+}
+click_tile 3
+wait_for 10 grep -q 'Dquote' "$work/notifications" || fail "no notification for an Exec that cannot be read"
+grep 'Dquote' "$work/notifications" | grep -qF "Exec を読めません: $home/.local/share/applications/dquote.desktop" ||
+  fail "the cause is not the Exec line: $(grep Dquote "$work/notifications")"
+echo "PASS an unreadable Exec is told as such"
+click_tile 4
+wait_for 10 grep -q 'Epath' "$work/notifications" || fail "no notification for a missing working folder"
+grep 'Epath' "$work/notifications" | grep -qF "作業フォルダがありません: $work/gone" ||
+  fail "the cause is not the folder: $(grep Epath "$work/notifications")"
+echo "PASS a missing working folder is told as such"
+[ "$(grep -c '^Notify' "$work/notifications")" = 4 ] || fail "notices: $(cat "$work/notifications")"
+
+# The action of an entry, from its tile's menu: after 開く, started as the entry is.
+"${run_env[@]}" "$program" 2>>"$work/stderr"
+wait_for 10 visible || fail "no showing for the action's menu"
+sleep 0.5
+xdotool mousemove 1064 185 click 3
+sleep 0.5
+# The action's icon (the green SVG) beside its name, the second item, under the pointer.
+greens=$(xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left 1064 -top 200 -width 40 -height 40 | pnmtoplainpnm | awk '
+  NR <= 3 { next } { for (i = 1; i <= NF; i++) v[n++] = $i }
+  END { for (i = 0; i + 2 < n; i += 3) if (v[i + 1] > 130 && v[i] < 90 && v[i + 2] < 90) g++; print g + 0 }')
+[ "$greens" -ge 150 ] || fail "the action's icon is not drawn in the menu ($greens green pixels)"
+echo "PASS the action's icon is drawn in the menu"
+xdotool key Down Down Return
+wait_for 10 test -s "$work/probe-second.out" || fail "the action did not start"
+wait_for 10 hidden || fail "the launcher stayed after the action"
+check "the action starts in the home folder" "$home" "$(sed -n 1p "$work/probe-second.out")"
+case "$(sed -n 2p "$work/probe-second.out")" in id=tilora-*_TIME*) echo "PASS the action has a startup identity" ;;
+  *) fail "the action has no startup identity: $(cat "$work/probe-second.out")" ;; esac
+check "the X root heard new: for the action before it ran" announced "$(sed -n 3p "$work/probe-second.out")"
 
 # The first tile's menu: its fourth entry shows it in the file manager.
 "${run_env[@]}" "$program" 2>>"$work/stderr"

@@ -31,10 +31,13 @@ struct LauncherUi {
     TestPlatform platform;  // its grab reads no screen unless a test says what it shows
     std::unique_ptr<LauncherWindowController> controller;
 
-    // Bundles named names (in ~/Applications of the fixture), with categories where given.
-    explicit LauncherUi(const std::vector<std::string>& names, const std::vector<LaunchItem>* arrangement = nullptr) {
+    // Bundles named names (in ~/Applications of the fixture), with categories
+    // where given; and the desktop entries of the folders in entryFolders.
+    explicit LauncherUi(const std::vector<std::string>& names, const std::vector<LaunchItem>* arrangement = nullptr,
+                        const std::vector<std::string>& entryFolders = {}) {
         for (const std::string& name : names) makeBundle(f.dir / "Applications", name, "public.app-category.music");
         f.roots = {{(f.dir / "Applications").string(), 2}};
+        for (const std::string& folder : entryFolders) f.roots.push_back({folder, 1, ScanRoot::Kind::desktopEntries});
         LauncherStore& s = f.make();
         s.load();
         s.reload();

@@ -57,7 +57,7 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     };
     const Case cases[] = {
         {QAccessible::EditableText, "検索", "", "Tilora"},
-        {QAccessible::Button, "お気に入りだけを表示", "", "Tilora"},
+        {QAccessible::CheckBox, "お気に入りだけを表示", "", "Tilora"},
         {QAccessible::ButtonMenu, "並び順を変える", "", "Tilora"},
         {QAccessible::List, "ページ 1 / 1", "", "Tilora"},
         {QAccessible::ListItem, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
@@ -84,8 +84,13 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     EXPECT_EQ(window->childAt(gamma->rect().center().x(), gamma->rect().center().y())->text(QAccessible::Name),
               "ページ 1 / 1");
 
-    // States: the star checked with favourites only, the sort order as the button's value.
-    QAccessibleInterface* star = find(window, QAccessible::Button, "お気に入りだけを表示");
+    // States: the search field editable as a line edit is; the star checkable,
+    // checked with favourites only; the sort order as the button's value.
+    QAccessibleInterface* search = find(window, QAccessible::EditableText, "検索");
+    EXPECT_TRUE(search->state().editable);
+    EXPECT_FALSE(search->state().readOnly);
+    QAccessibleInterface* star = find(window, QAccessible::CheckBox, "お気に入りだけを表示");
+    EXPECT_TRUE(star->state().checkable);
     EXPECT_FALSE(star->state().checked);
     ui.store().setSortOrder(SortOrder::name);
     ui.settle();
@@ -131,6 +136,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "フォルダ名");
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Value), "Tools");
     EXPECT_EQ(dialog->child(0)->parent(), dialog);
+    EXPECT_TRUE(dialog->child(0)->state().editable);
     EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), "Alpha");
     EXPECT_EQ(dialog->child(2)->parent(), dialog);
     ui.key(Qt::Key_Escape);
@@ -164,7 +170,14 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     ASSERT_EQ(focus.target, KeyTarget::grid);
     EXPECT_EQ(focus.tileKey, folderKey);
-    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Tools")->state().focused);
+    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::ListItem, "Tools");
+    EXPECT_TRUE(ringed->state().focused);
+    EXPECT_FALSE(ringed->state().selected) << "the ring is the focus, not a selection";
+    ui.store().toggleSelection(ui.key("Gamma"));
+    ui.settle();
+    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Gamma")->state().selected);
+    ui.store().toggleSelection(ui.key("Gamma"));
+    ui.settle();
 
     // Arrows move the ring; Left and Right at the page's ends stay (one page).
     ui.key(Qt::Key_Right);
@@ -214,4 +227,80 @@ TEST(Accessibility, InTheSearchFieldTheKeysStayTheStores) {
     ui.type("a");
     ui.key(Qt::Key_Menu);
     ASSERT_TRUE(ui.root()->environment().openMenu) << "the highlighted result's menu";
+}
+
+// A desktop entry's own actions are menu items like the others: the keyboard
+// opens the menu and reaches them, a screen reader hears them by name.
+TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
+    TempDir dir;
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(QString::fromStdString((dir / "private.png").string())));
+    writeFile(dir / "applications/browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Browser\nExec=/bin/true\nActions=private;\n"
+              "[Desktop Action private]\nName=Private Window\nName[ja]=プライベートウィンドウ\nIcon=" +
+                  (dir / "private.png").string() + "\nExec=/bin/true --private %u\n");
+    LauncherUi ui({}, nullptr, {(dir / "applications").string()});
+    ui.show();
+    const std::string key = itemkey::forApp((dir / "applications/browser.desktop").string());
+    for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+    ASSERT_TRUE(ui.root()->environment().keyFocus.ringsTile(key));
+
+    ui.key(Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = ui.root()->environment().openMenu;
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions()[1]->text(), "プライベートウィンドウ");
+    EXPECT_FALSE(menu->actions()[1]->icon().isNull());
+    EXPECT_TRUE(menu->actions()[2]->isSeparator());
+    EXPECT_TRUE(find(QAccessible::queryAccessibleInterface(menu), QAccessible::MenuItem, "プライベートウィンドウ"));
+
+    QTest::keyClick(menu, Qt::Key_Down);  // 開く
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ui.settle();
+    EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
+    EXPECT_FALSE(ui.store().visible) << "a started action dismisses the launcher";
+}
+
+namespace {
+// Stands for the accessibility bridge: an application filter that hands a
+// key press to the screen reader, which takes Return (its Where Am I).
+struct ScreenReaderKeys : QObject {
+    QWindow* panel;
+    int taken = 0;
+    explicit ScreenReaderKeys(QWindow* panel) : panel(panel) { qApp->installEventFilter(this); }
+    ~ScreenReaderKeys() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != panel || event->type() != QEvent::KeyPress) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+        ++taken;
+        return true;
+    }
+};
+}  // namespace
+
+TEST(Accessibility, TheScreenReaderSeesEveryKeyFirstOnEveryShowing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    // The screen reader starts while the launcher runs; the launcher is shown again.
+    auto reader = std::make_unique<ScreenReaderKeys>(ui.window()->windowHandle());
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ui.controller->hide();
+        ui.settle(0.2);
+        ui.show();
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Right);  // the ring on Gamma
+        ui.key(Qt::Key_Return);
+        EXPECT_EQ(reader->taken, showing + 1);
+        EXPECT_TRUE(ui.f.workspace.opened.empty()) << "the launcher took the screen reader's key";
+    }
+    // Without the screen reader the same key starts the ringed application.
+    reader.reset();
+    ui.key(Qt::Key_Return);
+    EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
 }

@@ -34,15 +34,14 @@ TEST(LauncherWindow, ShowCoversTheScreenAndHideTakesThePanelAwayAfterTheFade) {
     ui.settle(0.02);
     EXPECT_FALSE(ui.panelShown());
 
-    // Toggling during the fade shows it again and the pending end of hiding does nothing.
+    // Toggling during the fade shows it again, and the pending end of hiding
+    // does not take the panel away.
     ui.show();
-    ui.store().query = std::string("al");
     ui.controller->hide();
     ui.controller->toggle();
     ui.settle(0.3);
     EXPECT_TRUE(ui.panelShown());
     EXPECT_TRUE(ui.store().visible);
-    EXPECT_EQ(ui.store().query.get(), "al") << "the store was not prepared for hiding";
 
     // A show that comes when the end of hiding is already due (a busy main
     // queue, or a second start handled first) is not undone by it.
@@ -222,6 +221,57 @@ TEST(LauncherWindow, ClickingAnApplicationLaunchesItAndHides) {
     EXPECT_FALSE(ui.panelShown());
 }
 
+// Summoned again within the 0.18 s fade (a second start, the hot key): the
+// showing starts afresh as after a full hide, whatever the last one left.
+TEST(LauncherWindow, AShowingDuringTheLastHidesFadeStartsWithAnEmptyFieldAndThePages) {
+    LauncherUi ui({"Notes", "Nova", "Safari"});
+    const Uuid id = Uuid::random();
+    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("Safari")),
+                                               LaunchItem::folder(AppFolder{id, "F", {ui.path("Notes"), ui.path("Nova")}})};
+    QLineEdit* field = ui.root()->searchField()->lineEdit();
+    auto showAgainWithinTheFade = [&] {
+        ui.settle(0.1);
+        ASSERT_TRUE(ui.panelShown()) << "the fade is still running";
+        ui.controller->show();
+        ui.settle();
+        ASSERT_TRUE(ui.store().visible);
+        ui.settle(0.3);
+        EXPECT_TRUE(ui.panelShown());
+    };
+
+    // A name typed and started with Return.
+    ui.show();
+    ui.type("no");
+    ui.key(Qt::Key_Return);
+    ASSERT_EQ(ui.f.workspace.opened.size(), 1u);
+    ASSERT_FALSE(ui.store().visible);
+    showAgainWithinTheFade();
+    EXPECT_EQ(ui.store().query.get(), "");
+    EXPECT_EQ(field->text().toStdString(), "");
+    EXPECT_TRUE(ui.root()->pagesView()->isVisible());
+    EXPECT_FALSE(ui.root()->searchResults()->isVisible());
+    ui.type("s");
+    EXPECT_EQ(ui.store().query.get(), "s") << "typing appended to the last showing's query";
+    EXPECT_EQ(field->text().toStdString(), "s");
+
+    // A selection, and an open folder, left by a hide.
+    ui.key(Qt::Key_Escape);
+    ASSERT_EQ(ui.store().query.get(), "");
+    ui.click(ui.centreOf(ui.key("Safari")), Qt::ControlModifier);
+    ASSERT_FALSE(ui.store().selected->empty());
+    ui.controller->hide();
+    showAgainWithinTheFade();
+    EXPECT_TRUE(ui.store().selected->empty());
+    EXPECT_EQ(ui.root()->pagesView()->bottomHintText().toStdString(), "");
+
+    ui.click(ui.centreOf(itemkey::forFolder(id)));
+    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    ui.controller->hide();
+    showAgainWithinTheFade();
+    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_EQ(ui.root()->folderOverlay(), nullptr);
+}
+
 TEST(LauncherWindow, ModifierClicksSelectAndEmptySpaceClearsThenCloses) {
     LauncherUi ui({"Alpha", "Beta", "Gamma", "Delta"});
     ui.show();
@@ -317,12 +367,12 @@ TEST(LauncherWindow, DotsAndTheWheelTurnPages) {
     ui.show();
     ASSERT_EQ(ui.root()->pageDots()->count(), 3);
     const auto dots = ui.root()->layout().dots(3);
-    ui.click(ui.sceneToWindow(dots[2].center()));
+    ui.click(ui.sceneToWindow(dots[2].rect.center()));
     EXPECT_EQ(ui.store().page, 2);
     // The strip has slid so that page 2 is in view.
     EXPECT_DOUBLE_EQ(ui.root()->pagesView()->strip()->x(), -2 * ui.root()->layout().pageSize().width());
     // The dot's click square is 6 points larger on every side.
-    ui.click(ui.sceneToWindow(dots[0].center() + QPointF(-9.5, 0)));
+    ui.click(ui.sceneToWindow(dots[0].rect.center() + QPointF(-9.5, 0)));
     EXPECT_EQ(ui.store().page, 0);
 
     QWheelEvent wheel(QPointF(200, 300), QPointF(200, 300), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -427,4 +477,32 @@ TEST(LauncherWindow, TileMenusListTheirCommandsInOrderAndRunThem) {
     ui.type("gam");
     ASSERT_TRUE(ui.store().isSearching());
     EXPECT_EQ(ui.menuOf(ui.key("Gamma")), (Names{"開く", revealTitle, "お気に入りに追加", "-", "このアプリを隠す"}));
+}
+
+// Closing a tile's menu with Escape and right-clicking the tile again at once:
+// the second press comes within the double-click time, at the same spot.
+TEST(LauncherWindow, AQuickSecondRightClickOnTheSameTileOpensItsMenuAgain) {
+    LauncherUi ui({"Alpha", "Beta"});
+    ui.show();
+    const QPoint at = ui.centreOf(ui.key("Alpha"));
+    ui.click(at, {}, Qt::RightButton);
+    QPointer<QMenu> first = ui.root()->environment().openMenu;
+    ASSERT_TRUE(first);
+    // The open menu holds the keyboard: Escape goes to it.
+    QTest::keyClick(first->windowHandle(), Qt::Key_Escape);
+    ui.settle();
+    ASSERT_FALSE(first) << "Escape closed the menu";
+    ASSERT_TRUE(ui.store().visible);
+    // QTest spaces its clicks apart so that none make a double click: this one comes 0.1 s after the last.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval - 100;
+    ui.click(at, {}, Qt::RightButton);
+    QPointer<QMenu> second = ui.root()->environment().openMenu;
+    ASSERT_TRUE(second) << "no menu for the second right-click";
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), second.data());
+    // The next Escape closes that menu, not the launcher.
+    QTest::keyClick(second->windowHandle(), Qt::Key_Escape);
+    ui.settle();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(ui.store().visible);
 }

@@ -42,9 +42,11 @@ TEST(Layouter, PageDotsAreEightPointsTenApartCentredAndAbsentForOnePage) {
     EXPECT_TRUE(l.dots(1).empty());
     const auto three = l.dots(3);
     ASSERT_EQ(three.size(), 3u);
-    EXPECT_EQ(three[0], QRectF(720 - 22, 865 - 4, 8, 8));
-    EXPECT_EQ(three[1].left() - three[0].right(), 10);
-    EXPECT_EQ(Layouter::dotHitRect(three[0]).size(), QSizeF(20, 20));
+    EXPECT_EQ(three[0].rect, QRectF(720 - 22, 865 - 4, 8, 8));
+    EXPECT_EQ(three[1].rect.left() - three[0].rect.right(), 10);
+    EXPECT_EQ(Layouter::dotHitRect(three[0].rect).size(), QSizeF(20, 20));
+    EXPECT_EQ(three[2].page, 2);
+    EXPECT_FALSE(three[0].edge || three[2].edge);
 }
 
 TEST(Layouter, FolderColumnsRowsAndScrollingHeight) {

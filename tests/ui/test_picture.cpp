@@ -66,8 +66,8 @@ TEST(HeadlessPicture, VeilDotsAndIconsAreWhereTheLayoutSays) {
 
     // Two pages: the current dot at 0.95 white, the other at 0.35.
     const auto dots = layout.dots(2);
-    expectNear(picture.pixelColor(dots[0].center().toPoint()), over(Qt::white, 0.95, backdrop), 3, "current dot");
-    expectNear(picture.pixelColor(dots[1].center().toPoint()), over(Qt::white, 0.35, backdrop), 3, "other dot");
+    expectNear(picture.pixelColor(dots[0].rect.center().toPoint()), over(Qt::white, 0.95, backdrop), 3, "current dot");
+    expectNear(picture.pixelColor(dots[1].rect.center().toPoint()), over(Qt::white, 0.35, backdrop), 3, "other dot");
 
     // Icons in name order: cell 0 is App 100 (red), cell 8 App 108 (blue).
     auto iconCentre = [&](int index) {

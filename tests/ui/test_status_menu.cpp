@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <fstream>
 #include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -169,6 +171,7 @@ TEST(QtMenuHost, AnAlertComesToTheFrontWithTheKeyboardAndAnswersItsButton) {
     struct Seen {
         bool active = false, onTop = false;
         QString text;
+        QIcon icon;
     } seen;
     QTimer::singleShot(100, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -177,6 +180,7 @@ TEST(QtMenuHost, AnAlertComesToTheFrontWithTheKeyboardAndAnswersItsButton) {
             seen.active = QApplication::activeWindow() == box;
             seen.onTop = box->windowHandle() && box->windowHandle()->isActive();
             seen.text = box->text();
+            seen.icon = box->windowIcon();
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == QStringLiteral("キャンセル")) b->click();
         }
@@ -186,6 +190,9 @@ TEST(QtMenuHost, AnAlertComesToTheFrontWithTheKeyboardAndAnswersItsButton) {
     EXPECT_TRUE(seen.active) << "the alert did not take the keyboard from the window in use";
     EXPECT_TRUE(seen.onTop);
     EXPECT_EQ(answer, 1) << "the second button";
+    // The task bar shows the alert's window with Tilora's icon, not the generic one.
+    EXPECT_FALSE(seen.icon.isNull());
+    EXPECT_EQ(seen.icon.pixmap(32).toImage(), statusmenu::applicationIcon().pixmap(32).toImage());
 }
 
 TEST(MainMenuKeys, EditKeysGoToTheSearchFieldAndCtrlWHides) {
@@ -245,28 +252,32 @@ TEST(MainMenuBar, HasTheThreeMenusAndRoutesTheirCommands) {
 
 }  // namespace
 
-// The tray shows the installed icon by its name when the icon theme has it,
-// else the grid drawn in code.
-TEST(StatusMenu, TrayIconIsTheInstalledIconByNameElseTheDrawnGrid) {
-    const QStringList paths = QIcon::themeSearchPaths();
-    const QString theme = QIcon::themeName();
-    TempDir dir;
-    fs::create_directories(dir / "hicolor/48x48/apps");
-    writeFile(dir / "hicolor/index.theme",
-              "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
-    QIcon::setThemeName(QStringLiteral("hicolor"));
-
-    QIcon::setThemeSearchPaths({QString::fromStdString(dir.str())});
-    const QIcon drawn = statusmenu::trayIcon();
-    EXPECT_FALSE(drawn.isNull());
-    EXPECT_TRUE(drawn.name().isEmpty()) << drawn.name().toStdString();
-
-    QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(QString::fromStdString((dir / "hicolor/48x48/apps/tilora.png").string())));
-    QIcon::setThemeSearchPaths({QString::fromStdString(dir.str())});  // looked up afresh
-    EXPECT_EQ(statusmenu::trayIcon().name(), QStringLiteral("tilora"));
-
-    QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(theme);
+// The tray icon reads on a panel of any colour: drawn over a light and over a
+// dark background, a good part of what it covers stands out from each
+// (luminance); a dark tile on a dark panel, or white on a light one, does not.
+TEST(StatusMenu, TrayIconStandsOutOnLightAndDarkPanels) {
+    const QIcon icon = statusmenu::trayIcon();
+    const auto luminance = [](QRgb c) { return (0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)) / 255.0; };
+    for (int size : {16, 22, 24, 32}) {
+        const QImage drawn = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(size, size));
+        for (const QColor background : {QColor(240, 240, 240), QColor(32, 32, 36)}) {
+            QImage panel(size, size, QImage::Format_RGB32);
+            panel.fill(background);
+            QPainter p(&panel);
+            p.drawImage(0, 0, drawn);
+            p.end();
+            const double ground = luminance(background.rgb());
+            int covered = 0, standing = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    if (qAlpha(drawn.pixel(x, y)) < 128) continue;
+                    ++covered;
+                    if (std::abs(luminance(panel.pixel(x, y)) - ground) >= 0.4) ++standing;
+                }
+            ASSERT_GT(covered, size * size / 4) << size << " px";
+            EXPECT_GE(standing * 4, covered) << size << " px on " << background.name().toStdString() << ": "
+                                             << standing << " of " << covered << " pixels stand out";
+        }
+    }
 }

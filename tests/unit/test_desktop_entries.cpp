@@ -122,9 +122,10 @@ TEST(DesktopEntry, SearchTermsInTheUsersLanguageAndTheUntranslatedName) {
 }
 
 TEST(DesktopEntry, CommandLines) {
+    using Fault = desktop::ExecFault;
     struct Case {
-        const char* exec;
-        std::optional<Strings> argv;
+        const char* exec;  // nothing: no Exec key
+        std::variant<Strings, Fault> argv;
     };
     const Case cases[] = {
         {"gedit %U", Strings{"gedit"}},
@@ -136,18 +137,84 @@ TEST(DesktopEntry, CommandLines) {
         {"sh -c \"echo \\$HOME; rm -rf x\"", Strings{"sh", "-c", "echo $HOME; rm -rf x"}},
         {"app \\\\s", Strings{"app", "\\s"}},
         {"app %d %D %n %N %v %m", Strings{"app"}},
-        {"app \"unterminated", std::nullopt},
-        {"app %z", std::nullopt},
-        {"app 100%", std::nullopt},
-        {"%f", std::nullopt},
-        {"", std::nullopt},
+        // Written but not readable: not the same as no Exec at all.
+        {"app \"unterminated", Fault::unreadable},
+        {"app %z", Fault::unreadable},
+        {"app 100%", Fault::unreadable},
+        {"%f", Fault::unreadable},
+        {"app \xff", Fault::unreadable},
+        {"", Fault::missing},
+        {"   ", Fault::missing},
+        {nullptr, Fault::missing},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.exec);
-        auto e = desktop::parse(entry(std::string("Name=Edit\nIcon=editor\nExec=") + c.exec + "\n"));
+        SCOPED_TRACE(c.exec ? c.exec : "(no Exec)");
+        auto e = desktop::parse(entry(std::string("Name=Edit\nIcon=editor\n") + (c.exec ? std::string("Exec=") + c.exec + "\n" : "")));
         ASSERT_TRUE(e);
         EXPECT_EQ(desktop::commandLine(*e, "/e/edit.desktop", context()), c.argv);
     }
+}
+
+// The actions an entry keeps: those its Actions= list names whose group is
+// in the file, in the list's order, read like the entry's own keys.
+TEST(DesktopEntry, ActionsListedWithAGroup) {
+    const std::string head = entry("Name=Browser\nName[ja]=ブラウザ\nIcon=browser\nExec=browser %u\n");
+    const std::string window = "[Desktop Action window]\nName=New Window\nName[ja]=新しいウィンドウ\nExec=browser --new-window %u\n";
+    const std::string priv = "[Desktop Action private]\nName=Private\nIcon=private-icon\nExec=browser --private %i %c %k\n";
+    struct Case {
+        const char* label;
+        std::string file;
+        Strings ids;
+    };
+    std::string many = head + "Actions=";
+    std::string manyGroups;
+    for (std::size_t i = 0; i <= desktop::maxActions; ++i) {
+        many += "a" + std::to_string(i) + ";";
+        manyGroups += "[Desktop Action a" + std::to_string(i) + "]\nName=A\nExec=a\n";
+    }
+    const Case cases[] = {
+        {"listed, in the list's order", head + "Actions=private;window;\n" + window + priv, {"private", "window"}},
+        {"listed without a group", head + "Actions=window;gone;\n" + window, {"window"}},
+        {"a group not listed", head + "Actions=window;\n" + window + priv, {"window"}},
+        {"no Actions key", head + window + priv, {}},
+        {"listed twice", head + "Actions=window;window;\n" + window, {"window"}},
+        {"a group given twice: the first", head + "Actions=window;\n" + window + "[Desktop Action window]\nName=Other\nExec=x\n",
+         {"window"}},
+        {"a broken group is left out", head + "Actions=window;private;\n" + window + "[Desktop Action private]\nName=P\nno equals\n",
+         {"window"}},
+        {"after another group", head + "Actions=window;\n[X-Other]\nKey=1\n" + window, {"window"}},
+        {"at most maxActions", many + "\n" + manyGroups, [] {
+             Strings ids;
+             for (std::size_t i = 0; i < desktop::maxActions; ++i) ids.push_back("a" + std::to_string(i));
+             return ids;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto e = desktop::parse(c.file);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->string("Name"), std::optional<std::string>("Browser"));  // the entry's keys stay its own
+        Strings ids;
+        for (const desktop::Action& a : e->actions) ids.push_back(a.id);
+        EXPECT_EQ(ids, c.ids);
+    }
+
+    // Names in the user's language; the field codes name the entry's Icon and Name.
+    auto e = desktop::parse(head + "Actions=window;private;\n" + window + priv);
+    ASSERT_TRUE(e);
+    const desktop::Action* w = e->action("window");
+    const desktop::Action* p = e->action("private");
+    ASSERT_TRUE(w && p);
+    EXPECT_EQ(w->keys.localized("Name", "ja_JP"), std::optional<std::string>("新しいウィンドウ"));
+    EXPECT_EQ(p->keys.localized("Name", "ja_JP"), std::optional<std::string>("Private"));
+    EXPECT_EQ(p->keys.string("Icon"), std::optional<std::string>("private-icon"));
+    EXPECT_EQ(desktop::commandLine(*e, "/e/browser.desktop", context("ja_JP"), w),
+              (std::variant<Strings, desktop::ExecFault>(Strings{"browser", "--new-window"})));
+    EXPECT_EQ(desktop::commandLine(*e, "/e/browser.desktop", context("ja_JP"), p),
+              (std::variant<Strings, desktop::ExecFault>(
+                  Strings{"browser", "--private", "--icon", "browser", "ブラウザ", "/e/browser.desktop"})));
+    // A broken line in the entry's own group still breaks the file.
+    EXPECT_FALSE(desktop::parse(head + "no equals\nActions=window;\n" + window));
 }
 
 TEST(DesktopEntry, GenresFromCategories) {
@@ -264,6 +331,64 @@ TEST(DesktopEntryLaunch, RunsExecWithoutAShellInItsFolder) {
     EXPECT_NE(error->find("プログラムが見つかりません: no-such-program-anywhere"), std::string::npos) << *error;
 }
 
+// An entry that cannot start says what is wrong with it; a relative program
+// is refused wherever it is looked for (the launcher's own folder holds one
+// here, as does the entry's Path), so what is checked is what would run.
+TEST(DesktopEntryLaunch, WhatIsWrongWithAnEntryThatCannotStart) {
+    TempDir dir;
+    writeFile(dir / "bin/tool", "#!/bin/sh\n");
+    ::chmod((dir / "bin/tool").c_str(), 0755);
+    writeFile(dir / "a-file", "");
+    const std::string folder = dir.path().string(), file = (dir / "tool.desktop").string();
+    ScopedVariable path("PATH", folder + "/bin");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    struct Case {
+        const char* label;
+        std::string keys;
+        std::string reason;  // empty: it starts
+    };
+    const Case cases[] = {
+        {"plain", "Exec=tool\nPath=" + folder + "\n", ""},
+        {"an unterminated quote", "Exec=tool \"--x\n", "Exec を読めません: " + file},
+        {"an unknown field code", "Exec=tool %z\n", "Exec を読めません: " + file},
+        {"only a field code", "Exec=%U\n", "Exec を読めません: " + file},
+        {"no Exec", "", "Exec がありません: " + file},
+        {"a Path folder that does not exist", "Exec=tool\nPath=" + folder + "/gone\n", "作業フォルダがありません: " + folder + "/gone"},
+        {"a Path that is a file", "Exec=tool\nPath=" + folder + "/a-file\n", "作業フォルダがありません: " + folder + "/a-file"},
+        {"a relative program", "Exec=bin/tool\nPath=" + folder + "\n", "Exec のプログラムが相対パスです: bin/tool"},
+        {"a relative program from here", "Exec=./bin/tool\n", "Exec のプログラムが相対パスです: ./bin/tool"},
+        {"a program not on PATH", "Exec=no-such-tool\n", "プログラムが見つかりません: no-such-tool"},
+        {"an action not in the entry", "Exec=tool\n", "デスクトップエントリにこのアクションがありません: gone"},
+        {"a broken action", "Exec=tool\nActions=new;\n[Desktop Action new]\nName=New\nExec=tool %z\n", "Exec を読めません: " + file},
+        {"an action's relative program", "Exec=tool\nActions=new;\n[Desktop Action new]\nName=New\nExec=bin/tool\n",
+         "Exec のプログラムが相対パスです: bin/tool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(file, entry("Name=Tool\n" + c.keys));
+        const std::string action = c.keys.find("Desktop Action") != std::string::npos ? "new"
+                                   : std::string(c.label).starts_with("an action") ? "gone" : "";
+        auto program = desktop_launch::programFor(file, action);
+        const auto* reason = std::get_if<std::string>(&program);
+        EXPECT_EQ(reason ? *reason : "", c.reason);
+        if (!reason) EXPECT_EQ(std::get<ProgramStart>(program).argv, Strings{folder + "/bin/tool"});
+    }
+    // The scan's TryExec check refuses a relative program the same way.
+    EXPECT_EQ(desktop::findExecutable("bin/tool", {folder}), std::nullopt);
+    EXPECT_EQ(desktop::findExecutable("tool", {folder + "/bin"}), std::optional<std::string>(folder + "/bin/tool"));
+    fs::current_path(before);
+
+    // A folder gone between the check and the start is told as the folder.
+    ProgramStart gone;
+    gone.argv = {"/bin/true"};
+    gone.workingDirectory = folder + "/gone";
+    std::optional<std::string> error;
+    LinuxWorkspace().startProgram(gone, [&](const std::optional<std::string>& e) { error = e; });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->starts_with("作業フォルダに移れません: " + folder + "/gone (")) << *error;
+}
+
 TEST(DesktopEntryLaunch, StartsInTheHomeFolderWithNothingOfTheLaunchersProcess) {
     TempDir dir;
     const fs::path home = dir / "home", marker = dir / "marker", script = dir / "bin/probe";
@@ -363,7 +488,9 @@ TEST(DesktopEntryLaunch, TheProgramCarriesItsEntrysStartupFields) {
     };
     for (const Case& c : cases) {
         writeFile(dir / "my-tool.desktop",
-                  entry(std::string("Name=Tool\nName[ja]=ツール\nIcon=tool-icon\nExec=tool\n") + c.keys));
+                  entry(std::string("Name=Tool\nName[ja]=ツール\nIcon=tool-icon\nExec=tool\nActions=new;plain;\n") + c.keys +
+                        "[Desktop Action new]\nName=New\nIcon=new-icon\nExec=tool --new %c\n"
+                        "[Desktop Action plain]\nName=Plain\nExec=tool --plain\n"));
         auto program = desktop_launch::programFor((dir / "my-tool.desktop").string());
         ASSERT_TRUE(std::holds_alternative<ProgramStart>(program)) << std::get<std::string>(program);
         const ProgramStart& p = std::get<ProgramStart>(program);
@@ -373,6 +500,23 @@ TEST(DesktopEntryLaunch, TheProgramCarriesItsEntrysStartupFields) {
         EXPECT_EQ(p.name, "ツール");
         EXPECT_EQ(p.icon, "tool-icon");
         EXPECT_EQ(p.applicationId, "my-tool");
+
+        // An action starts as its entry does: its own command and icon, all else the entry's.
+        auto action = desktop_launch::programFor((dir / "my-tool.desktop").string(), "new");
+        ASSERT_TRUE(std::holds_alternative<ProgramStart>(action)) << std::get<std::string>(action);
+        const ProgramStart& a = std::get<ProgramStart>(action);
+        Strings argv = c.argv;
+        argv.insert(argv.end(), {"--new", "ツール"});
+        EXPECT_EQ(a.argv, argv) << c.keys;
+        EXPECT_EQ(a.workingDirectory, p.workingDirectory);
+        EXPECT_EQ(a.startupNotify, c.notify) << c.keys;
+        EXPECT_EQ(a.wmClass, c.wmClass) << c.keys;
+        EXPECT_EQ(a.name, "ツール");
+        EXPECT_EQ(a.icon, "new-icon");
+        EXPECT_EQ(a.applicationId, "my-tool");
+        auto plain = desktop_launch::programFor((dir / "my-tool.desktop").string(), "plain");
+        ASSERT_TRUE(std::holds_alternative<ProgramStart>(plain));
+        EXPECT_EQ(std::get<ProgramStart>(plain).icon, "tool-icon");  // an action without an icon: the entry's
     }
 }
 

@@ -204,6 +204,36 @@ TEST(TileMenu, CommandsPerContext) {
     EXPECT_EQ(titles(gapMenu(f.s, itemkey::forGap(Uuid::random()))), std::vector<std::string>{"空白を詰める"});
 }
 
+// A desktop entry's actions follow "開く" in every context, set apart by a
+// separator; an entry without actions has the menu a bundle has.
+TEST(TileMenu, AnEntrysActionsFollowOpenAndOtherMenusStayAsTheyAre) {
+    Actions f;
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
+    const fs::path with = f.dir / "with.desktop", without = f.dir / "without.desktop";
+    writeFile(with, "[Desktop Entry]\nType=Application\nName=With\nExec=true\nActions=b;a;\n"
+                    "[Desktop Action a]\nName=Alpha\nName[ja]=アルファ\nIcon=alpha-icon\nExec=true --a\n"
+                    "[Desktop Action b]\nName=Beta\nExec=true --b\n");
+    writeFile(without, "[Desktop Entry]\nType=Application\nName=Without\nExec=true\n"
+                       "[Desktop Action a]\nName=Alpha\nExec=true --a\n");
+    for (const TileContext& context : {TileContext::of(TileContext::Kind::main), TileContext::of(TileContext::Kind::favorites),
+                                       TileContext::of(TileContext::Kind::search), TileContext::of(TileContext::Kind::flat),
+                                       TileContext::inFolder(Uuid::random())}) {
+        const auto bundleMenu = titles(tileMenu(f.s, LaunchItem::app(pathOf("A")), context));
+        auto expected = bundleMenu;
+        expected.insert(expected.begin() + 1, {"Beta", "アルファ", "-"});
+        const auto menu = tileMenu(f.s, LaunchItem::app(with.string()), context);
+        EXPECT_EQ(titles(menu), expected);
+        EXPECT_EQ(menu[2].icon, "alpha-icon");
+        EXPECT_EQ(titles(tileMenu(f.s, LaunchItem::app(without.string()), context)), bundleMenu);
+    }
+    // Choosing one starts that action.
+    auto menu = tileMenu(f.s, LaunchItem::app(with.string()), TileContext::of(TileContext::Kind::search));
+    menu[2].action();
+    ASSERT_EQ(f.workspace.started.size(), 1u);
+    EXPECT_EQ(f.workspace.started[0].back(), "--a");
+    EXPECT_EQ(f.dismissed, 1);
+}
+
 TEST(TileMenu, FolderCommandsActAndOpenKeepsSelection) {
     Actions f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};

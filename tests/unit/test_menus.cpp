@@ -8,9 +8,11 @@
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
+#include "formats/base/Files.h"
 #include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
+#include "formats/base/Translations.h"
 #include "platform/Workspace.h"
 
 using namespace testing_support;
@@ -124,6 +126,16 @@ TEST_F(MenusTest, VersionLineWritesMissingValuesAsQuestionMarks) {
     EXPECT_EQ(menus::versionLine("0.1.0", std::nullopt), "バージョン 0.1.0 (?)");
     auto& m = make(std::nullopt, std::nullopt);
     EXPECT_EQ(m.buildMenu(true).items[12].title, "バージョン ? (?)");
+}
+
+TEST_F(MenusTest, TheVersionLineIsOneTextOfTheTable) {
+    translations::use({{"バージョン %1 (%2)", "Version %1 (%2)"}});
+    struct Restore {
+        ~Restore() { translations::use({}); }
+    } restore;
+    EXPECT_EQ(menus::versionLine("1.2", "34"), "Version 1.2 (34)");
+    auto& m = make("0.1.0", "218");
+    EXPECT_EQ(m.buildMenu(true).items[12].title, "Version 0.1.0 (218)");
 }
 
 TEST(Menus, TheBuildGivesItsVersionAndBuildNumber) {
@@ -351,6 +363,11 @@ TEST(AutostartEntry, WrittenRemovedAndRunsTheProgramInTheBackground) {
               (std::vector<std::string>{program.string(), "--background"}));
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "config/autostart"), fs::directory_iterator()), 1);
+    // Session managers show its icon: the one installed as "tilora" in the hicolor theme.
+    auto text = files::readWhole(item.entryFile(), desktop::maxEntryBytes);
+    auto entry = desktop::parse(text.data);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->string("Icon"), "tilora");
 
     ASSERT_EQ(item.setEnabled(false), std::nullopt);
     EXPECT_FALSE(item.enabled());

@@ -55,6 +55,14 @@ TEST(Readings, KanaAndKanjiNamesReadInFoldedRomaji) {
     for (const Case& c : cases) EXPECT_EQ(readingOf(c.name), c.reading) << c.name;
 }
 
+TEST(Readings, KanjiNamesAlsoReadInKanaFoldedLikeNames) {
+    std::vector<AppInfo> apps{app("計算機"), app("写真ビューア"), app("LibreOffice 計算"), app("ターミナル"), app("Files")};
+    readings::build(apps);
+    const char* const kana[] = {"ケイサンキ", "シャシンビューア", "LibreOfficeケイサン", "", ""};
+    for (std::size_t i = 0; i < apps.size(); ++i)
+        EXPECT_EQ(apps[i].foldedKanaReading, text::foldForSearch(kana[i])) << apps[i].name;
+}
+
 TEST(Readings, LongVowelsCaseWidthAndSeparatorsFoldAlike) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> groups = {
         {"taminaru", {"tāminaru", "taaminaru", "ta-minaru", "TA-MINARU", "Tāminaru", "ｔａ－ｍｉｎａｒｕ", "ta minaru"}},
@@ -79,6 +87,7 @@ TEST(Readings, WithoutADictionaryKanjiAreLeftUnreadAndTriedAgain) {
     readings::build(apps, {}, {"/nonexistent/dictionary"});
     EXPECT_EQ(apps[0].foldedReading.find("keisan"), std::string::npos);
     EXPECT_FALSE(apps[0].readingBuilt);
+    EXPECT_EQ(apps[0].foldedKanaReading, "");
     EXPECT_EQ(apps[1].foldedReading, "taminaru");
     EXPECT_TRUE(apps[1].readingBuilt);
     // The kana of a mixed name are read all the same.
@@ -91,6 +100,7 @@ TEST(Readings, WithoutADictionaryKanjiAreLeftUnreadAndTriedAgain) {
     EXPECT_EQ(apps[0].foldedReading, "keisanki");
     EXPECT_EQ(apps[1].foldedReading, "kept");
     EXPECT_EQ(apps[2].foldedReading, "shashinbyua");
+    EXPECT_EQ(apps[0].foldedKanaReading, text::foldForSearch("ケイサンキ"));
     for (const AppInfo& a : apps) EXPECT_TRUE(a.readingBuilt) << a.name;
 }
 
@@ -98,6 +108,7 @@ TEST(Readings, AnUnchangedNameKeepsItsReadingAndAChangedOneIsReadAgain) {
     // The previous records carry readings no build would make, to tell lent from made.
     AppInfo same = app("計算機", "/apps/a"), renamed = app("辞書", "/apps/b"), unbuilt = app("端末", "/apps/c");
     same.foldedReading = "lent";
+    same.foldedKanaReading = "lent kana";
     same.readingBuilt = true;
     renamed.foldedReading = "old";
     renamed.readingBuilt = true;
@@ -109,7 +120,9 @@ TEST(Readings, AnUnchangedNameKeepsItsReadingAndAChangedOneIsReadAgain) {
                                  app("計算機", "/apps/d")};
     readings::build(scanned, previous);
     EXPECT_EQ(scanned[0].foldedReading, "lent");
+    EXPECT_EQ(scanned[0].foldedKanaReading, "lent kana");
     EXPECT_EQ(scanned[1].foldedReading, "shashin");
+    EXPECT_EQ(scanned[1].foldedKanaReading, text::foldForSearch("シャシン"));
     EXPECT_EQ(scanned[2].foldedReading, "tanmatsu");
     EXPECT_EQ(scanned[3].foldedReading, "keisanki");  // same name, another path
 }
@@ -141,6 +154,7 @@ TEST(Readings, ReadElsewhereAndPutBackGivesWhatBuildGives) {
     readings::apply(pending, table);
     for (std::size_t i = 0; i < scanned.size(); ++i) {
         EXPECT_EQ(split[i].foldedReading, direct[i].foldedReading) << scanned[i].name;
+        EXPECT_EQ(split[i].foldedKanaReading, direct[i].foldedKanaReading) << scanned[i].name;
         EXPECT_EQ(split[i].readingBuilt, direct[i].readingBuilt) << scanned[i].name;
     }
     EXPECT_EQ(table.at("/apps/b").foldedReading, direct[1].foldedReading);

@@ -69,7 +69,20 @@ void readDesktopEntry(const fs::path& file) {
     context.locale = "ja_JP";
     (void)desktop::exclusionReason(*entry, context);
     if (auto name = entry->localized("Name", context.locale)) EXPECT_TRUE(fuzzcheck::readableText(*name));
-    if (auto argv = desktop::commandLine(*entry, file.string(), context)) EXPECT_FALSE(argv->front().empty());
+    const auto command = desktop::commandLine(*entry, file.string(), context);
+    if (auto* argv = std::get_if<std::vector<std::string>>(&command)) {
+        EXPECT_FALSE(argv->front().empty());
+    }
+    EXPECT_LE(entry->actions.size(), desktop::maxActions);
+    for (const desktop::Action& action : entry->actions) {
+        if (auto name = action.keys.localized("Name", context.locale)) {
+            EXPECT_TRUE(fuzzcheck::readableText(*name));
+        }
+        auto command = desktop::commandLine(*entry, file.string(), context, &action);
+        if (auto* argv = std::get_if<std::vector<std::string>>(&command)) {
+            EXPECT_FALSE(argv->front().empty());
+        }
+    }
 }
 
 void readXSettings(const fs::path& file) {

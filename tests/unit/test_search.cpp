@@ -1,4 +1,4 @@
-// Search beyond the names: romaji readings as the third tier, what a desktop
+// Search beyond the names: readings in romaji or kana as the third tier, what a desktop
 // entry says about itself as the fourth, one page for the whole list; and
 // the readings and keywords a reload gives desktop entries.
 #include <gtest/gtest.h>
@@ -51,6 +51,11 @@ TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
         described("とうきょう案内"),
         described("ミナミ"),
         described("ハッピータイマー"),
+        described("けいさんドリル"),
+        described("Abacus", {"ケイサン"}),
+        described("カメラ"),
+        described("ｽｸﾘｰﾝｼｮｯﾄ"),
+        described("メモ帳"),
         described("Firefox ESR", {"ウェブブラウザー", "Internet", "WWW", "Browser", "Web", "Firefox ESR"}),
         described("Epiphany", {"Web Browser", "web"}),
         described("Text Editor", {"テキストエディター", "editor", "text", "Text Editor"}),
@@ -80,7 +85,7 @@ TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
         {"tōkyō", {"とうきょう案内"}},
         {"annai", {"とうきょう案内"}},
         // Name matches come first, then reading prefix, then reading containment.
-        {"KeiSan", {"Keisan Pro", "計算機"}},
+        {"KeiSan", {"Keisan Pro", "けいさんドリル", "計算機"}},
         {"sanki", {"計算機"}},
         {"mina", {"ミナミ", "ターミナル"}},
         {"shin", {"写真"}},
@@ -96,9 +101,28 @@ TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
         // A match in two tiers appears once, in the first.
         {"editor", {"Text Editor"}},
         {"text", {"Text Editor"}},
-        // A query in kana or kanji meets names, not readings.
+        // Kana queries: hiragana, katakana and half width are one, in names
+        // and in the readings in kana of kanji names; the same tiers.
         {"ターミ", {"ターミナル"}},
-        {"けいさん", {}},
+        {"たーみなる", {"ターミナル"}},
+        {"かめら", {"カメラ"}},
+        {"ｶﾒﾗ", {"カメラ"}},
+        {"すくりーん", {"ｽｸﾘｰﾝｼｮｯﾄ"}},
+        {"けいさんき", {"計算機"}},
+        {"ケイサンキ", {"計算機"}},
+        {"ｹｲｻﾝｷ", {"計算機"}},
+        {"しゃしん", {"写真"}},
+        {"しやしん", {}},  // a large ya is not the small one
+        {"めもちょう", {"メモ帳"}},
+        {"ちょう", {"メモ帳"}},
+        {"あんない", {"とうきょう案内"}},
+        {"とうきょう", {"とうきょう案内"}},
+        {"けいさん", {"けいさんドリル", "計算機", "Abacus"}},  // name, reading, keyword
+        {"さん", {"けいさんドリル", "計算機", "Abacus"}},
+        {"みな", {"ミナミ", "ターミナル"}},
+        {"はっぴー", {}},
+        // A kanji query meets names and keywords, never a reading.
+        {"計算", {"計算機"}},
         // Hidden applications are found in no tier; separators alone find nothing.
         {"happi", {}},
         {"-", {}},

@@ -84,6 +84,45 @@ TEST(StoreLaunch, ADesktopEntryStartsTheProgramItNamesAndABrokenOneIsTold) {
     EXPECT_EQ(f.log.lines[1], "Tilora: 起動できませんでした: cannot start " + tool.string());
 }
 
+// An entry's actions, for its tile's menu, and starting one: its command,
+// the launcher dismissed, a failure told naming the action.
+TEST(StoreLaunch, AnEntrysActionStartsItsOwnCommandAndAFailureNamesIt) {
+    StoreFixture f;
+    LauncherStore& store = f.make();
+    int dismissed = 0;
+    store.setDismissHandler([&] { ++dismissed; });
+    const fs::path tool = f.dir / "bin/tool";
+    writeFile(tool, "#!/bin/sh\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    ScopedVariable path("PATH", (f.dir / "bin").string());
+    ScopedVariable lang("LC_ALL", "ja_JP.UTF-8");
+    const fs::path file = f.dir / "tool.desktop";
+    writeFile(file, "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\nActions=new;nameless;noexec;broken;\n"
+                    "[Desktop Action new]\nName=New Window\nName[ja]=新しいウィンドウ\nIcon=window-new\nExec=tool --new %U\n"
+                    "[Desktop Action nameless]\nExec=tool --nameless\n"
+                    "[Desktop Action noexec]\nName=No Exec\n"
+                    "[Desktop Action broken]\nName=Broken\nExec=tool \"--open\n");
+    // Only what can be started is offered; a bundle offers none.
+    EXPECT_EQ(store.actionsOf(file.string()),
+              (std::vector<desktop_launch::ActionChoice>{{"new", "新しいウィンドウ", "window-new"}, {"broken", "Broken", ""}}));
+    EXPECT_TRUE(store.actionsOf("/Applications/Gone.app").empty());
+    MemoryNotifier notifier;
+    f.log.setNotifier(&notifier);
+
+    store.launchAction(file.string(), "new");
+    EXPECT_EQ(f.workspace.started, (std::vector<Names>{{tool.string(), "--new"}}));
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(notifier.notices.empty());
+
+    store.launchAction(file.string(), "broken");
+    EXPECT_EQ(f.workspace.started.size(), 1u);
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(notifier.notices, (std::vector<MemoryNotifier::Notice>{
+                                    {"「tool」の「Broken」を起動できませんでした", "Exec を読めません: " + file.string()}}));
+    ASSERT_EQ(f.log.lines.size(), 1u);
+    EXPECT_EQ(f.log.lines[0], "Tilora: 起動できませんでした: Exec を読めません: " + file.string());
+}
+
 TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus) {
     StoreFixture f;
     const fs::path root = f.dir / "Applications";

@@ -1,6 +1,8 @@
 // Localised comparison and search folding.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "formats/base/Text.h"
 
 namespace {
@@ -55,6 +57,28 @@ TEST(FoldForSearch, IgnoresCaseDiacriticsAndWidth) {
     // Voicing marks are combining marks like accents: they are dropped too.
     EXPECT_EQ(text::foldForSearch("ガイド"), text::foldForSearch("カイト"));
     EXPECT_EQ(text::foldForSearch("パン"), text::foldForSearch("ハン"));
+}
+
+TEST(FoldForSearch, HiraganaKatakanaAndHalfWidthAreOne) {
+    // Each group folds to one text.
+    const std::vector<std::vector<const char*>> groups = {
+        {"かめら", "カメラ", "ｶﾒﾗ", "かメら"},
+        {"たーみなる", "ターミナル", "ﾀｰﾐﾅﾙ"},                 // the long-vowel mark, full and half width
+        {"しゃしん", "シャシン", "ｼｬｼﾝ"},                     // small kana
+        {"すくりーんしょっと", "スクリーンショット", "ｽｸﾘｰﾝｼｮｯﾄ"},
+        {"ゔぁいおりん", "ヴァイオリン", "ｳﾞｧｲｵﾘﾝ"},          // voiced, then voicing dropped as before
+        {"ゕゖ", "ヵヶ"},
+        {"いすゞ", "イスヾ"},                                // iteration marks
+        {"メモ帳", "めも帳"},                                // kanji left as they are
+    };
+    for (const auto& group : groups)
+        for (const char* spelling : group)
+            EXPECT_EQ(text::foldForSearch(spelling), text::foldForSearch(group.front())) << spelling;
+    EXPECT_EQ(text::foldForSearch("けいさんき"), "ケイサンキ");
+    // What a reading needs stays apart: small from large kana, a long vowel from none.
+    const std::pair<const char*, const char*> apart[] = {
+        {"しゃしん", "しやしん"}, {"ｼｬｼﾝ", "シヤシン"}, {"たーみなる", "たみなる"}, {"きって", "きつて"}};
+    for (const auto& [a, b] : apart) EXPECT_NE(text::foldForSearch(a), text::foldForSearch(b)) << a << " " << b;
 }
 
 TEST(Utf8, ValidityCheck) {

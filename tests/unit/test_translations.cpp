@@ -127,4 +127,22 @@ TEST(Translations, LocalizedShowsTheTableOfTheUsersLanguageElseTheJapanese) {
 TEST(Translations, TheTablesLieInTheShareFolderOfTheLaunchersPrefix) {
     EXPECT_EQ(translations::localeDirFor("/usr/libexec/tilora/tilora"), fs::path("/usr/share/locale"));
     EXPECT_EQ(translations::localeDirFor("/home/u/build/libexec/tilora/tilora"), fs::path("/home/u/build/share/locale"));
+    // As the tilora command in bin/ names the launcher beside it.
+    EXPECT_EQ(translations::localeDirFor("/opt/t/bin/../libexec/tilora/tilora"), fs::path("/opt/t/share/locale"));
+}
+
+TEST(Translations, PatternsTakeTheirValuesWhereverTheTranslationPlacesThem) {
+    struct Case {
+        const char* pattern;
+        const char* first;
+        const char* second;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"バージョン %1 (%2)", "0.1.0", "218", "バージョン 0.1.0 (218)"},
+        {"%2 then %1", "a", "b", "b then a"},           // a language's own order
+        {"%1: %2", "100%2", "x", "100%2: x"},           // a value's own "%2" is kept
+        {"%1 %1 %3 %", "a", "b", "a a %3 %"},           // every %1; nothing else is touched
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::filledIn(c.pattern, c.first, c.second), c.expected) << c.pattern;
 }

@@ -78,40 +78,16 @@ std::string foldForSearch(std::string_view s) {
         UChar32 c = decomposed.char32At(i);
         i += U16_LENGTH(c);
         if (u_charType(c) == U_NON_SPACING_MARK) continue;  // accents and other marks
+        // Hiragana become katakana, small ones small ones (ぁ..ゖ, ゝ, ゞ); the
+        // long-vowel mark and the half-width forms (through the decomposition)
+        // already are katakana.
+        if ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E) c += 0x60;
         out.append(c);
     }
     out.foldCase();
     std::string result;
     out.toUTF8String(result);
     return result;
-}
-
-bool isValidUtf8(std::string_view s) {
-    int32_t i = 0, n = static_cast<int32_t>(s.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
-std::string replacingInvalidUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    int32_t i = 0, n = static_cast<int32_t>(s.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    while (i < n) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return out;
 }
 
 }  // namespace text

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "formats/base/Files.h"
 #include "formats/base/Text.h"
@@ -114,6 +115,12 @@ void use(Table table) {
     static Table kept;
     kept = std::move(table);
     current() = &kept;
+}
+
+std::string useUsersTable(const std::filesystem::path& localeDir) {
+    std::string problem;
+    use(load(localeDir, languages([](const char* name) { return std::getenv(name); }), &problem));
+    return problem;
 }
 
 }  // namespace translations

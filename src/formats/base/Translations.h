@@ -37,4 +37,8 @@ std::filesystem::path localeDirFor(const std::filesystem::path& launcher);
 // other thread runs.
 void use(Table table);
 
+// Uses the table of the user's language (from the environment) under
+// localeDir; the file that exists but cannot be read, if any.
+std::string useUsersTable(const std::filesystem::path& localeDir);
+
 }  // namespace translations

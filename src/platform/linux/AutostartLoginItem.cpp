@@ -75,10 +75,12 @@ std::string AutostartLoginItem::entryText(const std::string& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tilora\n"
-           "Comment=アプリケーションランチャー\n"
+           "Comment=" + text::localized("アプリケーションランチャー") + "\n"
            "Exec=" + execArgument(program) + " --background\n"
            // A session skips the entry, rather than failing, once the program is gone.
            "TryExec=" + desktopString(program) + "\n"
+           // The icon installed with the program, as its own desktop entry names it.
+           "Icon=tilora\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

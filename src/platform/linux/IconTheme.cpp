@@ -1,5 +1,6 @@
 #include "platform/linux/IconTheme.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,26 @@ std::string chooseTheme(const Environment& e, const std::optional<std::string>& 
     for (const char* standard : standardThemes)
         if (installed(paths, standard)) return standard;
     return "hicolor";
+}
+
+std::vector<std::optional<files::FileStamp>> folderStamps(const Environment& e) {
+    std::vector<std::optional<files::FileStamp>> out;
+    for (const fs::path& dir : searchPaths(e)) {
+        out.push_back(files::stampOf(dir.string()));
+        if (!out.back()) continue;
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec), end;
+        std::vector<fs::path> themes;
+        for (; !ec && it != end && themes.size() < maxThemeFolders; it.increment(ec)) themes.push_back(it->path());
+        // Listing order is the file system's: sorted, the same folders give the same stamps.
+        std::sort(themes.begin(), themes.end());
+        for (const fs::path& theme : themes) {
+            out.push_back(files::stampOf(theme.string()));
+            out.push_back(files::stampOf((theme / "index.theme").string()));
+            out.push_back(files::stampOf((theme / "icon-theme.cache").string()));
+        }
+    }
+    return out;
 }
 
 std::string fallbackTheme(const Environment& e, const std::string& chosen) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/base/Files.h"
+
 namespace icon_theme {
 
 struct Environment {
@@ -34,6 +36,14 @@ std::optional<std::string> configuredTheme(const Environment& env);
 // first installed of the standard desktop themes, else "hicolor".
 std::string chooseTheme(const Environment& env, const std::optional<std::string>& desktopTheme,
                         const std::optional<std::string>& xsettingsTheme = std::nullopt);
+
+// The stamps of what a toolkit reads once from each theme and keeps: every
+// search path, each theme folder in it (at most maxThemeFolders a path), its
+// index.theme and its icon-theme.cache. A package that installs icons
+// refreshes the cache, a new theme changes its search path: either changes
+// these. A stamp that cannot be read is nothing.
+inline constexpr std::size_t maxThemeFolders = 256;
+std::vector<std::optional<files::FileStamp>> folderStamps(const Environment& env);
 
 // Where a name missing from the chosen theme, the themes it inherits and
 // hicolor is looked for last: the first installed standard desktop theme

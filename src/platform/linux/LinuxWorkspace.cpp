@@ -57,7 +57,9 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
         if (!isOwnStartupIdentity(*e)) env.push_back(*e);
     for (const auto& e : extraEnvironment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
-    // Exec failures come back through a close-on-exec pipe; success closes it.
+    // Failures come back through a close-on-exec pipe as the step that
+    // failed and its errno; success closes it.
+    enum Step : int { forking, enteringFolder, executing };
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
     pid_t child = fork();
@@ -78,8 +80,8 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
         setsid();
         pid_t grandchild = fork();
         if (grandchild < 0) {
-            int err = errno;
-            (void)!write(pipeFds[1], &err, sizeof err);
+            const int failure[2] = {forking, errno};
+            (void)!write(pipeFds[1], failure, sizeof failure);
             _exit(1);
         }
         if (grandchild > 0) _exit(0);
@@ -92,27 +94,29 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
         }
         closeOnExecFrom3();
         if (chdir(folder.c_str()) != 0) {
-            int err = errno;
-            (void)!write(pipeFds[1], &err, sizeof err);
+            const int failure[2] = {enteringFolder, errno};
+            (void)!write(pipeFds[1], failure, sizeof failure);
             _exit(127);
         }
         execve(args[0], args.data(), env.data());
-        int err = errno;
-        (void)!write(pipeFds[1], &err, sizeof err);
+        const int failure[2] = {executing, errno};
+        (void)!write(pipeFds[1], failure, sizeof failure);
         _exit(127);
     }
     close(pipeFds[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    int err = 0;
+    int failure[2] = {};
     ssize_t n;
     do {
-        n = read(pipeFds[0], &err, sizeof err);
+        n = read(pipeFds[0], failure, sizeof failure);
     } while (n < 0 && errno == EINTR);
     close(pipeFds[0]);
-    if (n == static_cast<ssize_t>(sizeof err)) return std::string(std::strerror(err)) + ": " + argv[0];
-    return std::nullopt;
+    if (n != static_cast<ssize_t>(sizeof failure)) return std::nullopt;
+    const std::string cause = std::strerror(failure[1]);
+    if (failure[0] == enteringFolder) return text::localized("作業フォルダに移れません: ") + folder + " (" + cause + ")";
+    return cause + ": " + argv[0];
 }
 
 void LinuxWorkspace::startProgram(const ProgramStart& program, Completion completion) {
@@ -133,9 +137,10 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
     std::string executable = info ? bundle::stringValue(*info, "CFBundleExecutable").value_or("") : "";
     std::error_code ec;
     if (!fs::is_directory(path, ec)) {
-        error = (ec ? ec.message() + ": " : std::string("アプリケーションが見つかりません: ")) + path;
+        error = ec ? ec.message() + ": " + path
+                   : text::filledIn(text::localized("アプリケーションが見つかりません: %1"), path);
     } else if (executable.empty() || executable.find('/') != std::string::npos) {
-        error = "実行ファイルが指定されていません: " + path;
+        error = text::filledIn(text::localized("実行ファイルが指定されていません: %1"), path);
     } else {
         error = spawnDetached({(fs::path(path) / "Contents" / "MacOS" / executable).string()});
     }
@@ -156,10 +161,10 @@ bool LinuxWorkspace::openWithOpener(const std::string& target, const std::string
 
 void LinuxWorkspace::revealInFileManager(const std::string& path) {
     // The enclosing folder, with the desktop's opener.
-    openWithOpener(fs::path(path).parent_path().string(), "ファイルマネージャで表示できませんでした");
+    openWithOpener(fs::path(path).parent_path().string(), text::translatable("ファイルマネージャで表示できませんでした"));
 }
 
-void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, "アドレスを開けませんでした"); }
+void LinuxWorkspace::openURL(const std::string& url) { openWithOpener(url, text::translatable("アドレスを開けませんでした")); }
 
 std::shared_ptr<const IconImage> LinuxWorkspace::iconForFile(const std::string& path) {
     if (desktop::isEntryFile(path)) {

@@ -3,6 +3,8 @@
 #import <AppKit/AppKit.h>
 #import <ServiceManagement/ServiceManagement.h>
 
+#include "formats/base/Text.h"
+
 namespace mac {
 
 bool MainAppLoginItem::enabled() const { return SMAppService.mainAppService.status == SMAppServiceStatusEnabled; }
@@ -13,7 +15,7 @@ std::optional<std::string> MainAppLoginItem::setEnabled(bool on) {
     const BOOL ok = on ? [service registerAndReturnError:&error] : [service unregisterAndReturnError:&error];
     if (ok) return std::nullopt;
     const char* text = error ? error.localizedDescription.UTF8String : nullptr;
-    return std::string(text ? text : "ログイン項目を変更できませんでした");
+    return text ? std::string(text) : text::localized("ログイン項目を変更できませんでした");
 }
 
 void setActivationPolicyRegular(bool regular) {
