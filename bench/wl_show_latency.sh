@@ -8,10 +8,12 @@
 # times: W; Tilora second start, hidden again with Escape (wtype). Both are
 # timed by the same probe from the spawn to the first output frame showing
 # the picture. Prints medians and p90s, the ratio with its target, and every
-# run whose floor was off by more than 3x its median. Builds nothing.
+# run whose floor was off by more than 3x its median; then shows the launcher
+# once more, turns to every page and prints its resident memory. Builds nothing.
 #
 # usage: bench/wl_show_latency.sh [-n N] [--entries N] [--pause-ms MS] [--raw FILE] BUILD_DIR
-# --raw keeps the probe lines in FILE and the programs' log in FILE.log.
+# --raw keeps the probe lines in FILE, the programs' log in FILE.log and the
+#        output showing page 1 in FILE.page1.ppm.
 #        bench/wl_show_latency.sh [OPTIONS] --tilora PATH --probe PATH --floor PATH
 # BUILD_DIR holds bin/tilora, bin/tilora_wl_show_probe and bin/tilora_floor_wayland.
 # Exit status 1 when a figure is missing from any run.
@@ -41,8 +43,8 @@ done
 for f in "$tilora" "$probe" "$floor"; do
   [ -n "$f" ] && [ -x "$f" ] || { echo "wl_show_latency.sh: missing program '$f' (see --help)" >&2; exit 2; }
 done
-for tool in sway swaymsg swaybg wtype python3; do
-  command -v "$tool" >/dev/null || { echo "wl_show_latency.sh: $tool is not installed (Debian: sway swaybg wtype)" >&2; exit 2; }
+for tool in sway swaymsg swaybg wtype grim python3; do
+  command -v "$tool" >/dev/null || { echo "wl_show_latency.sh: $tool is not installed (Debian: sway swaybg wtype grim)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
@@ -142,13 +144,39 @@ for run in $(seq "$runs"); do
   pause
   echo "run $run of $runs done" >&2
 done
+# The running instance: shown once more, every page turned to with Right (a
+# page more than there are: the last Right must change nothing on the output),
+# then its resident memory.
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo none; }
+pages=$(( (count + 34) / 35 )) rss_paged="none" last_page="not reached"
+if kill -0 "$pid" 2>/dev/null; then
+  "$work/bin/tilora" 2>>"$log" || true
+  for _ in $(seq 50); do [ "$(launcher_window)" = shown ] && break; sleep 0.1; done
+  sleep 1
+  grim -t ppm "$work/first.ppm" 2>>"$log" || true
+  keys=(-s 300)
+  for _ in $(seq $((pages - 1))); do keys+=(-k Right -s 400); done
+  wtype "${keys[@]}" 2>>"$log" || true
+  sleep 1
+  grim -t ppm "$work/last.ppm" 2>>"$log" || true
+  wtype -s 300 -k Right 2>>"$log" || true
+  sleep 1
+  grim -t ppm "$work/after.ppm" 2>>"$log" || true
+  # Turned away from the first page, and at the end: one more Right changes nothing.
+  [ -s "$work/last.ppm" ] && ! cmp -s "$work/first.ppm" "$work/last.ppm" && cmp -s "$work/last.ppm" "$work/after.ppm" &&
+    last_page="reached"
+  rss_paged=$(rss_kb)
+fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 [ -z "$raw" ] || { cp "$results" "$raw"; cp "$log" "$raw.log"; }  # the log has the traces of SHOW_PROBE_TRACE=1
+[ -z "$raw" ] || [ ! -s "$work/first.ppm" ] || cp "$work/first.ppm" "$raw.page1.ppm"  # the output showing page 1
 
 status=0
-python3 -B - "$results" "$runs" "$count" "$tilora" "$load_before" "$load_after" "$here/showing" <<'PY' || status=$?
+python3 -B - "$results" "$runs" "$count" "$tilora" "$load_before" "$load_after" "$here/showing" \
+  "$pages" "$rss_paged" "$last_page" <<'PY' || status=$?
 import statistics, sys
 path, runs, entries, tilora, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
+pages, rss_paged, last_page = sys.argv[8], sys.argv[9], sys.argv[10]
 sys.path.insert(0, sys.argv[7])
 from show_summary import floor_outliers, p90, read_results, values
 with open(path) as f:
@@ -183,6 +211,10 @@ for run, fields in sorted(rows.get("second", {}).items()):
 for run, fields in sorted(rows.get("W", {}).items()):
     if fields.get("restored") != "yes":
         other.append(f"W {run}: the output did not show what it showed before the floor")
+rss = f"{int(rss_paged) / 1024:.1f} MB" if rss_paged.isdigit() else "none"
+print(f"running instance, every page shown ({pages} pages, the last {last_page}): VmRSS {rss}")
+if not rss_paged.isdigit():
+    missing.append("the running instance's resident memory")
 for line in other:
     print("problem: " + line)
 for line in missing:

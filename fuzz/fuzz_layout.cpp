@@ -8,8 +8,15 @@
 #include "model/LayoutFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto result = decodeLayout(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    auto result = decodeLayout(text);
     const auto* layout = std::get_if<SavedLayout>(&result);
+    // Cutting runs of blanks as they are read accepts what the whole read does.
+    auto cut = decodeLayout(text, 2);
+    if (std::holds_alternative<SavedLayout>(cut) != (layout != nullptr)) {
+        std::fprintf(stderr, "cutting runs of blanks changed whether the layout decodes\n");
+        std::abort();
+    }
     if (!layout) return 0;
     const std::set<std::string> hidden(layout->hidden.begin(), layout->hidden.end());
     auto again = decodeLayout(encodeLayout(layout->items, hidden, layout->favorites));

@@ -20,13 +20,14 @@ run_packages=(
   cmake g++ ninja-build pkg-config gettext
   nlohmann-json3-dev libicu-dev libmecab-dev
   qt6-base-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxcb-render0-dev
+  qt6-wayland-dev libwayland-dev wayland-protocols
   libqt6svg6 qt6-image-formats-plugins qt6-wayland
   mecab-ipadic-utf8 fonts-noto-cjk fonts-material-design-icons-iconfont
   dbus
 )
 
 # The test rig: test libraries, X and Wayland servers, window managers and
-# panels, the accessibility stack, the input method the Japanese-input test types
+# panels, the accessibility stack and a screen reader, the input method the Japanese-input test types
 # through, the package validators, the probes' libraries.
 test_packages=(
   libplist-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -34,9 +35,9 @@ test_packages=(
   xvfb xauth xdotool x11-utils x11-apps netpbm python3
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   xfwm4 xfconf tint2
-  weston sway swaybg wtype grim xwayland libwayland-dev wayland-protocols
+  weston sway swaybg wtype grim xwayland
   lintian desktop-file-utils appstream man-db librsvg2-bin
-  ibus ibus-mozc mozc-server mozc-utils-gui
+  ibus ibus-mozc mozc-server mozc-utils-gui orca speech-dispatcher
 )
 
 source scripts/packages.sh

@@ -259,6 +259,7 @@ inline std::unique_ptr<LauncherWindow> launcherAtRest(Launcher& l, QSize size) {
 void sectionShow(int runs);
 void sectionFlip(int runs, bool framesOnly);
 void sectionMemory();
+void sectionChurn(int runs);
 void sectionDrag(int runs);
 void sectionIdle(int seconds);
 

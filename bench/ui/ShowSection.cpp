@@ -141,8 +141,10 @@ void sectionShow(int runs) {
             root->setScale(1.0);
             parts[tag + "frame paint, translucent only"].push_back(paintFrame(window, image));
             root->setOpacity(1.0);
-            controller->hide();
-            pumpUntil([&] { return !window->isVisible(); });
+            // Shown by hand, past the controller: taken away the same way.
+            l.store->setVisible(false);
+            window->hide();
+            l.store->prepareForHide();
             runLoopFor(30);
         }
     }

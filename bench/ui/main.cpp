@@ -3,8 +3,8 @@
 // over fixture bundles with PNG icons. Each section runs in a fresh process
 // (the program starts itself again) and prints its own table rows.
 //
-//   tilora_ui_bench [--runs N]            every section
-//   tilora_ui_bench --section show|flip|memory|idle|drag [--runs N] [--frames-only]
+//   tilora_ui_bench [--runs N]            every section but churn (10,000 applications: slow)
+//   tilora_ui_bench --section show|flip|memory|idle|drag|churn [--runs N] [--frames-only]
 // UIBENCH_TRACE=1 prints the paints of each show and the start of each flip on stderr.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     if (section == "show") sectionShow(runs > 0 ? runs : 9);
     else if (section == "flip") sectionFlip(runs > 0 ? runs : 8, framesOnly);
     else if (section == "memory") sectionMemory();
+    else if (section == "churn") sectionChurn(runs > 0 ? runs : 3);
     else if (section == "idle") sectionIdle(10);
     else if (section == "drag") sectionDrag(runs);
     else {

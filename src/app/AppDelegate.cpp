@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/MainMenuKeys.h"
 #include "app/PlatformLoader.h"
@@ -29,6 +28,7 @@ AppDelegate::~AppDelegate() {
     hotCorner_.reset();
     // Releases the shortcut before the controller its action reaches goes.
     hotKey_.reset();
+    refusalNotice_.reset();
     // The controller refers to the store: it goes first (writing a save still held for the first frame).
     controller_.reset();
 }
@@ -54,20 +54,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     trace::mark("window made");
     store_->reload();
     trace::mark("reloaded");
-    // Switching to another application hides the launcher. X11 reports the
-    // application inactive a moment after its window lost the focus, so the
-    // report of a hide can arrive just after the next show: only a state
-    // that is still inactive a little later, with no showing since, counts.
+    // Switching to another application hides the launcher (once the report
+    // has stood a moment: the showing's life tells a stale one).
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive || !controller_) return;
-        QPointer<AppDelegate> self = this;
-        const std::uint64_t shows = controller_->showCount();
-        store_->scheduler().after(0.15, [self, shows] {
-            // A showing since the report makes it stale: that showing activates the application.
-            if (self && self->controller_ && self->controller_->showCount() == shows &&
-                QGuiApplication::applicationState() != Qt::ApplicationActive)
-                self->controller_->hide();
-        });
+        if (state != Qt::ApplicationActive && controller_) controller_->applicationDeactivated();
     });
     // So does any change of the screens: added, removed, resized or rearranged.
     auto screensChanged = [this] {
@@ -88,8 +78,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     // again at each showing: the user may have freed it since. After the
     // appearance's zoom (0.18 s): its round trips must not cost a frame.
     connect(controller_.get(), &LauncherWindowController::shown, this, [this] {
-        QTimer::singleShot(300, this, [this] {
-            if (hotKey_) hotKey_->retryIfRefused();
+        QPointer<AppDelegate> self = this;
+        store_->scheduler().after(0.3, [self] {
+            if (!self || !self->hotKey_) return;
+            self->hotKey_->retryIfRefused();
+            if (self->hotKey_->holdsTheKey() && self->refusalNotice_) self->refusalNotice_->keyHeld();
         });
     });
 
@@ -106,16 +99,34 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         if (!self->hotKey_) self->setUpSummoning();
     };
+    Scheduler& scheduler = store_->scheduler();
     connect(controller_->window(), &LauncherWindow::framePainted, this,
-            [setUpOnce] { QTimer::singleShot(0, setUpOnce); }, Qt::SingleShotConnection);
-    QTimer::singleShot(1000, this, setUpOnce);
+            [&scheduler, setUpOnce] { scheduler.post(setUpOnce); }, Qt::SingleShotConnection);
+    scheduler.after(1.0, setUpOnce);
 }
 
 void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
-    hotKey_ = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [delegate] {
-        if (delegate && delegate->controller_) delegate->controller_->toggle();
-    }, store_->scheduler(), log_, platform_.makeHotKeyService);
+    refusalNotice_ = std::make_unique<RefusalNotice>(
+        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible.get(); },
+        platform_.shortcutAdvice);
+    // Told after the launcher went: a notice over the search field would hide what is typed.
+    store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
+        if (field != StoreField::visible || !delegate) return;
+        delegate->store_->scheduler().post([delegate] {
+            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible.get())
+                delegate->refusalNotice_->launcherHidden();
+        });
+    });
+    hotKey_ = std::make_unique<HotKey>(
+        HotKey::spaceKey, HotKey::optionModifier,
+        [delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        },
+        store_->scheduler(), log_, platform_.makeHotKeyService,
+        [delegate](const HotKey::Refusal& refusal) {
+            if (delegate && delegate->refusalNotice_) delegate->refusalNotice_->refused(refusal);
+        });
     // Where the pointer cannot be watched, no corner is, and no timer samples it in vain.
     if (platform_.makePointerScreens) {
         pointerScreens_ = platform_.makePointerScreens();
@@ -162,6 +173,7 @@ void AppDelegate::setUpStatusItem() {
     });
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = !platform_.makePointerScreens;
+    menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {
@@ -180,6 +192,14 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
     controller_->show();
     // The start that asked carries the desktop's permission to take the focus.
     if (!activationToken.isEmpty()) platform_.windowHints->activateWith(*controller_->window(), activationToken);
+}
+
+void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {
+    if (!controller_) return;
+    if (controller_->window()->isVisible() && store_->visible)
+        controller_->hide();
+    else
+        applicationShouldHandleReopen(activationToken);
 }
 
 bool AppDelegate::launchedInBackground() const {

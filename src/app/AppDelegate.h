@@ -9,6 +9,7 @@
 #include "store/LauncherStore.h"
 #include "summoning/HotCorner.h"
 #include "summoning/HotKey.h"
+#include "summoning/RefusalNotice.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
 
@@ -28,6 +29,8 @@ public:
     // The user opened the running application again (a second start).
     // A second start asked to show the launcher, with its activation token (or none).
     void applicationShouldHandleReopen(const QByteArray& activationToken = {});
+    // A second start with --toggle: hides a shown launcher, else shows it as a reopen does.
+    void applicationShouldToggle(const QByteArray& activationToken = {});
     bool launchedInBackground() const;
 
     LauncherStore& store() { return *store_; }
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
     SystemLog& log_;
+    std::unique_ptr<RefusalNotice> refusalNotice_;  // tells the user once when the key is not ours
     std::unique_ptr<HotKey> hotKey_;  // Option+Space (Alt+Space here) toggles the launcher
     Defaults& defaults_;
     std::unique_ptr<PointerScreens> pointerScreens_;

@@ -8,7 +8,7 @@ namespace command_line {
 
 std::string usage() {
     return text::localized(
-        "使い方: tilora [--background]\n"
+        "使い方: tilora [--background | --toggle]\n"
         "        tilora --render-png ファイル [--screen-size 幅x高さ]\n"
         "        tilora --help | --version\n"
         "\n"
@@ -18,6 +18,8 @@ std::string usage() {
         "\n"
         "オプション:\n"
         "  --background          隠れたまま起動し (ログイン時のように)、あとで呼び出します\n"
+        "  --toggle              表示中のランチャーを隠し、隠れていれば表示します\n"
+        "                        (デスクトップのショートカットに割り当てるコマンドです)\n"
         "  --render-png ファイル 画面なしでランチャーを PNG ファイルに描いて終了します\n"
         "  --screen-size 幅x高さ その画像の画面の大きさ (既定は 1440x900)\n"
         "  --help                この説明を表示して終了します\n"
@@ -49,6 +51,7 @@ Options parse(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--version") o.version = true;
         else if (arg == "--background") continue;
+        else if (arg == "--toggle") o.toggle = true;
         else if (arg == "--render-png") value(o.pictureFile);
         else if (arg == "--screen-size") value(o.screenSize);
         else if (arg == "-platform") value(o.platform);

@@ -66,7 +66,8 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
         instance_ = std::make_unique<SingleInstance>();
         if (!instance_->listen()) {
             // Another start won the race: it shows itself when asked.
-            if (instance_->askRunningToShow(1000, QByteArray::fromStdString(activationToken))) {
+            const auto ask = app_->arguments().contains(QStringLiteral("--toggle")) ? handoff::Ask::toggle : handoff::Ask::show;
+            if (instance_->askRunning(ask, 1000, QByteArray::fromStdString(activationToken))) {
                 handedOver_ = true;
                 return;
             }
@@ -112,6 +113,8 @@ ViewServices Composition::views() { return ViewServices{*animator_, *iconImages_
 int Composition::run() {
     QObject::connect(instance_.get(), &SingleInstance::showRequested, delegate_.get(),
                      [delegate = delegate_.get()](const QByteArray& token) { delegate->applicationShouldHandleReopen(token); });
+    QObject::connect(instance_.get(), &SingleInstance::toggleRequested, delegate_.get(),
+                     [delegate = delegate_.get()](const QByteArray& token) { delegate->applicationShouldToggle(token); });
     QTimer::singleShot(0, delegate_.get(), [delegate = delegate_.get()] { delegate->applicationDidFinishLaunching(); });
     trace::mark("event loop");
     return app_->exec();

@@ -50,8 +50,12 @@ bool waylandReachable(bool named) {
 
 }  // namespace
 
-std::string missingDisplay(const command_line::Options& options) {
 #if defined(__linux__)
+namespace {
+// The first platform of the list the options or the environment give (Qt's
+// own default otherwise) whose display server answers: the one the toolkit
+// will use. Empty: none answers.
+std::string reachablePlatform(const command_line::Options& options) {
     std::string platforms = options.platform ? options.platform : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
     if (platforms.empty()) platforms = "wayland;xcb";
     std::size_t start = 0;
@@ -60,15 +64,24 @@ std::string missingDisplay(const command_line::Options& options) {
         std::string name = platforms.substr(start, end == std::string::npos ? std::string::npos : end - start);
         name = name.substr(0, name.find(':'));  // "xcb:option=value"
         if (name == "xcb") {
-            if (xServerReachable(options.display)) return {};
+            if (xServerReachable(options.display)) return name;
         } else if (name.rfind("wayland", 0) == 0) {
-            if (waylandReachable(options.platform || std::getenv("QT_QPA_PLATFORM"))) return {};
+            if (waylandReachable(options.platform || std::getenv("QT_QPA_PLATFORM"))) return name;
         } else if (!name.empty()) {
-            return {};  // offscreen, minimal, vnc, eglfs...: no display server to ask
+            return name;  // offscreen, minimal, vnc, eglfs...: no display server to ask
         }
-        if (end == std::string::npos) break;
+        if (end == std::string::npos) return {};
         start = end + 1;
     }
+}
+}  // namespace
+#endif
+
+std::string missingDisplay(const command_line::Options& options, std::string* platform) {
+#if defined(__linux__)
+    const std::string reachable = reachablePlatform(options);
+    if (platform) *platform = reachable;
+    if (!reachable.empty()) return {};
     const char* display = options.display ? options.display : std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const std::string unset = text::localized("未設定");
@@ -77,6 +90,7 @@ std::string missingDisplay(const command_line::Options& options) {
                           display ? display : unset, wayland ? wayland : unset);
 #else
     (void)options;
+    if (platform) platform->clear();
     return {};
 #endif
 }

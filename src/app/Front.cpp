@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     trace::mark("front");
     const command_line::Options options = command_line::parse(argc, argv);
     if (command_line::showsTheLauncher(options)) {
-        if (handoff::askRunningToShow(handoff::socketPath(handoff::defaultSocketName()),
+        if (handoff::askRunning(handoff::socketPath(handoff::defaultSocketName()), command_line::askOf(options),
                                       handoff::activationTokenOfThisStart(), 1000))
             return 0;
         setenv(handoff::frontAskedVariable, "1", 1);

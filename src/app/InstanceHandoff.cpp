@@ -61,7 +61,7 @@ bool isValidActivationToken(std::string_view token) {
     return std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
-bool askRunningToShow(const std::string& path, std::string_view activationToken, int timeoutMs) {
+bool askRunning(const std::string& path, Ask ask, std::string_view activationToken, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path) return false;
@@ -79,9 +79,12 @@ bool askRunningToShow(const std::string& path, std::string_view activationToken,
             socklen_t size = sizeof error;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) break;
         }
-        std::string message = isValidActivationToken(activationToken)
-                                  ? std::string(activate) + std::string(activationToken) + "\n"
-                                  : std::string(request);
+        const bool withToken = isValidActivationToken(activationToken);
+        std::string message;
+        if (ask == Ask::toggle)
+            message = withToken ? std::string(toggleWithToken) + std::string(activationToken) + "\n" : std::string(toggle);
+        else
+            message = withToken ? std::string(activate) + std::string(activationToken) + "\n" : std::string(request);
         std::size_t sent = 0;
         bool failed = false;
         while (sent < message.size() && !failed) {

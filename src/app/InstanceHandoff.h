@@ -4,7 +4,8 @@
 // object or reads any setting, then exits.
 //
 // The whole protocol: the client sends "show\n", or "activate " followed by
-// its activation token and "\n"; the server answers "ok\n".
+// its activation token and "\n"; to toggle the launcher instead, "toggle\n"
+// or "toggle " followed by the token and "\n". The server answers "ok\n".
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace handoff {
 
 inline constexpr std::string_view request = "show\n";
 inline constexpr std::string_view activate = "activate ";
+inline constexpr std::string_view toggle = "toggle\n";
+inline constexpr std::string_view toggleWithToken = "toggle ";
+
+// What a second start asks of the running launcher.
+enum class Ask { show, toggle };
 inline constexpr std::string_view reply = "ok\n";
 inline constexpr std::size_t maxTokenSize = 200;
 
@@ -25,10 +31,13 @@ std::string socketPath(const std::string& name);
 // A token that can be handed over: 1 to 200 visible ASCII characters.
 bool isValidActivationToken(std::string_view token);
 
-// Asks the launcher listening at socketPath to show itself, handing over the
-// activation token when it is valid. True only when it replied within
-// timeoutMs. Blocks.
-bool askRunningToShow(const std::string& socketPath, std::string_view activationToken, int timeoutMs);
+// Asks the launcher listening at socketPath to show itself (or to toggle),
+// handing over the activation token when it is valid. True only when it
+// replied within timeoutMs. Blocks.
+bool askRunning(const std::string& socketPath, Ask ask, std::string_view activationToken, int timeoutMs);
+inline bool askRunningToShow(const std::string& socketPath, std::string_view activationToken, int timeoutMs) {
+    return askRunning(socketPath, Ask::show, activationToken, timeoutMs);
+}
 
 // What the desktop gave this start to take the focus with (DESKTOP_STARTUP_ID,
 // else XDG_ACTIVATION_TOKEN), to hand to a running launcher; empty when none.

@@ -123,7 +123,8 @@ MenuCommands::MenuCommands(Environment env)
 Menu MenuCommands::buildMenu(bool includeQuit) const {
     Menu menu;
     auto& items = menu.items;
-    items.push_back(item("Tilora を開く", Command::showLauncher, {" ", false, true}));
+    const bool keyIsOurs = hotKeyHeld && hotKeyHeld();
+    items.push_back(item("Tilora を開く", Command::showLauncher, keyIsOurs ? KeyEquivalent{" ", false, true} : KeyEquivalent{}));
     items.push_back(separator());
     items.push_back(item("アプリを読み込み直す", Command::reloadApps));
     MenuItem unhide = item("隠したアプリを元に戻す", Command::unhideApps);

@@ -158,6 +158,9 @@ public:
     // the pointer outside its own windows): the corners are shown disabled,
     // with a line saying why.
     bool hotCornerUnavailable = false;
+    // Whether Alt+Space (Option+Space) is Tilora's now: the first item shows
+    // the key only then. Unset: no hot key, no key shown.
+    std::function<bool()> hotKeyHeld;
 
     Menu buildMenu(bool includeQuit) const;
     // Runs the command of a chosen item.

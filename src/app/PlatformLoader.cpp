@@ -22,6 +22,9 @@
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/LinuxDockSystem.h"
 #include "platform/linux/PortalHotKey.h"
+#include "platform/ShortcutAdvice.h"
+#include "platform/wayland/WaylandActivation.h"
+#include "platform/wayland/WaylandClientBuffers.h"
 #include "platform/wayland/WaylandScreenGrab.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/wayland/WaylandWindowHints.h"
@@ -63,6 +66,15 @@ std::unique_ptr<HotKeyService> linuxHotKeyService(DisplaySystem system) {
 }
 #endif
 }  // namespace
+
+void prepareToolkit(const std::string& toolkitPlatform) {
+#ifdef Q_OS_MACOS
+    (void)toolkitPlatform;
+#else
+    if (toolkitPlatform.rfind("wayland", 0) == 0 && wayland::useShmBuffersOnly())
+        LinuxWorkspace::leaveOutOfPrograms(wayland::clientBufferVariable);
+#endif
+}
 
 DisplaySystem runningSystem() {
 #ifdef Q_OS_MACOS
@@ -122,6 +134,7 @@ std::unique_ptr<Platform> load(Workers& workers) {
         autostart->mend();  // an entry left by a build or an install that is gone
         return autostart;
     };
+    platform->shortcutAdvice = shortcutAdvice();
 #endif
 #ifdef TILORA_WITH_X11
     // Read over Qt's connection on X11, else (the headless picture) over a short-lived one to $DISPLAY.
@@ -141,8 +154,9 @@ std::unique_ptr<Workspace> makeWorkspace(DisplaySystem system, SystemLog& log) {
     // needs a protocol binding of its own: no feedback there).
     if (system != DisplaySystem::wayland && std::getenv("DISPLAY")) return std::make_unique<X11DesktopWorkspace>(&log);
 #endif
-    (void)system;
-    return std::make_unique<DesktopWorkspace>(&log);
+    auto workspace = std::make_unique<DesktopWorkspace>(&log);
+    if (system == DisplaySystem::wayland) workspace->useActivationTokens(std::make_unique<WaylandActivation>());
+    return workspace;
 #endif
 }
 

@@ -5,6 +5,7 @@
 // display server runs.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/DockSystem.h"
 #include "platform/HotKeyService.h"
@@ -30,19 +31,28 @@ struct Platform {
     // is seen only over the launcher's own window (Wayland).
     std::function<std::unique_ptr<PointerScreens>()> makePointerScreens;
     std::function<std::unique_ptr<LoginItem>(SystemLog& log)> makeLoginItem;
+    // What the user can do on this desktop where Alt+Space cannot be Tilora's
+    // (a Japanese text of the translation table; empty where there is none).
+    std::string shortcutAdvice;
 
     WindowPlatform window() { return WindowPlatform{*screenGrab, *windowHints, makeDockSystem}; }
 };
 
 namespace platform_loader {
 
+// Before the toolkit starts, for the platform plugin it will load
+// (`toolkitPlatform`, as the display probe found it): under Wayland, raster
+// pictures in shared-memory buffers without EGL, unless the user chose an
+// integration; the programs the launcher starts choose their own.
+void prepareToolkit(const std::string& toolkitPlatform);
 // The system the toolkit's application runs on (made already).
 DisplaySystem runningSystem();
 // Every backend for it; `workers` touch the screen grab's memory.
 std::unique_ptr<Platform> load(Workers& workers);
 // The system's workspace (opening, revealing, the icons of applications),
 // and the desktop's notifications for the failures the user must hear of
-// (none where there are none).
+// (none where there are none). Under Wayland the workspace hands the
+// programs it starts an activation token.
 std::unique_ptr<Workspace> makeWorkspace(DisplaySystem system, SystemLog& log);
 std::unique_ptr<Notifier> makeNotifier(DisplaySystem system);
 

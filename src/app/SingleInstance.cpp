@@ -27,6 +27,8 @@ namespace {
 
 const QByteArray request(handoff::request.data(), qsizetype(handoff::request.size()));
 const QByteArray activate(handoff::activate.data(), qsizetype(handoff::activate.size()));
+const QByteArray toggle(handoff::toggle.data(), qsizetype(handoff::toggle.size()));
+const QByteArray toggleWithToken(handoff::toggleWithToken.data(), qsizetype(handoff::toggleWithToken.size()));
 const QByteArray reply(handoff::reply.data(), qsizetype(handoff::reply.size()));
 constexpr qsizetype maxTokenSize = qsizetype(handoff::maxTokenSize);
 // A server reads no more than this from one connection, and drops a client that
@@ -38,9 +40,13 @@ constexpr int probeMs = 200;
 
 // Whether more bytes could still make a request of what has come so far (no line end yet).
 bool couldBecomeRequest(const QByteArray& received) {
-    if (request.startsWith(received) || activate.startsWith(received)) return true;
-    if (!received.startsWith(activate)) return false;
-    const QByteArray token = received.mid(activate.size());
+    for (const QByteArray& whole : {request, activate, toggle, toggleWithToken})
+        if (whole.startsWith(received)) return true;
+    const QByteArray* prefix = received.startsWith(activate) ? &activate
+                               : received.startsWith(toggleWithToken) ? &toggleWithToken
+                                                                      : nullptr;
+    if (!prefix) return false;
+    const QByteArray token = received.mid(prefix->size());
     return token.size() <= maxTokenSize && std::all_of(token.begin(), token.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
@@ -140,7 +146,7 @@ int listenPrivately(const std::string& path) {
 // One client's connection: what it sent so far, dropped after idleMs.
 class Connection : public QObject {
 public:
-    Connection(int fd, QObject* parent, std::function<void(const QByteArray&)> shown)
+    Connection(int fd, QObject* parent, std::function<void(handoff::Ask, const QByteArray&)> shown)
         : QObject(parent), fd_(fd), shown_(std::move(shown)), readable_(fd, QSocketNotifier::Read, this) {
         connect(&readable_, &QSocketNotifier::activated, this, [this] { read(); });
         QTimer::singleShot(idleMs, this, [this] { end(); });
@@ -164,9 +170,14 @@ private:
         }
         const QByteArray line = received_.left(lineEnd + 1);
         QByteArray token;
-        if (line.startsWith(activate)) {
-            token = line.mid(activate.size(), line.size() - activate.size() - 1);
+        bool toggles = false;
+        if (line.startsWith(activate) || line.startsWith(toggleWithToken)) {
+            toggles = line.startsWith(toggleWithToken);
+            const qsizetype from = toggles ? toggleWithToken.size() : activate.size();
+            token = line.mid(from, line.size() - from - 1);
             if (!SingleInstance::isValidActivationToken(token)) return end();
+        } else if (line == toggle) {
+            toggles = true;
         } else if (line != request) {
             return end();
         }
@@ -174,7 +185,7 @@ private:
         (void)::send(fd_, reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL);
         end();
         trace::mark("show requested");
-        shown_(token);
+        shown_(toggles ? handoff::Ask::toggle : handoff::Ask::show, token);
     }
     void end() {
         readable_.setEnabled(false);
@@ -183,7 +194,7 @@ private:
 
     int fd_;
     QByteArray received_;
-    std::function<void(const QByteArray&)> shown_;
+    std::function<void(handoff::Ask, const QByteArray&)> shown_;
     QSocketNotifier readable_;
 };
 
@@ -198,7 +209,11 @@ bool SingleInstance::isValidActivationToken(const QByteArray& token) {
 }
 
 bool SingleInstance::askRunningToShow(int timeoutMs, const QByteArray& activationToken) {
-    return handoff::askRunningToShow(handoff::socketPath(name_),
+    return askRunning(handoff::Ask::show, timeoutMs, activationToken);
+}
+
+bool SingleInstance::askRunning(handoff::Ask ask, int timeoutMs, const QByteArray& activationToken) {
+    return handoff::askRunning(handoff::socketPath(name_), ask,
                                      std::string_view(activationToken.constData(), std::size_t(activationToken.size())),
                                      timeoutMs);
 }
@@ -260,6 +275,11 @@ void SingleInstance::accept() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: none left; anything else: the next report tries again
         }
-        new Connection(fd, this, [this](const QByteArray& token) { emit showRequested(token); });
+        new Connection(fd, this, [this](handoff::Ask ask, const QByteArray& token) {
+            if (ask == handoff::Ask::toggle)
+                emit toggleRequested(token);
+            else
+                emit showRequested(token);
+        });
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "app/InstanceHandoff.h"
+
 class QSocketNotifier;
 
 class SingleInstance : public QObject {
@@ -27,6 +29,8 @@ public:
     // start (DESKTOP_STARTUP_ID, XDG_ACTIVATION_TOKEN), handed over so that the
     // running instance may take the focus with it; ignored when not a valid token.
     bool askRunningToShow(int timeoutMs = 1000, const QByteArray& activationToken = {});
+    // The same, asking it to show or to toggle.
+    bool askRunning(handoff::Ask ask, int timeoutMs = 1000, const QByteArray& activationToken = {});
 
     // A token that can be handed over: 1 to 200 visible ASCII characters.
     static bool isValidActivationToken(const QByteArray& token);
@@ -41,6 +45,8 @@ public:
 signals:
     // activationToken: empty, or the second start's startup-notification identity.
     void showRequested(const QByteArray& activationToken);
+    // A second start asked to hide a shown launcher, or to show a hidden one.
+    void toggleRequested(const QByteArray& activationToken);
 
 private:
     void accept();

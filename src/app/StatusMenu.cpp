@@ -238,7 +238,7 @@ void QtMenuHost::applyDockIcon(bool shown) {
 
 bool QtMenuHost::launcherFullyShown() const {
     auto* c = controller_();
-    return c && c->window()->isVisible() && *store_.visible;
+    return c && c->fullyShown();
 }
 
 void QtMenuHost::hideApplication() {

@@ -20,6 +20,7 @@
 #include "formats/base/Text.h"
 #include "formats/base/Trace.h"
 #include "formats/base/Translations.h"
+#include "app/PlatformLoader.h"
 
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     const bool frontAsked = asked && std::strcmp(asked, "1") == 0;
     unsetenv(handoff::frontAskedVariable);  // not for the applications it starts
     if (command_line::showsTheLauncher(options) && !frontAsked &&
-        handoff::askRunningToShow(handoff::socketPath(handoff::defaultSocketName()), token, 1000))
+        handoff::askRunning(handoff::socketPath(handoff::defaultSocketName()), command_line::askOf(options), token, 1000))
         return 0;
 
     // A picture needs no screen.
@@ -75,11 +76,14 @@ int main(int argc, char** argv) {
     if (pictureFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !options.platform)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!pictureFile) {
-        const std::string missing = missingDisplay(options);
+        std::string platform;
+        const std::string missing = missingDisplay(options, &platform);
         if (!missing.empty()) {
             console::writeLine("tilora: " + missing);
             return 1;
         }
+        // What must be chosen for the toolkit's platform before the toolkit starts.
+        platform_loader::prepareToolkit(platform);
     }
 
     Composition program(argc, argv, pictureFile != nullptr, token);

@@ -183,8 +183,28 @@ std::string encodeLayout(const std::vector<LaunchItem>& items, const std::set<st
     return w.out;
 }
 
-std::variant<SavedLayout, LayoutDecodeError> decodeLayout(const std::string& text) {
-    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+namespace {
+// A lone "gap" member whose value is an object with a valid UUID as "_0".
+bool isWellFormedGap(const json& item) {
+    if (!item.is_object() || item.size() != 1) return false;
+    auto it = item.find("gap");
+    if (it == item.end() || !it->is_object()) return false;
+    auto id = it->find("_0");
+    return id != it->end() && id->is_string() && Uuid::parse(id->get_ref<const std::string&>()).has_value();
+}
+}  // namespace
+
+std::variant<SavedLayout, LayoutDecodeError> decodeLayout(const std::string& text, std::size_t longestBlankRun) {
+    // The entries of "items" are the objects that end at depth 2.
+    std::size_t blankRun = 0;
+    bool inItems = false;
+    const json::parser_callback_t dropLongRuns = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (depth == 1 && event == json::parse_event_t::key) inItems = parsed == "items";
+        if (depth != 2 || event != json::parse_event_t::object_end || !inItems) return true;
+        blankRun = isWellFormedGap(parsed) ? blankRun + 1 : 0;
+        return blankRun <= longestBlankRun;
+    };
+    json root = json::parse(text, longestBlankRun == SIZE_MAX ? nullptr : dropLongRuns, /*allow_exceptions=*/false);
     if (root.is_discarded()) return LayoutDecodeError{"invalid JSON"};
     try {
         if (!root.is_object()) throw Fail{"the top level is not an object"};

@@ -1,6 +1,7 @@
 #pragma once
 // The layout file: the custom arrangement, the hidden applications and the
 // favourites, as pretty-printed JSON.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <variant>
@@ -24,8 +25,13 @@ struct LayoutDecodeError {
 };
 
 // Accepts any white space and member order, "/" or "\/"; rejects the whole
-// file on any error. Unknown members are ignored.
-std::variant<SavedLayout, LayoutDecodeError> decodeLayout(const std::string& json);
+// file on any error. Unknown members are ignored. Of a run of consecutive
+// blanks in "items", only the first longestBlankRun are kept: the rest are
+// checked as they are read and dropped at once, so a file of a great many
+// blanks costs no more memory than what is kept.
+std::variant<SavedLayout, LayoutDecodeError> decodeLayout(const std::string& json,
+                                                          std::size_t longestBlankRun = SIZE_MAX);
 
-// Files larger than this are not read as layouts.
-inline constexpr std::size_t maxLayoutFileBytes = 64 * 1024 * 1024;
+// Files larger than this are not read as layouts. A layout written for 100,000 entries is about 12 MB; a file of more is
+// refused whole (kept aside) rather than read for seconds at a start.
+inline constexpr std::size_t maxLayoutFileBytes = 16 * 1024 * 1024;

@@ -14,6 +14,9 @@ inline const std::string favoritesOnly = "favoritesOnly";
 inline const std::string showFavoriteBadge = "showFavoriteBadge";
 inline const std::string sortOrder = "sortOrder";
 inline const std::string migratedFromOrvale = "migratedFromOrvale";
+// The reason of the last refusal of Alt+Space the user was told of; empty
+// once the key was Tilora's again.
+inline const std::string shortcutRefusalTold = "shortcutRefusalTold";
 
 inline const std::string ownDomain = "com.corvanta.Tilora";
 inline const std::string predecessorDomain = "com.corvanta.Orvale";

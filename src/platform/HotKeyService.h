@@ -17,11 +17,17 @@ public:
     static constexpr std::uint32_t controlModifier = 4096;
 
     virtual ~HotKeyService() = default;
-    // Registers the shortcut. `pressed` is called for each press; `failedLater`
-    // when a registration that the system answers later is refused. Returns 0
-    // when registered (or while the system's answer is pending), otherwise the
-    // system's status. Destroying the service releases the registration.
+    // Registers the shortcut. `pressed` is called for each press. Returns 0
+    // when registered (or, where the system answers later, while its answer
+    // is pending), otherwise the system's status. A service that answers
+    // later calls `answeredLater` once: with 0 when the system bound the key,
+    // else with its refusal. Destroying the service releases the registration.
     virtual int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
-                               std::function<void(int status)> failedLater) = 0;
+                               std::function<void(int status)> answeredLater) = 0;
+    // Whether a 0 from registerHotKey only means "asked" (answeredLater follows).
+    virtual bool answersLater() const { return false; }
+    // A refusal's status in words (a Japanese text of the translation table),
+    // or nullptr when the service has none for it.
+    virtual const char* refusalReason(int status) const { return nullptr; }
 };
 

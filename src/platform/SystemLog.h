@@ -21,6 +21,10 @@ public:
         log(line);
         if (notifier_) notifier_->notify(summary, body);
     }
+    // The notice alone, where a notifier is set.
+    void notify(const std::string& summary, const std::string& body) {
+        if (notifier_) notifier_->notify(summary, body);
+    }
     void setNotifier(Notifier* notifier) { notifier_ = notifier; }
 
 private:

@@ -61,11 +61,16 @@ public:
 // list directly, without a shell. Both detached from this process, in the
 // program's folder or the user's home.
 class SystemLog;
+class ActivationTokens;
 
 class LinuxWorkspace : public Workspace {
 public:
     // log: where a reveal or an address that nothing can open is told; none: nowhere.
-    explicit LinuxWorkspace(SystemLog* log = nullptr) : log_(log) {}
+    explicit LinuxWorkspace(SystemLog* log = nullptr);
+    ~LinuxWorkspace() override;
+    // Every program it starts gets a token of these (the display server's
+    // activation tokens; none by default), as XDG_ACTIVATION_TOKEN and DESKTOP_STARTUP_ID.
+    void useActivationTokens(std::unique_ptr<ActivationTokens> tokens);
     void openApplication(const std::string& path, Completion completion) override;
     void startProgram(const ProgramStart& program, Completion completion) override;
     void revealInFileManager(const std::string& path) override;
@@ -82,6 +87,9 @@ public:
     static std::optional<std::string> spawnDetached(const std::vector<std::string>& argv,
                                                     const std::string& workingDirectory = {},
                                                     const std::vector<std::string>& extraEnvironment = {});
+    // A variable the launcher set for itself alone: the programs it starts
+    // get the environment without it. Before the first start, on one thread.
+    static void leaveOutOfPrograms(const std::string& name);
 
 protected:
     // The startup feedback of a launch: the variable and value handed to the
@@ -100,5 +108,9 @@ protected:
     bool openWithOpener(const std::string& target, const std::string& what);
 
 private:
+    // Asks for an activation token when there is a source, then starts.
+    void withActivation(const std::string& applicationId, std::function<void(std::vector<std::string>)> start);
+    void startWith(const ProgramStart& program, std::vector<std::string> extra, const Completion& completion);
     SystemLog* log_;
+    std::unique_ptr<ActivationTokens> tokens_;
 };

@@ -1,5 +1,6 @@
 #include "store/LauncherStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -59,9 +60,26 @@ LauncherStore::LauncherStore(StoreEnvironment env)
 // Delayed work sees the store gone from here on; the drag engine then cancels its timers.
 LauncherStore::~LauncherStore() { self_.reset(); }
 
+namespace {
+// Blanks as a person can arrange them: no run longer than a page. A file with
+// more (hundreds of thousands of blanks) would otherwise cost a tile each;
+// each run keeps its first cells. The reload drops those left at the end,
+// after placing new applications.
+template <typename Entry, typename IsBlank>
+void cutLongRunsOfBlanks(std::vector<Entry>& entries, IsBlank isBlank) {
+    const std::size_t longestRun = static_cast<std::size_t>(GridMetrics{}.pageSize());
+    std::size_t run = 0;
+    std::erase_if(entries, [&](const Entry& e) {
+        run = isBlank(e) ? run + 1 : 0;
+        return run > longestRun;
+    });
+}
+}  // namespace
+
 void LauncherStore::load() {
     std::optional<SavedLayout> layout = layout_.load();
     if (!layout) return;
+    cutLongRunsOfBlanks(layout->items, [](const LaunchItem& item) { return item.isGap(); });
     items = std::move(layout->items);
     hidden = std::set<std::string>(layout->hidden.begin(), layout->hidden.end());
     std::vector<std::string> unique;
@@ -71,6 +89,7 @@ void LauncherStore::load() {
         if (auto id = itemkey::gapUuid(f)) f = itemkey::forGap(*id);
         if (seen.insert(f).second) unique.push_back(std::move(f));
     }
+    cutLongRunsOfBlanks(unique, [](const std::string& f) { return itemkey::isGap(f); });
     favorites = std::move(unique);
     rebuildFavoriteSet();
 }

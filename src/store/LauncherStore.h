@@ -154,7 +154,7 @@ public:
     void setSortOrder(SortOrder order);
     void showCustomOrder();
     void toggleFavoriteBadge();
-    // The window controller's word that the launcher is on screen, or leaving it.
+    // The showing's word (ShowingLife) that the launcher is visible, or leaving the screen.
     void setVisible(bool shown);
 
     // ---- launching and dismissal ----

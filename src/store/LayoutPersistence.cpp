@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formats/base/Text.h"
+#include "store/GridMetrics.h"
 
 LayoutPersistence::LayoutPersistence(std::optional<std::filesystem::path> file, SystemLog& log)
     : file_(std::move(file)), log_(log) {}
@@ -16,7 +17,7 @@ std::optional<SavedLayout> LayoutPersistence::load() {
     std::string problem;
     std::optional<SavedLayout> layout;
     if (read.status == files::ReadStatus::ok) {
-        auto decoded = decodeLayout(read.data);
+        auto decoded = decodeLayout(read.data, static_cast<std::size_t>(GridMetrics{}.pageSize()));
         if (auto* l = std::get_if<SavedLayout>(&decoded))
             layout = std::move(*l);
         else

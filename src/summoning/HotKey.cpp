@@ -10,36 +10,46 @@ struct HotKey::State {
     std::function<void()> action;
     Scheduler& scheduler;
     SystemLog& log;
+    RefusalHandler refused;
     bool registered = false;
-    bool failureLogged = false;
+    bool pending = false;  // asked, the system's answer still to come
+    bool refusalReported = false;
     // Refused at once (a key another client holds, no portal): worth asking
     // again later. A refusal that came later came from the desktop or its
     // user, who would be asked again at every try.
     bool retryable = false;
     std::uint64_t generation = 0;  // of the service registered last
 
+    // The key is Tilora's: a later refusal is a change, and is reported.
     void succeed() {
         registered = true;
+        pending = false;
         retryable = false;
-        failureLogged = false;
+        refusalReported = false;
     }
-    void fail(int status, bool atOnce) {
+    // Asked, with the answer to come: not yet a change of status.
+    void pend() {
+        registered = true;
+        pending = true;
+        retryable = false;
+    }
+    void fail(int status, const char* reason, bool atOnce) {
         registered = false;
+        pending = false;
         retryable = atOnce;
-        // One line per refusal, however many ways or times the system refuses.
-        if (failureLogged) return;
-        failureLogged = true;
-        // Told once to the user too, with the way around it.
-        log.tell("Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + ")",
-                 text::localized("ショートカットを登録できませんでした"),
-                 text::localized("デスクトップの設定で、コマンド tilora を実行するショートカットを追加してください。"
-                                 "tilora を実行するたびにランチャーが開きます。"));
+        // One report per change from registered to refused, however many
+        // ways or times the system refuses.
+        if (refusalReported) return;
+        refusalReported = true;
+        const Refusal refusal{status, reason ? reason : text::translatable("理由は分かりません")};
+        log.log("Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + "): " + refusal.reason);
+        if (refused) refused(refusal);
     }
 };
 
 HotKey::HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> action, Scheduler& scheduler,
-               SystemLog& log, ServiceFactory makeService)
-    : state_(std::make_shared<State>(State{std::move(action), scheduler, log})),
+               SystemLog& log, ServiceFactory makeService, RefusalHandler refused)
+    : state_(std::make_shared<State>(State{std::move(action), scheduler, log, std::move(refused)})),
       keyCode_(keyCode),
       modifiers_(modifiers),
       makeService_(std::move(makeService)) {
@@ -60,15 +70,22 @@ void HotKey::registerWithFreshService() {
     };
     // A late answer of a service already replaced is not this registration's.
     const std::uint64_t generation = ++state_->generation;
-    auto failedLater = [weak, generation](int status) {
+    HotKeyService* service = service_.get();
+    auto answeredLater = [weak, generation, service](int status) {
         auto state = weak.lock();
-        if (state && state->generation == generation) state->fail(status, false);
+        if (!state || state->generation != generation) return;
+        if (status == 0)
+            state->succeed();
+        else
+            state->fail(status, service->refusalReason(status), false);
     };
-    const int status = service_ ? service_->registerHotKey(keyCode_, modifiers_, pressed, failedLater) : -1;
-    if (status == 0)
-        state_->succeed();
+    const int status = service_ ? service_->registerHotKey(keyCode_, modifiers_, pressed, answeredLater) : -1;
+    if (status != 0)
+        state_->fail(status, service_ ? service_->refusalReason(status) : nullptr, true);
+    else if (service_->answersLater())
+        state_->pend();
     else
-        state_->fail(status, true);
+        state_->succeed();
 }
 
 void HotKey::retryIfRefused() {
@@ -81,3 +98,5 @@ HotKey::~HotKey() {
 }
 
 bool HotKey::isRegistered() const { return state_->registered; }
+
+bool HotKey::holdsTheKey() const { return state_->registered && !state_->pending; }

@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -420,7 +421,7 @@ protected:
     QString name() const override {
         if (auto* hint = dynamic_cast<BottomHint*>(item())) return hint->text;
         return localizedQ("お気に入りはまだありません") + QStringLiteral(" ") +
-               localizedQ("アプリを右クリックして「お気に入りに追加」を選んでください");
+               localizedQ("アプリを右クリック(またはメニューキー / Shift+F10)して「お気に入りに追加」を選んでください");
     }
     QStringList actions() const override {
         auto* hint = dynamic_cast<BottomHint*>(item());
@@ -565,6 +566,37 @@ private:
     }
 };
 
+// An announcement: a notification, without an object of its own, shown with
+// its text; screen readers speak a notification that appears.
+class Announcement : public QAccessibleInterface {
+public:
+    Announcement(QWidget* window, QString text) : window_(window), text_(std::move(text)) {}
+    bool isValid() const override { return window_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return of(window_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWidget> window_;
+    QString text_;
+};
+
+QWidget* windowOf(QObject* context) {
+    if (auto* widget = qobject_cast<QWidget*>(context)) return widget->window();
+    if (auto* item = qobject_cast<QGraphicsObject*>(context))
+        if (QGraphicsView* view = viewOf(item)) return view->window();
+    return nullptr;
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (object && object == QCoreApplication::instance()) return new ApplicationAccessible;
     if (auto* tile = qobject_cast<TileBase*>(object)) return new TileAccessible(tile);
@@ -609,6 +641,34 @@ void childrenChanged(QObject* object) {
     if (!object || !QAccessible::isActive()) return;
     QAccessibleEvent reorder(object, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&reorder);
+}
+
+std::function<void(const QString&)>& announcementObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void observeAnnouncements(std::function<void(const QString&)> observer) { announcementObserver() = std::move(observer); }
+
+bool listening() { return QAccessible::isActive() || announcementObserver(); }
+
+void announce(QObject* context, const QString& text) {
+    if (text.isEmpty()) return;
+    if (announcementObserver()) announcementObserver()(text);
+    if (!QAccessible::isActive()) return;
+    QWidget* window = windowOf(context);
+    if (!window) return;
+    // Each its own, kept a while: a reader asks for the text after the event,
+    // when the next announcement may already have been made.
+    static std::vector<QAccessible::Id> recent;
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(new Announcement(window, text));
+    recent.push_back(id);
+    if (recent.size() > 4) {
+        QAccessible::deleteAccessibleInterface(recent.front());
+        recent.erase(recent.begin());
+    }
+    QAccessibleEvent shown(QAccessible::accessibleInterface(id), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void press(TileBase* tile) {

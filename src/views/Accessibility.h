@@ -2,9 +2,11 @@
 // The launcher as assistive technology sees it: accessible interfaces for the
 // window and the scene's items (Qt makes none for graphics items), with the
 // platform's roles, the interface's own texts as names, and bounds on screen.
+#include <functional>
 #include <string_view>
 
 class QObject;
+class QString;
 class TileBase;
 
 namespace a11y {
@@ -18,6 +20,15 @@ void markField(QObject* edit, std::string_view japaneseName = {});
 void focusMoved(QObject* object);
 // What object shows inside it changed (pages turned, results re-ranked, a folder).
 void childrenChanged(QObject* object);
+// Says text without moving the focus (a polite announcement): a notification
+// inside the window that shows context is shown with it. Nothing while no
+// assistive technology listens.
+void announce(QObject* context, const QString& text);
+// Hands every announcement to observer as well (empty: none), even while no
+// assistive technology listens: for tests.
+void observeAnnouncements(std::function<void(const QString&)> observer);
+// Whether anything listens to announcements: assistive technology or an observer.
+bool listening();
 // The press of a tile: launches its application or opens its folder.
 void press(TileBase* tile);
 }  // namespace a11y

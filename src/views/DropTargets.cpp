@@ -1,5 +1,7 @@
 #include "views/DropTargets.h"
 
+#include <QGraphicsScene>
+
 namespace {
 // No item key is longer than a path can be: longer text is not read at all.
 constexpr qsizetype maxPayloadBytes = 64 * 1024;
@@ -44,7 +46,33 @@ DropInfo DropTargetItem::infoOf(const QGraphicsSceneDragDropEvent* e, bool withP
     return info;
 }
 
+DropTargetItem* DropTargetItem::targetAfterSlide(const QGraphicsSceneDragDropEvent* e) {
+    SlidingDropArea* area = nullptr;
+    for (QGraphicsItem* p = parentItem(); p && !area; p = p->parentItem()) area = dynamic_cast<SlidingDropArea*>(p);
+    if (!area || !scene()) return nullptr;
+    // Qt sends the drop to the item that took the last move, which a slide may
+    // have carried away from the pointer since.
+    if (!area->settleSlide(this) && contains(mapFromScene(e->scenePos()))) return nullptr;
+    for (QGraphicsItem* item : scene()->items(e->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+        if (!item->isVisible() || !item->acceptDrops()) continue;
+        auto* target = dynamic_cast<DropTargetItem*>(item);
+        return target == this ? nullptr : target;
+    }
+    return nullptr;
+}
+
 void DropTargetItem::handle(DropPhase phase, QGraphicsSceneDragDropEvent* e) {
+    // A page turned during the drag may still be sliding in: hovers and the
+    // drop go to what lies under the pointer on the page turned to, not to a
+    // tile of the page sliding out (which would take the drop into a folder,
+    // or leave the tile where it was).
+    if (phase != DropPhase::exited) {
+        if (DropTargetItem* target = targetAfterSlide(e)) {
+            e->setPos(target->mapFromScene(e->scenePos()));
+            target->handle(phase, e);
+            return;
+        }
+    }
     if (phase != DropPhase::exited && !carriesPlainText(e->mimeData())) {
         e->ignore();
         return;

@@ -26,6 +26,16 @@ void deliverDrop(Delegate&& delegate, DropPhase phase, const DropInfo& info) {
     }
 }
 
+// An item whose children slide (the strip of pages): a drag event that
+// arrives while they slide is meant for what will be under the pointer when
+// they stop, the page the store turned to. settleSlide(item) ends the slide
+// at once when item is one of the sliding ones; whether it moved anything.
+class SlidingDropArea {
+public:
+    virtual ~SlidingDropArea() = default;
+    virtual bool settleSlide(const QGraphicsItem* item) = 0;
+};
+
 class DropTargetItem : public LayoutItem {
 public:
     DropTargetItem(LauncherStore& store, QGraphicsItem* parent);
@@ -41,6 +51,9 @@ protected:
 
 private:
     DropInfo infoOf(const QGraphicsSceneDragDropEvent* e, bool withPayload) const;
+    // The target under the pointer once a slide this item is part of has
+    // stopped, when it is another one; else null.
+    DropTargetItem* targetAfterSlide(const QGraphicsSceneDragDropEvent* e);
     void handle(DropPhase phase, QGraphicsSceneDragDropEvent* e);
     LauncherStore& store_;
 };

@@ -1,10 +1,12 @@
 #include "views/IconThemeLookup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -33,6 +35,19 @@ std::function<std::optional<std::string>()>& xsettingsReader() {
 std::vector<std::optional<files::FileStamp>>& lastFolderStamps() {
     static std::vector<std::optional<files::FileStamp>> stamps;
     return stamps;
+}
+
+// Where a theme's PNG is taken before what Qt would draw (see
+// icon_theme::IconFinder::largerPng): Qt prefers a theme's scalable picture at
+// every size it covers, and draws SVG Tiny alone; a PNG large enough is
+// drawn as its theme made it. Read with Qt's themes and dropped with them.
+struct Finder {
+    std::optional<icon_theme::IconFinder> finder;
+    std::string chosen, fallback;
+};
+Finder& pngFinder() {
+    static Finder finder;
+    return finder;
 }
 
 bool onMainThread() { return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread(); }
@@ -74,7 +89,9 @@ void useDesktopIconTheme(bool again) {
     QIcon::setThemeName(QString::fromStdString(chosen));
     // Qt looks in the fallback theme (and the themes it inherits) after the
     // chosen theme's own chain and hicolor.
-    QIcon::setFallbackThemeName(QString::fromStdString(icon_theme::fallbackTheme(env, chosen)));
+    const std::string fallback = icon_theme::fallbackTheme(env, chosen);
+    QIcon::setFallbackThemeName(QString::fromStdString(fallback));
+    pngFinder() = {icon_theme::IconFinder(icon_theme::searchPaths(env)), chosen, fallback};
 }
 
 bool refreshThemes(bool entriesChanged) {
@@ -86,6 +103,8 @@ bool refreshThemes(bool entriesChanged) {
     lastFolderStamps() = std::move(stamps);
     // Setting the search paths, even the same ones, drops every theme Qt has read.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
+    Finder& f = pngFinder();
+    f.finder.emplace(icon_theme::searchPaths(icon_theme::Environment::current()));
     return foldersChanged;
 }
 
@@ -99,6 +118,14 @@ QImage themeIcon(const std::string& icon, int edge, bool& again) {
     useDesktopIconTheme();
     {
         const std::lock_guard<std::mutex> lock(themeLock());
+        // The pixels asked for are the screen's (a tile's points times the
+        // device pixel ratio); the ratio picks between folders of equal size.
+        const int scale = qGuiApp ? std::max(1, qRound(qGuiApp->devicePixelRatio())) : 1;
+        Finder& f = pngFinder();
+        if (auto png = f.finder->largerPng(f.chosen, f.fallback, icon, edge, scale)) {
+            QImage image = icon_files::load(png->string(), "/");
+            if (!image.isNull()) return image;
+        }
         QIcon themed = QIcon::fromTheme(name);
         if (!themed.isNull()) {
             // Qt keeps up to a hundred looked-up icons, each holding the image it

@@ -4,6 +4,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
+#include "formats/base/Text.h"
 #include "views/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
@@ -239,16 +240,87 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
 }
 
 void LauncherRootView::announce(const StoreChanges& changes) {
-    if (!QAccessible::isActive()) return;
-    // The highlighted search result is where a screen reader's focus goes.
+    if (!a11y::listening()) return;
+    // The search is said politely, the reader's focus left in the field so that
+    // typing and its echo go on; a short wait lets a word typed quickly be said once.
     const std::string& key = results_->isVisible() ? results_->highlightedKey() : std::string();
-    if (key != announcedKey_) {
-        announcedKey_ = key;
-        if (TileBase* t = results_->tile(key); t && env_.keyFocus.target != KeyTarget::grid) a11y::focusMoved(t);
+    if ((key != announcedKey_ || changes.has(StoreField::query)) && !searchAnnouncementQueued_) {
+        searchAnnouncementQueued_ = true;
+        QPointer<LauncherRootView> self = this;
+        env_.store.scheduler().after(0.15, [self] {
+            if (self) self->announceSearch();
+        });
     }
+    announcedKey_ = key;
+    announceCommands(changes);
     if (changes.any({StoreField::query, StoreField::page, StoreField::items, StoreField::openFolderID,
                      StoreField::favoritesOnly, StoreField::sortOrder}))
         if (scene() && !scene()->views().isEmpty()) a11y::childrenChanged(scene()->views().first());
+}
+
+void LauncherRootView::announceCommands(const StoreChanges& changes) {
+    LauncherStore& store = env_.store;
+    const bool first = !commandsSeen_;
+    commandsSeen_ = true;
+    // One application more or less: a command's effect (a reload changes many, unsaid).
+    auto one = [](const auto& from, const auto& to) -> std::optional<std::string> {
+        if (to.size() != from.size() + 1) return std::nullopt;
+        for (const std::string& path : to)
+            if (!from.contains(path)) return path;
+        return std::nullopt;
+    };
+    auto say = [&](const std::string& localized, const std::string& path) {
+        a11y::announce(this, QString::fromStdString(localized).arg(QString::fromStdString(store.title(LaunchItem::app(path)))));
+    };
+    if (first || changes.has(StoreField::favorites)) {
+        std::unordered_set<std::string> now = store.favoritePaths();
+        if (!first && wasVisible_) {
+            if (auto added = one(favoritesSeen_, now)) say(text::localized("「%1」をお気に入りに追加しました"), *added);
+            else if (auto removed = one(now, favoritesSeen_)) say(text::localized("「%1」をお気に入りから外しました"), *removed);
+        }
+        favoritesSeen_ = std::move(now);
+    }
+    if (first || changes.has(StoreField::hidden)) {
+        std::set<std::string> now = store.hidden;
+        if (!first && wasVisible_)
+            if (auto hidden = one(hiddenSeen_, now)) say(text::localized("「%1」を隠しました"), *hidden);
+        hiddenSeen_ = std::move(now);
+    }
+    // The notice shown in place of the favourites is read out.
+    if (!first && changes.has(StoreField::favoritesOnly) && pages_->showsEmptyState())
+        if (QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(pages_->emptyState()))
+            a11y::announce(this, notice->text(QAccessible::Name));
+}
+
+void LauncherRootView::announceSearch() {
+    searchAnnouncementQueued_ = false;
+    if (!wasVisible_) {
+        searchAnnounced_.clear();
+        return;
+    }
+    // The ring in the results speaks for itself.
+    if (env_.keyFocus.target == KeyTarget::grid) return;
+    QString text;
+    if (results_->isVisible()) {
+        const auto& keys = results_->keys();
+        const auto at = std::find(keys.begin(), keys.end(), results_->highlightedKey());
+        TileBase* tile = at == keys.end() ? nullptr : results_->tile(*at);
+        QAccessibleInterface* named = tile ? QAccessible::queryAccessibleInterface(tile) : nullptr;
+        if (results_->showsNothingFound())
+            text = QString::fromStdString(text::localized("見つかりません"));
+        else if (named)
+            text = QString::fromStdString(text::localized("%1、%2件中%3件目"))
+                       .arg(named->text(QAccessible::Name))
+                       .arg(keys.size())
+                       .arg(at - keys.begin() + 1);
+    } else if (!searchAnnounced_.isEmpty()) {
+        a11y::announce(this, QString::fromStdString(text::localized("検索を消去しました")));
+        searchAnnounced_.clear();
+        return;
+    }
+    if (text.isEmpty() || text == searchAnnounced_) return;
+    searchAnnounced_ = text;
+    a11y::announce(this, text);
 }
 
 void LauncherRootView::focusSearchField() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <set>
+#include <unordered_set>
 // The root of the launcher's interface: backdrop, top strip, grid area
 // (pages or search results), page dots and the open folder, zoomed and faded
 // in and out with the store's visible flag. It listens to the store and
@@ -92,6 +94,10 @@ private:
     void syncDots();
     // Tells assistive technology what moved (nothing while none listens).
     void announce(const StoreChanges& changes);
+    // The search's highlighted result and count, "nothing found", or the query cleared.
+    void announceSearch();
+    // A favourite added or removed, an application hidden, the empty favourites' notice.
+    void announceCommands(const StoreChanges& changes);
 
     ViewEnvironment env_;
     DragController drags_;
@@ -112,4 +118,10 @@ private:
     bool overlayLeaving_ = false;
     std::unique_ptr<KeyboardFocus> keyboard_;
     std::string announcedKey_;  // the highlighted result last told to assistive technology
+    QString searchAnnounced_;   // what the search last said (empty: nothing since it was cleared)
+    bool searchAnnouncementQueued_ = false;
+    // The favourites and hidden applications last seen, to say which one a command changed.
+    std::unordered_set<std::string> favoritesSeen_;
+    std::set<std::string> hiddenSeen_;
+    bool commandsSeen_ = false;
 };

@@ -30,7 +30,7 @@ void FavoritesEmptyState::paint(QPainter* p, const QStyleOptionGraphicsItem*, QW
     p->setFont(hint);
     p->setPen(white(0.75 * 0.7));
     p->drawText(QRectF(0, y, area.width(), hintH), Qt::AlignCenter,
-                QString::fromStdString(text::localized("アプリを右クリックして「お気に入りに追加」を選んでください")));
+                QString::fromStdString(text::localized("アプリを右クリック(またはメニューキー / Shift+F10)して「お気に入りに追加」を選んでください")));
 }
 
 void FavoritesEmptyState::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

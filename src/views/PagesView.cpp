@@ -147,6 +147,13 @@ void PagesView::sync(const StoreChanges& changes) {
     syncHint();
 }
 
+bool PagesView::settleSlide(const QGraphicsItem* item) {
+    if (!item || !strip_->isAncestorOf(item) || strip_->x() == stripTarget_) return false;
+    env_.animator.cancel(strip_, Channel::pageOffset);
+    strip_->setX(stripTarget_);
+    return true;
+}
+
 void PagesView::syncEdgeZones() {
     const bool shown = env_.store.dragging->has_value() && !emptyState_->isVisible();
     const double width = env_.layout.pageSize().width();

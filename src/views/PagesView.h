@@ -15,7 +15,7 @@
 
 class BottomHint;
 
-class PagesView : public QGraphicsObject {
+class PagesView : public QGraphicsObject, public SlidingDropArea {
     Q_OBJECT
 public:
     PagesView(ViewEnvironment& env, QGraphicsItem* parent);
@@ -23,6 +23,7 @@ public:
     void sync(const StoreChanges& changes);
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.pageSize()}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    bool settleSlide(const QGraphicsItem* item) override;
 
     // For tests and pictures.
     TileBase* tile(const std::string& key) const { return pool_->tile(key); }

@@ -13,7 +13,7 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
                                                    WindowPlatform platform, ShowingPlan first)
     : grabs_(platform.screenGrab), store_(store), services_(services),
       showing_(std::make_unique<Showing>(store, services, grabs_, platform.hints, std::move(first))),
-      platform_(std::move(platform)) {
+      platform_(std::move(platform)), life_(store, *this) {
     dockSystem_ = platform_.makeDockSystem(*window());
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;
@@ -23,60 +23,41 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
     // The grid is measured for the size the desktop gives, when it is not the screen's.
     connect(window(), &LauncherWindow::resizedByDesktop, this,
             [this](QSize size) { store_.measureFor(size.width(), size.height()); });
-    connect(window(), &LauncherWindow::resignedKey, this, [this] {
-        if (store_.visible) hide();
-    });
+    connect(window(), &LauncherWindow::resignedKey, this, [this] { life_.panelLostFocus(); });
 }
 
 LauncherWindowController::~LauncherWindowController() {
     removeMonitors();
+    // The showing's life goes before the panel: the panel's last events find no filter.
+    if (filtered_) filtered_->removeEventFilter(this);
     if (dockTimer_) dockTimer_->cancel();
-    if (hiding_) hiding_->cancel();
     store_.setDismissHandler(nullptr);
 }
 
-void LauncherWindowController::show() {
-    // A hide still fading out ends here: its end, even when already due, must
-    // not take this showing's panel away. What that end does for the store is
-    // done now: every showing starts with an empty field and the pages.
-    if (hiding_) {
-        hiding_->cancel();
-        hiding_ = nullptr;
-        if (!store_.visible) store_.prepareForHide();
-    }
+bool LauncherWindowController::present() {
     const bool onScreen = showing_->run([this] {
         installMonitors();
         startDockTimer();
     });
     if (onScreen) emit shown();
+    return onScreen;
 }
 
-void LauncherWindowController::hide() {
-    if (!store_.visible && !window()->isVisible()) return;
-    showing_->cancelAppear();
-    store_.setVisible(false);
+void LauncherWindowController::appeared() { showing_->appeared(); }
+
+void LauncherWindowController::stopListening() {
     removeMonitors();
     stopDockTimer();
-    QPointer<LauncherWindowController> self = this;
-    // A hide already fading out keeps its own end.
-    if (!hiding_)
-        hiding_ = store_.scheduler().after(0.18, [self] {
-            if (self) self->finishHide();
-        });
 }
 
-void LauncherWindowController::finishHide() {
-    hiding_ = nullptr;
-    if (store_.visible) return;
-    window()->hide();
-    store_.prepareForHide();
+void LauncherWindowController::takeOff() { window()->hide(); }
+
+bool LauncherWindowController::isSummoningKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Space && (event.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
 }
 
-void LauncherWindowController::toggle() {
-    if (window()->isVisible() && store_.visible)
-        hide();
-    else
-        show();
+bool LauncherWindowController::applicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void LauncherWindowController::installMonitors() {
@@ -120,11 +101,18 @@ void LauncherWindowController::setDockSystem(std::unique_ptr<DockSystem> system)
 
 bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     QObject* panel = window()->windowHandle();
-    if (event->type() == QEvent::Expose && showing_->appearPending() && watched == panel) showing_->appear();
+    if (event->type() == QEvent::Expose && watched == panel) life_.exposed();
     // Events reach the panel's window first, then its widgets: each is looked at once, there.
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        // The summoning key reaches the window itself where the desktop
+        // delivers it as an ordinary key (Wayland without a grab): it hides,
+        // and is never typed.
+        if (isSummoningKey(*static_cast<QKeyEvent*>(event))) {
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) hide();
+            return true;
+        }
         if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
         if (window()->rootView()->keyboard().handleKey(*static_cast<QKeyEvent*>(event))) return true;
         if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);

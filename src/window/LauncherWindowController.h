@@ -1,7 +1,8 @@
 #pragma once
-// Shows, hides and toggles the launcher's panel (the showing itself is
-// Showing's), and routes key, scroll and mouse-down events to the store while
-// the launcher is shown. While shown, a timer keeps the Dock reachable for an
+// The launcher's panel: shows, hides and toggles it (when, and what a hide
+// does to a showing, is ShowingLife's; the steps of a showing are Showing's),
+// and routes key, scroll and mouse-down events to the store while the
+// launcher is shown. While shown, a timer keeps the Dock reachable for an
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
@@ -16,12 +17,13 @@
 #include "platform/Workers.h"
 #include "window/BackdropGrab.h"
 #include "summoning/DockPassThrough.h"
+#include "summoning/ShowingLife.h"
 #include "window/Showing.h"
 
 class QKeyEvent;
 class QScreen;
 
-class LauncherWindowController : public QObject {
+class LauncherWindowController : public QObject, private ShowingPanel {
     Q_OBJECT
     // Made before the window: the backdrop's blur may read the last grab until the window goes.
     BackdropGrab grabs_;
@@ -35,10 +37,14 @@ public:
                              ShowingPlan first = ShowingPlan::warm());
     ~LauncherWindowController() override;
 
-    void show();
-    void hide();
-    void toggle();
-    void finishHide();
+    void show() { life_.show(); }
+    void hide() { life_.hide(); }
+    void toggle() { life_.toggle(); }
+    // The application was reported inactive: hides the launcher should it still be a moment later.
+    void applicationDeactivated() { life_.applicationDeactivated(); }
+    // On screen and visible (a toggle would hide it).
+    bool fullyShown() const { return life_.fullyShown(); }
+    ShowingLife::State showingState() const { return life_.state(); }
     void installMonitors();
     void removeMonitors();
     // The Dock pass-through timer: runs while the launcher is shown.
@@ -50,6 +56,8 @@ public:
     // The keys the application's menus take before the launcher does (their
     // key equivalents), while it is shown; true when a key was taken.
     std::function<bool(const QKeyEvent&)> keyEquivalents;
+    // Alt+Space (Option+Space on macOS): the key that summons the launcher.
+    static bool isSummoningKey(const QKeyEvent& event);
 
     LauncherWindow* window() const { return &showing_->window(); }
     bool monitorsInstalled() const { return !monitors_.empty(); }
@@ -58,9 +66,6 @@ public:
     // Replaces how the pass-through sees the Dock, the pointer and the panel
     // (tests give a fake); takes effect for the next tick.
     void setDockSystem(std::unique_ptr<DockSystem> system);
-    // How many showings found a screen: lets a late report tell that a showing came after it.
-    std::uint64_t showCount() const { return showing_->count(); }
-
     // How the screen behind the launcher is grabbed for the backdrop; tests
     // and pictures hand it a grab of their own.
     BackdropGrab& backdropGrab() { return grabs_; }
@@ -73,6 +78,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The panel's side of a showing's life.
+    bool present() override;
+    void appeared() override;
+    void stopListening() override;
+    void takeOff() override;
+    bool applicationActive() const override;
+
     LauncherStore& store_;
     ViewServices services_;
     std::unique_ptr<Showing> showing_;
@@ -81,7 +93,8 @@ private:
     std::vector<int> monitors_;
     QPointer<QWindow> filtered_;  // the panel's window this controller filters
     TaskHandle dockTimer_;
-    TaskHandle hiding_;  // the end of a hide, after the fade
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;
+    // Last: made when the panel can be shown, gone (its scheduled steps with it) before the panel.
+    ShowingLife life_;
 };

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QTimer>
 #include <utility>
 
 #include "formats/base/Memory.h"
@@ -81,7 +80,7 @@ Showing::Showing(LauncherStore& store, ViewServices services, BackdropGrab& grab
 
 Showing::~Showing() {
     if (releasing_) releasing_->cancel();
-    cancelAppear();
+    cancelReleases();
     // A save still held for the first frame is written now.
     releaseSaves();
 }
@@ -132,21 +131,11 @@ bool Showing::run(const std::function<void()>& orderedIn) {
     window_->activateWindow();
     trace::mark("ordered in");
     if (orderedIn) orderedIn();
-    // The appearance step runs on the next turn, or when the mapped panel is
-    // first exposed if that comes sooner (its paint would otherwise show no grid).
-    cancelAppear();
-    QPointer<Showing> self = this;
-    appearing_ = store_.scheduler().post([self] {
-        if (self) self->appear();
-    });
     return true;
 }
 
-void Showing::appear() {
-    if (!appearing_) return;
-    cancelAppear();
+void Showing::appeared() {
     trace::mark("visible");
-    store_.setVisible(true);
     // The views start their zoom and fade now, not on the next turn when the
     // store's news would reach them: at the panel's first Expose its paint
     // follows at once, and would otherwise be drawn transparent (the grid's
@@ -155,26 +144,25 @@ void Showing::appear() {
     trace::mark("visible synced");
 }
 
-void Showing::cancelAppear() {
-    if (appearing_) appearing_->cancel();
-    appearing_ = nullptr;
-}
-
 void Showing::releaseSavesAfterFirstFrame() {
-    QPointer<Showing> self = this;
-    auto release = [self] {
-        if (!self) return;
+    Scheduler& scheduler = store_.scheduler();
+    auto release = [this, &scheduler] {
         // After the appearance's zoom (0.18 s): the file's flush would cost it a frame.
-        QTimer::singleShot(250, self.data(), [self] {
-            if (self) self->releaseSaves();
-        });
+        savesReleases_.push_back(scheduler.after(0.25, [this] { releaseSaves(); }));
     };
-    connect(window_.get(), &LauncherWindow::framePainted, this, [release] { QTimer::singleShot(0, release); },
+    // The frame's paint is done first: the release is reckoned from the turn after it.
+    connect(window_.get(), &LauncherWindow::framePainted, this,
+            [this, &scheduler, release] { savesReleases_.push_back(scheduler.post(release)); },
             Qt::SingleShotConnection);
-    QTimer::singleShot(1000, this, release);
+    savesReleases_.push_back(scheduler.after(1.0, release));
 }
 
 void Showing::releaseSaves() {
     if (!std::exchange(savesHeld_, false)) return;
+    cancelReleases();
     store_.releaseSaves();
+}
+
+void Showing::cancelReleases() {
+    for (const TaskHandle& task : std::exchange(savesReleases_, {})) task->cancel();
 }

@@ -2,15 +2,17 @@
 // A showing of the launcher, from the summons to its first frame: the one
 // place that knows the sequence (pick the screen, start the backdrop grab,
 // get the store ready, cover the screen, lay out, make the backing picture,
-// collect the grab, show, raise, activate, appear) and what a start does
+// collect the grab, show, raise, activate) and what a start does
 // differently, written down as a plan and handed to the window, the views,
-// the store and the icons where they need it.
+// the store and the icons where they need it. When each step runs, and what
+// a hide does to it, is the showing's life (summoning/ShowingLife).
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Scheduler.h"
 #include "window/BackdropGrab.h"
@@ -51,16 +53,11 @@ public:
     ~Showing() override;
 
     LauncherWindow& window() const { return *window_; }
-    // Runs a showing up to the panel's activation, then calls orderedIn and
-    // posts the appearance; false (nothing done) when there is no screen.
+    // Runs a showing up to the panel's activation, then calls orderedIn;
+    // false (nothing done) when there is no screen.
     bool run(const std::function<void()>& orderedIn);
-    // The appearance step of the last run: visible = true, once.
-    void appear();
-    bool appearPending() const { return appearing_ != nullptr; }
-    // A hide before the appearance step ran wins: that step must not show it again.
-    void cancelAppear();
-    // How many runs found a screen.
-    std::uint64_t count() const { return count_; }
+    // The store has just become visible: the views start their zoom and fade now.
+    void appeared();
 
 private:
     // The screen a showing covers: the one under the pointer, else the primary one.
@@ -68,6 +65,7 @@ private:
     // Writes the saves held for the first frame 0.25 s after it (or after 1 s, should no frame come).
     void releaseSavesAfterFirstFrame();
     void releaseSaves();
+    void cancelReleases();
 
     LauncherStore& store_;
     ViewServices services_;
@@ -77,6 +75,6 @@ private:
     ShowingPlan next_;
     bool savesHeld_ = false;
     std::uint64_t count_ = 0;
-    TaskHandle appearing_;  // the posted appearance of the last run, until it runs
     TaskHandle releasing_;  // giving freed memory back, a moment after the interface settled
+    std::vector<TaskHandle> savesReleases_;  // the write of the saves held for the first frame
 };

@@ -157,6 +157,13 @@ def on_focus(event):
         focused.append(event.source.get_name())
 listener = Atspi.EventListener.new(on_focus)
 listener.register("object:state-changed:focused")
+# Announcements: notifications shown, by their text.
+announced = []
+def on_shown(event):
+    if event.detail1 == 1 and event.source is not None and event.source.get_role_name() == "notification":
+        announced.append(event.source.get_name())
+shown_listener = Atspi.EventListener.new(on_shown)
+shown_listener.register("object:state-changed:showing")
 for keys, name in ((["Tab"], "お気に入りだけを表示"), (["Tab"], "並び順を変える"), (["Tab"], "道具"),
                    (["Right"], "ターミナル"), (["Right"], "計算機"), (["Down"], names[9]), (["Left"], names[8])):
     focused.clear()
@@ -190,11 +197,12 @@ if check(pump_until(5, folder_open), "pressing the folder opens a dialog named �
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: find(window(), "dialog", "道具") is None), "Escape closes the folder")
 
-# Typed into the search field, the highlighted result takes the focus; erased, the page is back.
+# Typed into the search field, the highlighted result is announced with the count, the
+# focus left in the field; erased, the page is back.
 subprocess.run(["xdotool", "key", "Tab"], check=True)
-focused.clear()
+announced.clear()
 subprocess.run(["xdotool", "type", "--delay", "30", "keisanki"], check=True)
-check(pump_until(5, lambda: "計算機" in focused), f"the highlighted result is announced: {focused}")
+check(pump_until(5, lambda: "計算機、1件中1件目" in announced), f"the highlighted result is announced: {announced}")
 subprocess.run(["xdotool", "key", "--repeat", "8", "--delay", "30", "BackSpace"], check=True)
 check(pump_until(5, lambda: len(page_tiles()) == len(expected)), "erasing the query brings the page back")
 

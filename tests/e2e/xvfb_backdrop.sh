@@ -3,7 +3,8 @@
 # is orange and right half blue, the panel shows each colour darkened on its
 # side, the same at a cold start (whose first picture the X server reduces
 # itself) and at a later showing by the hot key (a full grab), on a screen
-# whose size is no multiple of 4.
+# whose size is no multiple of 4. Blur behind the window is asked for only
+# once the compositor announces it (KWin's root property).
 # usage: xvfb_backdrop.sh PATH_TO_TILORA
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
@@ -72,4 +73,20 @@ wait_for 5 shown || fail "Alt+Space did not show the launcher"
 sleep 1
 report=$(check_colours) || fail "hot key: the backdrop is not the screen darkened: $report"
 echo "PASS hot key: the same"
+
+# Blur behind: asked for only where the compositor announces it, as KWin does
+# with a root property of the name while its blur effect runs.
+blur=_KDE_NET_WM_BLUR_BEHIND_REGION
+window_blur() { xprop -id "$(xdotool search --onlyvisible --name '^Tilora$' | head -n 1)" "$blur" 2>/dev/null; }
+case "$(window_blur)" in *"(CARDINAL)"*) fail "blur behind asked for without the compositor's announcement: $(window_blur)" ;; esac
+xdotool key Escape
+wait_for 5 hidden || fail "Escape did not hide the launcher"
+xprop -root -f "$blur" 32c -set "$blur" 0
+sleep 0.5
+xdotool key alt+space
+wait_for 5 shown || fail "Alt+Space did not show the launcher"
+case "$(window_blur)" in *"(CARDINAL)"*) ;; *) fail "the compositor announces blur behind and the launcher did not ask for it: $(window_blur)" ;; esac
+sleep 1
+report=$(check_colours) || fail "with blur behind asked for: the veil is not as before: $report"
+echo "PASS blur behind is asked for only where the compositor announces it ($(window_blur)), the veil as before"
 echo "e2e Xvfb backdrop: all cases passed"

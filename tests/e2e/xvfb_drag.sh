@@ -58,11 +58,27 @@ start() {
   pid=$!
   timeout 20 xdotool search --sync --onlyvisible --name '^Tilora$' >/dev/null || fail "the launcher did not show"
   sleep 0.6  # the appearing animation
+  # A first start writes its layout once its first frame is up (at most a second on).
+  local i
+  for i in $(seq 50); do [ -s "$layout" ] && break; sleep 0.1; done
+}
+
+layout_sum() { cksum <"$layout" 2>/dev/null || true; }
+# Waits until a drop's save has changed the layout file (a loaded machine may
+# take more than a moment to write and flush it), up to 5 s.
+await_save() {  # THE_SUM_BEFORE
+  local i
+  for i in $(seq 50); do
+    [ "$(layout_sum)" != "$1" ] && break
+    sleep 0.1
+  done
+  sleep 0.2
 }
 
 # Presses at FROM, moves there in steps, rests HOLD seconds, releases.
 drag() {  # FROM_X FROM_Y TO_X TO_Y HOLD
-  local x0=$1 y0=$2 x1=$3 y1=$4 hold=$5 i
+  local x0=$1 y0=$2 x1=$3 y1=$4 hold=$5 i before
+  before=$(layout_sum)
   xdotool mousemove "$x0" "$y0"
   sleep 0.1
   xdotool mousedown 1
@@ -75,7 +91,7 @@ drag() {  # FROM_X FROM_Y TO_X TO_Y HOLD
   xdotool mousemove "$x1" $((y1 + 1))  # one last small move: the drop lands where the pointer rests
   sleep 0.1
   xdotool mouseup 1
-  sleep 0.5
+  await_save "$before"
 }
 
 fixture_home "$1"
@@ -112,6 +128,7 @@ echo "PASS merge: [$b, $a]"
 # onto cell 2 of the fresh page the drag adds.
 moved=$(name_at 0)
 count=$(arrangement | wc -l)
+before=$(layout_sum)
 read -r x0 y0 < <(centre_of 0)
 xdotool mousemove "$x0" "$y0"; sleep 0.1; xdotool mousedown 1; sleep 0.1
 for x in 260 500 800 1100 1300 1400 1420; do xdotool mousemove "$x" 450; sleep 0.04; done
@@ -120,7 +137,7 @@ read -r x1 y1 < <(centre_of 2)
 for x in 1300 1000 700 $x1; do xdotool mousemove "$x" "$y1"; sleep 0.05; done
 sleep 0.2
 xdotool mouseup 1
-sleep 0.5
+await_save "$before"
 [ "$(name_at 37)" = "$moved" ] || fail "edge zone: expected $moved at 37 (page 1, cell 2), got '$(name_at 37)'"
 [ "$(name_at 0)" = "-" ] || fail "edge zone: the old place should be a blank, got $(name_at 0)"
 echo "PASS edge zone: $moved at page 1, cell 2 (the arrangement grew from $count to $(arrangement | wc -l))"

@@ -140,7 +140,7 @@ timeout 20 xdotool search --sync --onlyvisible --name '^Tilora$' >/dev/null || f
 sleep 1
 count=$(grep -cF "$line" "$work/stderr" || true)
 [ "$count" = 1 ] || fail "expected one line about the shortcut, found $count"
-grep -qE "^Tilora: ショートカットを登録できませんでした \(10\)$" "$work/stderr" ||
+grep -qE "^Tilora: ショートカットを登録できませんでした \(10\): ほかのプログラムが使っています$" "$work/stderr" ||
   fail "the line does not carry BadAccess (10): $(grep -F "$line" "$work/stderr")"
 kill -0 "$pid" 2>/dev/null || fail "Tilora ended after the refused grab"
 xdotool key alt+space

@@ -56,6 +56,8 @@ start() {
 
 start_xvfb 1440x900
 start
+# The first start writes its layout once its first frame is up (at most a second on).
+wait_for 5 test -s "$layout" || fail "no layout was written"
 names=$(arrangement) || fail "the saved layout is not readable JSON"
 [ "$(echo "$names" | paste -sd '|')" = "Alpha|Beta|Gamma" ] || fail "unexpected first arrangement: $names"
 grep -q "Tilora: パスが UTF-8 でないフォルダ" "$work/stderr" || fail "the left-out folder was not logged"

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# With Orca itself, through the real accessibility bus under Xvfb; what Orca
-# says is read from its debug log (its "SPEECH OUTPUT" lines; speech-dispatcher
-# runs with a generic module that writes the spoken text to a file and no
-# sound), Orca's own messages in English. Orca runs in a process namespace of
-# its own: it refuses to start beside any other Orca of the same user. After a second start (the launcher hidden, then shown
-# again): Where Am I (KP_Enter) on the ringed tile is Orca's, answered with the
-# tile and starting nothing; the search field is spoken as editable text.
-# Skipped (77) when Orca is not installed. Run by hand, not yet by ctest: the
-# field's announcement at a showing and Orca's answers still fail now and then.
+# With Orca itself, through the real accessibility bus under Xvfb. What Orca
+# says is read from what speech-dispatcher was given to speak: its generic
+# module appends every utterance to spoken.txt at once (Orca's own debug log is
+# written through a buffer and lags behind, so it is kept for reading only).
+# Orca's messages are in English. Orca runs in a process namespace of its own:
+# it refuses to start beside any other Orca of the same user. After a second
+# start (the launcher hidden, then shown again): the search field is spoken
+# once, as editable text, and last; Where Am I (KP_Enter) on the search field
+# and on the ringed tile is Orca's, answered, and starts nothing; the search
+# announces its highlighted result and count, nothing found, and its clearing.
+# Orca and speech-dispatcher are installed (as root, with apt-get) when missing;
+# skipped (77) when they are missing and cannot be installed.
 # usage: xvfb_orca.sh PATH_TO_TILORA
 set -euo pipefail
 source "$(dirname "$0")/xvfb_common.sh"
 
-for tool in orca speech-dispatcher unshare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+missing=()
+command -v orca >/dev/null || missing+=(orca)
+command -v speech-dispatcher >/dev/null || missing+=(speech-dispatcher)
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi2-core)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+      { apt-get update >/dev/null 2>&1 && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1; } ||
+      { echo "SKIP: could not install ${missing[*]}"; exit 77; }
+  else
+    echo "SKIP: ${missing[*]} not installed (Debian: orca speech-dispatcher at-spi2-core)"; exit 77
+  fi
+fi
+command -v unshare >/dev/null || { echo "SKIP: unshare is not installed"; exit 77; }
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || { echo "FAIL: at-spi2-core is needed"; exit 1; }
 
@@ -43,6 +58,8 @@ AudioOutputMethod "libao"
 CONF
 cat >"$work/speech/modules/capture.conf" <<CONF
 GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >> $work/spoken.txt"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "ja" "ja" "utf-8"
 AddVoice "en" "MALE1" "capture"
 AddVoice "ja" "MALE1" "capture"
 CONF
@@ -53,7 +70,7 @@ cat >"$work/session.sh" <<'SH'
 set -euo pipefail
 source "$COMMON"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; kill -KILL "$orca" 2>/dev/null || true; wait' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; kill -KILL "$orca" 2>/dev/null || true; { wait; } 2>/dev/null' EXIT
 "$LAUNCHER" --launch-immediately 2>"$work/atspi.err" &
 pids+=($!)
 cat >"$work/start.sh" <<START
@@ -67,22 +84,23 @@ HOME="$work/orca-home" XDG_RUNTIME_DIR="$work/runtime" speech-dispatcher -s -t 0
 pids+=($!)
 # Orca first, as at a login where it runs before the launcher starts.
 env HOME="$work/orca-home" LC_ALL=C.UTF-8 LANGUAGE= XDG_RUNTIME_DIR="$work/runtime" \
-  unshare -pf --kill-child --mount-proc orca --debug --user-prefs "$work/orca-prefs" --debug-file "$work/orca.log" \
+  unshare -pf --kill-child --mount-proc orca ${ORCA_DEBUG:+--debug --debug-file "$work/orca.log"} --user-prefs "$work/orca-prefs" \
   >"$work/orca.out" 2>&1 &
 orca=$!  # Orca leaves on SIGTERM only after a long wait
-orca_ready() { grep -q "SPEECH OUTPUT: 'Screen reader on" "$work/orca.log" 2>/dev/null; }
+orca_ready() { grep -q "^Screen reader on" "$work/spoken.txt" 2>/dev/null; }
 wait_for 30 orca_ready || fail "Orca did not start: $(tail -n 5 "$work/orca.out")"
 tilora 2>"$work/stderr" &
 pids+=($!)
 wait_for 20 shown || fail "the launcher did not show"
 sleep 1
-"$PYTHON" "$work/check.py" || fail "what Orca said"
+"$PYTHON" "$work/check.py" || { echo "--- spoken:"; cat "$work/spoken.txt"; fail "what Orca said"; }
 SH
 
 cat >"$work/check.py" <<'PY'
-import os, re, subprocess, sys, time
-LOG = os.path.join(os.environ["work"], "orca.log")
+import os, subprocess, sys, time
+SPOKEN = os.path.join(os.environ["work"], "spoken.txt")
 HOME = os.environ["home"]
+START = os.path.join(os.environ["work"], "start.sh")
 failures = []
 
 def check(ok, what):
@@ -92,17 +110,29 @@ def check(ok, what):
     return ok
 
 def spoken():
-    with open(LOG, encoding="utf-8", errors="replace") as f:
-        return re.findall(r"SPEECH OUTPUT: '(.*?)'(?:\{|$)", f.read(), re.M)
+    with open(SPOKEN, encoding="utf-8", errors="replace") as f:
+        return [line.strip() for line in f if line.strip()]
 
-def said_after(mark, seconds, wanted):
+def said_after(mark, wanted, seconds=5):
+    """What was spoken since mark, once wanted(it) holds (or after seconds), and whether it did."""
     deadline = time.time() + seconds
-    while time.time() < deadline:
-        text = " | ".join(spoken()[mark:])
-        if wanted(text):
-            return True, text
+    while True:
+        lines = spoken()[mark:]
+        if wanted(lines) or time.time() > deadline:
+            return wanted(lines), lines
         time.sleep(0.1)
-    return False, " | ".join(spoken()[mark:])
+
+def quiet(seconds=0.8):
+    """Waits until nothing new has been spoken for a while; the count of what was spoken."""
+    count, since = len(spoken()), time.time()
+    while time.time() - since < seconds:
+        time.sleep(0.1)
+        if len(spoken()) != count:
+            count, since = len(spoken()), time.time()
+    return count
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--delay", "150", *names], check=True)
 
 def shown():
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tilora$"], capture_output=True, text=True)
@@ -114,37 +144,51 @@ def wait(seconds, done):
         time.sleep(0.1)
     return done()
 
+def launched(name):
+    return os.path.exists(os.path.join(HOME, "launched", name + ".app"))
+
 # Hidden, then shown again by a second start.
-subprocess.run(["xdotool", "key", "Escape"], check=True)
+quiet()
+key("Escape")
 if not check(wait(10, lambda: not shown()), "Escape hides the launcher"):
     sys.exit(1)
-time.sleep(1)
-mark = len(spoken())
-subprocess.run(["bash", os.path.join(os.environ["work"], "start.sh")], stderr=subprocess.DEVNULL)
+mark = quiet()
+subprocess.run(["bash", START], stderr=subprocess.DEVNULL)
 if not check(wait(20, shown), "the second start shows the launcher"):
     sys.exit(1)
-ok, text = said_after(mark, 5, lambda t: "検索" in t)
-check(ok and "read only" not in text, f"the second showing announces the search field, editable: {text!r}")
-mark = len(spoken())
-subprocess.run(["xdotool", "key", "KP_Enter"], check=True)
-ok, text = said_after(mark, 5, lambda t: "検索" in t and "text" in t)
-check(ok and "read only" not in text, f"Where Am I on the search field: editable text: {text!r}")
+said_after(mark, lambda l: any("検索" in x for x in l))
+end = quiet(1.5)
+lines = spoken()[mark:end]
+field = [x for x in lines if x.startswith("検索")]
+check(len(field) == 1 and lines[-1].startswith("検索") and "read only" not in field[0] and "text" in field[0],
+      f"the second showing announces the search field once, last, as editable text: {lines!r}")
+
+mark = quiet()
+key("KP_Enter")
+ok, lines = said_after(mark, lambda l: any(x.startswith("検索") and "text" in x for x in l))
+check(ok and not any("read only" in x for x in lines), f"Where Am I on the search field: editable text: {lines!r}")
+
+# The search: the highlighted result with the count of this query, nothing found, cleared.
+for typed, wanted in (("keisanki", "計算機、1件中1件目"), ("zzz", "見つかりません"), (None, "検索を消去しました")):
+    mark = quiet()
+    if typed:
+        subprocess.run(["xdotool", "type", "--delay", "60", typed], check=True)
+    else:
+        key("Escape")
+    ok, lines = said_after(mark, lambda l: any(wanted in x for x in l))
+    check(ok, f"{typed or 'Escape'} is announced as {wanted}: {lines!r}")
 
 # Where Am I on the ringed tile: Orca's answer, nothing started.
-subprocess.run(["xdotool", "key", "--delay", "150", "Tab", "Tab", "Tab"], check=True)
-time.sleep(1)
-mark = len(spoken())
-subprocess.run(["xdotool", "key", "KP_Enter"], check=True)
-ok, text = said_after(mark, 5, lambda t: "ターミナル" in t)
-check(ok, f"Where Am I on the ringed tile answers with it: {text!r}")
+key("Tab", "Tab", "Tab")
+mark = quiet()
+key("KP_Enter")
+ok, lines = said_after(mark, lambda l: "ターミナル." in l and any(" of " in x for x in l))
+check(ok, f"Where Am I on the ringed tile answers with it and its position: {lines!r}")
 time.sleep(1.5)
-check(not os.path.exists(os.path.join(HOME, "launched", "ターミナル.app")), "Where Am I started nothing")
+check(not launched("ターミナル"), "Where Am I started nothing")
 # Return, not Orca's key, still starts it.
-subprocess.run(["xdotool", "key", "Return"], check=True)
-deadline = time.time() + 10
-while time.time() < deadline and not os.path.exists(os.path.join(HOME, "launched", "ターミナル.app")):
-    time.sleep(0.1)
-check(os.path.exists(os.path.join(HOME, "launched", "ターミナル.app")), "Return starts the ringed tile")
+key("Return")
+check(wait(10, lambda: launched("ターミナル")), "Return starts the ringed tile")
 sys.exit(1 if failures else 0)
 PY
 

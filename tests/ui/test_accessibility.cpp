@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 
 #include "LauncherUi.h"
+#include "views/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 using namespace ui_test;
@@ -31,6 +32,15 @@ struct Fixture {
         ui.store().toggleFavorite(ui.path("Gamma"));
         ui.show();
     }
+};
+
+// What a screen reader is told in announcements while this lives.
+struct Heard {
+    Heard() {
+        a11y::observeAnnouncements([this](const QString& text) { said.push_back(text); });
+    }
+    ~Heard() { a11y::observeAnnouncements({}); }
+    std::vector<QString> said;
 };
 
 }  // namespace
@@ -303,4 +313,70 @@ TEST(Accessibility, TheScreenReaderSeesEveryKeyFirstOnEveryShowing) {
     reader.reset();
     ui.key(Qt::Key_Return);
     EXPECT_EQ(ui.f.workspace.opened, std::vector<std::string>{ui.path("Gamma")});
+}
+
+// The search speaks without taking the reader's focus from the field: the
+// highlighted result with the current count at each change, nothing found,
+// the query cleared.
+TEST(Accessibility, TheSearchAnnouncesItsHighlightedResultCountNothingFoundAndClearing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    auto result = [&](int i) {
+        const std::string& key = ui.root()->searchResults()->keys().at(static_cast<std::size_t>(i));
+        return QAccessible::queryAccessibleInterface(ui.root()->tile(key))->text(QAccessible::Name);
+    };
+    ui.type("a");
+    ui.settle(0.2);
+    const auto count = static_cast<int>(ui.root()->searchResults()->keys().size());
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(heard.said.size(), 1u);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中1件目").arg(result(0)).arg(count));
+    ui.key(Qt::Key_Right);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), QString("%1、%2件中2件目").arg(result(1)).arg(count));
+
+    // Typed on quickly: said once, with the count of this query, not the last one's.
+    const std::size_t before = heard.said.size();
+    ui.type("lph");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.size(), before + 1);
+    EXPECT_EQ(heard.said.back(), "Alpha、1件中1件目");
+    ui.type("zz");
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "見つかりません");
+    ui.key(Qt::Key_Escape);
+    ui.settle(0.2);
+    EXPECT_EQ(heard.said.back(), "検索を消去しました");
+    EXPECT_TRUE(ui.store().visible) << "the first Escape clears the query only";
+    EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
+}
+
+// A command from a tile's menu says what it did; the notice in place of no
+// favourites is read out, and tells the keyboard's way to the menu too.
+TEST(Accessibility, MenuCommandsAndTheEmptyFavouritesNoticeAreAnnounced) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    const struct {
+        std::string app, entry;
+        QString said;
+    } cases[] = {
+        {"Delta", "お気に入りに追加", "「Delta」をお気に入りに追加しました"},
+        {"Delta", "お気に入りから外す", "「Delta」をお気に入りから外しました"},
+        {"Gamma", "お気に入りから外す", "「Gamma」をお気に入りから外しました"},
+        {"Delta", "このアプリを隠す", "「Delta」を隠しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ui.menuOf(ui.key(c.app));
+        ui.chooseMenuEntry(c.entry);
+        ASSERT_FALSE(heard.said.empty());
+        EXPECT_EQ(heard.said.back(), c.said);
+    }
+    ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Space);  // the star: favourites only, and there are none
+    ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
+    EXPECT_TRUE(heard.said.back().startsWith("お気に入りはまだありません")) << heard.said.back().toStdString();
+    EXPECT_TRUE(heard.said.back().contains("Shift+F10"));
 }

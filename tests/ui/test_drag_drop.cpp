@@ -3,6 +3,7 @@
 // views' geometry. The platform's drag loop is the one seam: a script plays
 // the pointer's path through it. The store and the layout file are checked.
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -251,6 +252,63 @@ TEST(DragDrop, EdgeZoneTurnsThePageAndAnEmptyCellOfTheNextPagePlacesTheTile) {
     ASSERT_EQ(keys.size(), 35u + 3 + 1);
     EXPECT_EQ(keys.back(), b) << "page 1, cell 3 is position 38";
     EXPECT_EQ(readLayout(*ui.f.layoutFile).items.size(), keys.size());
+}
+
+// Two turns at the edge, then the pointer goes back into the grid and drops
+// while the fresh page still slides in: the drop is for the page turned to,
+// not for a tile of the page sliding out under the pointer (which merged the
+// application into a folder there, or left it where it was, as if lost).
+TEST(DragDrop, ADropWhileTheTurnedPageStillSlidesInLandsOnThatPage) {
+    // Lets the slide run for ms of real time (the animator's clock), the store's clock alongside.
+    auto runFor = [](DragUi& ui, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QCoreApplication::processEvents();
+            ui.f.scheduler.advance(0.005);
+            QTest::qWait(5);
+        } while (clock.elapsed() < ms);
+    };
+    for (int delayMs : {0, 30, 120}) {
+        SCOPED_TRACE(delayMs);
+        DragUi ui(appNames(40));  // two pages; a third, fresh one during the drag
+        ui.show();
+        const std::string b = ui.key("App 101");
+        ui.root()->drags().exec = [&](QDrag& drag) {
+            QWidget* viewport = ui.window()->viewport();
+            const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+            auto send = [&](auto event) { QCoreApplication::sendEvent(viewport, &event); };
+            EdgeZone* right = ui.root()->pagesView()->edgeZone(+1);
+            const QPoint edge = ui.window()->mapFromScene(right->mapToScene(right->boundingRect().center()));
+            send(QDragEnterEvent(edge, actions, drag.mimeData(), Qt::LeftButton, {}));
+            send(QDragMoveEvent(edge, actions, drag.mimeData(), Qt::LeftButton, {}));
+            ui.f.scheduler.advance(0.7);
+            runFor(ui, 400);
+            ui.f.scheduler.advance(0.7);
+            EXPECT_EQ(ui.store().page.get(), 2);
+            runFor(ui, delayMs);
+            const QPoint cell = ui.pageCell(3);  // App 138 of page 1 lies here until the slide ends
+            send(QDragMoveEvent(cell, actions, drag.mimeData(), Qt::LeftButton, {}));
+            runFor(ui, 10);
+            send(QDropEvent(cell, actions, drag.mimeData(), Qt::LeftButton, {}));
+            return Qt::MoveAction;
+        };
+        const QPoint from = ui.centreOf(b);
+        QTest::mousePress(ui.window()->windowHandle(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(ui.window()->windowHandle(), from + QPoint(QApplication::startDragDistance() + 2, 0));
+        runFor(ui, 20);
+        QTest::mouseRelease(ui.window()->windowHandle(), Qt::LeftButton, {}, from);
+        runFor(ui, 600);
+
+        const auto keys = ui.keys();
+        ASSERT_EQ(keys.size(), 2u * 35 + 3 + 1) << "no folder made, the fresh page kept";
+        EXPECT_EQ(keys.back(), b) << "page 2, cell 3";
+        EXPECT_EQ(ui.store().page.get(), 2);
+        TileBase* tile = ui.root()->tile(b);
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(ui.window()->rect().contains(ui.window()->mapFromScene(tile->sceneBoundingRect().center())))
+            << "the tile is on the page in view";
+    }
 }
 
 TEST(DragDrop, AnApplicationDraggedOntoTheVeilLeavesTheFolder) {

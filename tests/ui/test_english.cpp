@@ -117,7 +117,7 @@ TEST(EnglishLauncher, EveryTextTheSceneDrawsIsFromTheTable) {
     const std::vector<State> states = {
         {"by genre", SortOrder::genre, false, {"Search", "Genre", "Drag to rearrange"}},
         {"by date", SortOrder::created, false, {"Created", "Drag to rearrange"}},
-        {"no favourites", SortOrder::custom, true, {"No favourites yet", "Right-click an app and choose “Add to Favourites”"}},
+        {"no favourites", SortOrder::custom, true, {"No favourites yet", "Right-click an app (or press the Menu key or Shift+F10) and choose “Add to Favourites”"}},
     };
     for (const QSize screen : {QSize(1366, 768), QSize(2560, 1440)})
         for (const State& state : states)

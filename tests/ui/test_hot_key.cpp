@@ -22,7 +22,10 @@ struct Registration {
 
 class FakeService : public HotKeyService {
 public:
-    FakeService(std::shared_ptr<Registration> seen, int status) : seen_(std::move(seen)), status_(status) {}
+    FakeService(std::shared_ptr<Registration> seen, int status, bool later = false)
+        : seen_(std::move(seen)), status_(status), later_(later) {}
+    bool answersLater() const override { return later_; }
+    const char* refusalReason(int status) const override { return status == 10 ? "ほかのプログラムが使っています" : nullptr; }
     ~FakeService() override { seen_->released = true; }
     int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
                        std::function<void(int)> failedLater) override {
@@ -36,6 +39,7 @@ public:
 private:
     std::shared_ptr<Registration> seen_;
     int status_;
+    bool later_;
 };
 
 struct HotKeyFixture {
@@ -45,7 +49,9 @@ struct HotKeyFixture {
     int actions = 0;
     // The answers of the services made one after another; the last repeats.
     std::vector<int> answers;
+    bool answersLater = false;  // a 0 only means "asked", as the portal's does
     int servicesMade = 0;
+    std::vector<HotKey::Refusal> refusals;
     std::unique_ptr<HotKey> make(int status) { return make(std::vector<int>{status}); }
     std::unique_ptr<HotKey> make(std::vector<int> statuses) {
         answers = std::move(statuses);
@@ -54,8 +60,9 @@ struct HotKeyFixture {
                                             const int status = answers[std::min<std::size_t>(servicesMade, answers.size() - 1)];
                                             ++servicesMade;
                                             seen = std::make_shared<Registration>();
-                                            return std::make_unique<FakeService>(seen, status);
-                                        });
+                                            return std::make_unique<FakeService>(seen, status, answersLater);
+                                        },
+                                        [this](const HotKey::Refusal& r) { refusals.push_back(r); });
     }
 };
 
@@ -85,30 +92,59 @@ TEST(HotKey, DestructionReleasesAndDropsPressesStillQueued) {
     EXPECT_EQ(f.actions, 0);
 }
 
-TEST(HotKey, ARefusalLogsOneLineWithTheStatusAndLeavesTheKeyUnregistered) {
-    for (int status : {10, 2, -1, -11}) {
+TEST(HotKey, ARefusalLogsOneLineWithTheStatusAndItsReasonAndLeavesTheKeyUnregistered) {
+    struct Case {
+        int status;
+        const char* reason;
+    };
+    for (const Case& c : {Case{10, "ほかのプログラムが使っています"}, Case{-1, "理由は分かりません"}}) {
         HotKeyFixture f;
-        auto hotKey = f.make(status);
-        EXPECT_FALSE(hotKey->isRegistered()) << status;
-        ASSERT_EQ(f.log.lines.size(), 1u) << status;
-        EXPECT_EQ(f.log.lines[0], "Tilora: ショートカットを登録できませんでした (" + std::to_string(status) + ")");
+        auto hotKey = f.make(c.status);
+        EXPECT_FALSE(hotKey->isRegistered()) << c.status;
+        EXPECT_FALSE(hotKey->holdsTheKey()) << c.status;
+        ASSERT_EQ(f.log.lines.size(), 1u) << c.status;
+        EXPECT_EQ(f.log.lines[0],
+                  "Tilora: ショートカットを登録できませんでした (" + std::to_string(c.status) + "): " + c.reason);
+        ASSERT_EQ(f.refusals.size(), 1u);
+        EXPECT_EQ(f.refusals[0].status, c.status);
+        EXPECT_EQ(f.refusals[0].reason, c.reason);
     }
+}
+
+// The portal's case: refused at once while it is not there, asked again once
+// it is, then refused by its answer. One refusal, one report; the key is held
+// only once the system's answer says so.
+TEST(HotKey, APendingAnswerIsNoChangeOfStatus) {
+    HotKeyFixture f;
+    f.answersLater = true;
+    auto hotKey = f.make({-1, 0});
+    hotKey->retryIfRefused();
+    EXPECT_TRUE(hotKey->isRegistered());
+    EXPECT_FALSE(hotKey->holdsTheKey()) << "asked is not held";
+    f.seen->failedLater(-12);
+    EXPECT_EQ(f.log.lines.size(), 1u) << "one refusal reported twice";
+    EXPECT_EQ(f.refusals.size(), 1u);
+
+    // Bound by the answer, then refused: a change, reported again.
+    HotKeyFixture g;
+    g.answersLater = true;
+    auto bound = g.make({0});
+    g.seen->failedLater(0);
+    EXPECT_TRUE(bound->holdsTheKey());
+    g.seen->failedLater(-12);
+    EXPECT_EQ(g.refusals.size(), 1u);
 }
 
 TEST(HotKey, ALaterRefusalLogsOnceAndUnregisters) {
     HotKeyFixture f;
-    MemoryNotifier notifier;
-    f.log.setNotifier(&notifier);
     auto hotKey = f.make(0);
     ASSERT_TRUE(hotKey->isRegistered());
     f.seen->failedLater(-12);
     f.seen->failedLater(-2);
     EXPECT_FALSE(hotKey->isRegistered());
     ASSERT_EQ(f.log.lines.size(), 1u);
-    // One notice too, with the advice to bind a desktop shortcut to the command.
-    ASSERT_EQ(notifier.notices.size(), 1u);
-    EXPECT_NE(notifier.notices[0].body.find("tilora"), std::string::npos);
-    EXPECT_EQ(f.log.lines[0], "Tilora: ショートカットを登録できませんでした (-12)");
+    EXPECT_EQ(f.refusals.size(), 1u);
+    EXPECT_EQ(f.log.lines[0], "Tilora: ショートカットを登録できませんでした (-12): 理由は分かりません");
     hotKey.reset();
     f.seen->failedLater(-2);  // after destruction: nothing, no crash
     EXPECT_EQ(f.log.lines.size(), 1u);
@@ -156,7 +192,7 @@ TEST(HotKey, ALaterRefusalIsNotAskedAgainAndAStaleServiceIsNotHeard) {
     // Refused again after being registered: a change of status, logged again.
     g.seen->failedLater(-12);
     EXPECT_EQ(g.log.lines.size(), 2u);
-    EXPECT_EQ(g.log.lines.back(), "Tilora: ショートカットを登録できませんでした (-12)");
+    EXPECT_EQ(g.log.lines.back(), "Tilora: ショートカットを登録できませんでした (-12): 理由は分かりません");
 }
 
 }  // namespace

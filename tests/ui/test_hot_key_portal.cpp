@@ -1,6 +1,7 @@
 // The shortcut through the desktop's GlobalShortcuts portal, against a fake
 // portal on a private session bus (dbus-daemon started by the fixture).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -8,6 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +60,9 @@ public:
     explicit FakePortal(QDBusConnection bus) : bus(std::move(bus)) {}
     QDBusConnection bus;
     uint bindResponse = 0;
+    bool bindsNothing = false;  // answers success with an empty list of shortcuts
     QString session;
+    QString registeredAppId;
     QString boundId, boundTrigger;
     int binds = 0, closes = 0;
 
@@ -117,8 +123,24 @@ public slots:
             portal_->boundId = shortcut.id;
             portal_->boundTrigger = shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
         }
-        return portal_->answer(call, options, portal_->bindResponse, {});
+        // A portal that bound them lists them in its answer.
+        QList<FakePortalShortcut> bound = portal_->bindsNothing ? QList<FakePortalShortcut>() : shortcuts;
+        return portal_->answer(call, options, portal_->bindResponse,
+                               {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
     }
+
+private:
+    FakePortal* portal_;
+};
+
+// The host registry, where a program outside a sandbox names its application.
+class RegistryAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.host.portal.Registry")
+public:
+    RegistryAdaptor(QObject* object, FakePortal* portal) : QDBusAbstractAdaptor(object), portal_(portal) {}
+public slots:
+    void Register(const QString& appId, const QVariantMap&) { portal_->registeredAppId = appId; }
 
 private:
     FakePortal* portal_;
@@ -127,8 +149,30 @@ private:
 class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        // A session bus that can start the portal: its service file runs a
+        // stand-in that only leaves a marker; the test then takes the name.
+        services = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(services->isValid());
+        const QString marker = services->filePath(QStringLiteral("activated"));
+        QFile config(services->filePath(QStringLiteral("bus.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                                    "<servicedir>%1/services</servicedir><policy context=\"default\">"
+                                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                    "<allow own=\"*\"/></policy></busconfig>")
+                         .arg(services->path())
+                         .toUtf8());
+        config.close();
+        QDir(services->path()).mkdir(QStringLiteral("services"));
+        if (activatable) {
+            QFile service(services->filePath(QStringLiteral("services/portal.service")));
+            ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+            service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=/bin/sh -c 'echo $$ > %2; exec sleep 30'\n")
+                              .arg(portalName, marker)
+                              .toUtf8());
+        }
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                     QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         ASSERT_TRUE(daemon.waitForStarted(5000)) << "dbus-daemon did not start";
         QByteArray address;
         for (int i = 0; i < 50 && !address.contains('\n'); ++i) {
@@ -150,30 +194,41 @@ protected:
         if (clientBus) QDBusConnection::disconnectFromBus(clientBus->name());
         daemon.kill();
         daemon.waitForFinished(5000);
+        // The stand-in started by the bus, if any: its process id is in the marker.
+        if (services) {
+            QFile marker(services->filePath(QStringLiteral("activated")));
+            if (marker.open(QIODevice::ReadOnly))
+                if (const pid_t standIn = marker.readAll().trimmed().toInt(); standIn > 0) ::kill(standIn, SIGTERM);
+        }
     }
     // Offers the GlobalShortcuts interface, or only the portal's name.
     void publishPortal(bool withShortcuts) {
         if (withShortcuts) {
             new ShortcutsAdaptor(portal.get());
+            new RegistryAdaptor(portal.get(), portal.get());
             ASSERT_TRUE(portalBus->registerObject(portalPath, portal.get(), QDBusConnection::ExportAdaptors));
         }
         ASSERT_TRUE(portalBus->registerService(portalName));
     }
     void makeHotKey() {
         hotKey = std::make_unique<HotKey>(HotKey::spaceKey, HotKey::optionModifier, [this] { ++actions; }, scheduler,
-                                          log, [this] { return std::make_unique<PortalHotKeyService>(*clientBus); });
+                                          log, [this] { return std::make_unique<PortalHotKeyService>(*clientBus); },
+                                          [this](const HotKey::Refusal& r) { refusals.push_back(r.status); });
     }
     void processFor(int ms) {
         QTest::qWait(ms);
     }
 
     static inline int connections = 0;
+    bool activatable = false;
+    std::unique_ptr<QTemporaryDir> services;
     QProcess daemon;
     std::unique_ptr<QDBusConnection> portalBus, clientBus;
     std::unique_ptr<FakePortal> portal;
     QtScheduler scheduler;
     MemoryLog log;
     int actions = 0;
+    std::vector<int> refusals;
     std::unique_ptr<HotKey> hotKey;
 };
 
@@ -184,8 +239,9 @@ TEST_F(PrivateBus, BindsAltSpaceAndTogglesOnEachActivationOfItsOwnShortcut) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal->binds == 1; }, 5000)) << "BindShortcuts never came";
     EXPECT_EQ(portal->boundId, QStringLiteral("toggle-launcher"));
     EXPECT_EQ(portal->boundTrigger, QStringLiteral("ALT+space"));
-    processFor(50);  // the bind's Response
-    EXPECT_TRUE(hotKey->isRegistered());
+    EXPECT_EQ(portal->registeredAppId, QStringLiteral("tilora")) << "the portal was not told the application id";
+    EXPECT_FALSE(hotKey->holdsTheKey()) << "held before the portal's answer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hotKey->holdsTheKey(); }, 5000)) << "the bound answer was not taken";
     EXPECT_TRUE(log.lines.empty());
 
     // Another shortcut, another session: ignored. The bus keeps the order, so
@@ -207,20 +263,28 @@ TEST_F(PrivateBus, APortalThatRefusesOrLacksTheInterfaceLogsOneLine) {
     struct Case {
         bool withShortcuts;
         uint bindResponse;
+        bool bindsNothing;
         const char* status;
+        const char* reason;
     };
-    for (const Case& c : {Case{true, 1, "-11"}, Case{true, 2, "-12"}, Case{false, 0, "-2"}}) {
+    for (const Case& c : {Case{true, 1, false, "-11", "ショートカットの確認が取り消されました"},
+                          Case{true, 2, false, "-12", "デスクトップのポータルがショートカットを断りました"},
+                          Case{true, 0, true, "-13", "デスクトップのポータルがショートカットを割り当てませんでした"},
+                          Case{false, 0, false, "-2", "デスクトップのポータルがショートカットに応じません"}}) {
         SCOPED_TRACE(c.status);
         TearDown();
         SetUp();
         log.lines.clear();
+        refusals.clear();
         portal->bindResponse = c.bindResponse;
+        portal->bindsNothing = c.bindsNothing;
         publishPortal(c.withShortcuts);
         makeHotKey();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines.empty(); }, 5000)) << "no line logged";
         processFor(50);
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0], std::string("Tilora: ショートカットを登録できませんでした (") + c.status + ")");
+        EXPECT_EQ(log.lines[0], std::string("Tilora: ショートカットを登録できませんでした (") + c.status + "): " + c.reason);
+        EXPECT_EQ(refusals, std::vector<int>{std::stoi(c.status)});
         EXPECT_FALSE(hotKey->isRegistered());
     }
 }
@@ -229,7 +293,25 @@ TEST_F(PrivateBus, NoPortalOnTheBusLogsOneLineAtOnce) {
     makeHotKey();
     EXPECT_FALSE(hotKey->isRegistered());
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Tilora: ショートカットを登録できませんでした (-1)");
+    EXPECT_EQ(log.lines[0], "Tilora: ショートカットを登録できませんでした (-1): デスクトップにショートカットのポータルがありません");
+}
+
+// Early in a session the portal may not run yet: the bus starts it for the
+// first call, and the key is bound with no refusal on the way.
+TEST_F(PrivateBus, APortalNotRunningButActivatableIsStartedByTheBus) {
+    TearDown();
+    activatable = true;
+    SetUp();
+    makeHotKey();
+    EXPECT_TRUE(hotKey->isRegistered()) << "given up before the bus could start the portal";
+    const QString marker = services->filePath(QStringLiteral("activated"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000)) << "the bus was not asked to start it";
+    publishPortal(true);  // the started portal takes its name
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hotKey->holdsTheKey(); }, 10000)) << "the queued calls never reached it";
+    EXPECT_EQ(portal->binds, 1);
+    EXPECT_TRUE(log.lines.empty());
+    portal->activate(portal->session, QStringLiteral("toggle-launcher"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions == 1; }, 5000)) << "the activation of a started portal is not heard";
 }
 
 }  // namespace

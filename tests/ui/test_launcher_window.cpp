@@ -155,11 +155,12 @@ TEST(LauncherWindow, AStartsShowingTakesTheStartsReloadAndItsSaveWaitsForTheFirs
     ui.show();
     EXPECT_EQ(ui.root()->tile(ui.key("Gamma")), nullptr) << "the start's reload stood for the showing's";
     EXPECT_NE(ui.root()->tile(ui.key("Beta")), nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    while (readFile(layout).find("Beta") == std::string::npos && clock.elapsed() < 3000) QTest::qWait(20);
+    // The first frame is painted, and the write comes a little after the appearance's zoom.
+    ui.window()->repaint();
+    ui.settle(0.2);
+    EXPECT_EQ(readFile(layout).find("Beta"), std::string::npos) << "not before the appearance's zoom";
+    ui.settle(0.1);
     EXPECT_NE(readFile(layout).find("Beta"), std::string::npos) << "written once the first frame was on its way";
-    EXPECT_GE(clock.elapsed(), 200) << "not before the appearance's zoom";
 
     ui.controller->hide();
     ui.settle(0.2);
@@ -505,4 +506,27 @@ TEST(LauncherWindow, AQuickSecondRightClickOnTheSameTileOpensItsMenuAgain) {
     ui.settle();
     EXPECT_FALSE(second);
     EXPECT_TRUE(ui.store().visible);
+}
+
+// Where the desktop hands Alt+Space to the window as an ordinary key, it hides
+// the shown launcher and types nothing, with or without a search under way;
+// a plain space, or Ctrl+Space, is still the field's.
+TEST(LauncherWindow, AltSpaceReachingTheWindowHidesAndTypesNothing) {
+    for (const char* before : {"", "n"}) {
+        SCOPED_TRACE(std::string("search before: \"") + before + "\"");
+        LauncherUi ui({"Notes", "Nova"});
+        ui.show();
+        ui.type(before);
+        ui.key(Qt::Key_Space, Qt::AltModifier);
+        EXPECT_FALSE(ui.store().visible) << "Alt+Space did not hide the launcher";
+        EXPECT_EQ(ui.store().query.get(), before) << "Alt+Space was typed into the search";
+        EXPECT_EQ(ui.root()->searchField()->lineEdit()->text().toStdString(), before);
+    }
+    LauncherUi ui({"Notes"});
+    ui.show();
+    ui.type("n");
+    ui.key(Qt::Key_Space);
+    ui.key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(ui.store().visible);
+    EXPECT_EQ(ui.store().query.get().substr(0, 2), "n ") << "a plain space no longer reaches the field";
 }

@@ -266,6 +266,32 @@ TEST(SingleInstance, ActivationTokenIsHandedOverWhenWellFormed) {
     EXPECT_EQ(rawExchange(f.name, "activate " + QByteArray(200, 'x') + "\n"), QByteArray("ok\n"));
 }
 
+// A start with --toggle asks for a toggle, with or without its token; the
+// running instance tells it from a request to show, and a malformed toggle
+// request toggles nothing.
+TEST(SingleInstance, ToggleRequestsAreToldFromShowRequests) {
+    Fixture f;
+    SingleInstance running(f.name);
+    std::vector<std::string> heard;
+    QObject::connect(&running, &SingleInstance::showRequested,
+                     [&](const QByteArray& token) { heard.push_back("show " + token.toStdString()); });
+    QObject::connect(&running, &SingleInstance::toggleRequested,
+                     [&](const QByteArray& token) { heard.push_back("toggle " + token.toStdString()); });
+    ASSERT_TRUE(running.listen());
+
+    auto ask = [&](handoff::Ask what, const QByteArray& token) {
+        return offMainThread<bool>([&] { return SingleInstance(f.name).askRunning(what, 1000, token); });
+    };
+    EXPECT_TRUE(ask(handoff::Ask::toggle, {}));
+    EXPECT_TRUE(ask(handoff::Ask::toggle, "host_TIME42"));
+    EXPECT_TRUE(ask(handoff::Ask::show, {}));
+    EXPECT_TRUE(ask(handoff::Ask::toggle, "two words"));  // the token is left out, the toggle stays
+    for (const QByteArray& bad : {QByteArray("toggle \n"), QByteArray("toggle a b\n"), QByteArray("togglex\n")})
+        EXPECT_EQ(rawExchange(f.name, bad), QByteArray()) << bad.constData();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"toggle ", "toggle host_TIME42", "show ", "toggle "}));
+}
+
 #ifdef TILORA_WITH_X11
 TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
     struct Case {

@@ -72,6 +72,7 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
                                   [&]() -> const Defaults* { return &dock; }, std::string("0.1.0"), std::nullopt});
     std::vector<std::string> told;
     commands.hotCornerChosen = [&](std::string raw) { told.push_back(raw); };
+    commands.hotKeyHeld = [] { return true; };  // the key is Tilora's
     StatusMenu status(commands);
     // No tray here is no error: only the icon is missing.
     EXPECT_EQ(status.trayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());

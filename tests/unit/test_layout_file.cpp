@@ -239,4 +239,32 @@ TEST(LayoutFileDecode, ItemWithoutExactlyOneCaseMemberFailsWithTheCaseCountMessa
     }
 }
 
+// Blanks past the longest run are dropped as they are read; a bad one among
+// them still rejects the file, and the run counts only the items' blanks.
+TEST(LayoutFileDecode, RunsOfBlanksPastTheLongestAreDropped) {
+    auto gap = [](int i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "0F1E2D3C-4B5A-49C8-87D6-%012X", i);
+        return std::string(R"({"gap":{"_0":")") + id + R"("}})";
+    };
+    std::string items = R"({"app":{"_0":"\/A.app"}})";
+    for (int i = 0; i < 10; ++i) items += "," + gap(i);
+    items += R"(,{"app":{"_0":"\/B.app"}})";
+    for (int i = 10; i < 13; ++i) items += "," + gap(i);
+    const std::string json = R"({"hidden":["\/C.app"],"favorites":[],"items":[)" + items + "]}";
+    auto result = decodeLayout(json, 4);
+    ASSERT_TRUE(std::holds_alternative<SavedLayout>(result));
+    const SavedLayout& layout = std::get<SavedLayout>(result);
+    ASSERT_EQ(layout.items.size(), 2u + 4 + 3);
+    EXPECT_EQ(layout.items[0], LaunchItem::app("/A.app"));
+    EXPECT_EQ(layout.items[4].gapId(), uuid("0F1E2D3C-4B5A-49C8-87D6-000000000003"));
+    EXPECT_EQ(layout.items[5], LaunchItem::app("/B.app"));
+    EXPECT_EQ(layout.items[8].gapId(), uuid("0F1E2D3C-4B5A-49C8-87D6-00000000000C"));
+    EXPECT_EQ(layout.hidden, std::vector<std::string>{"/C.app"});
+    EXPECT_EQ(std::get<SavedLayout>(decodeLayout(json)).items.size(), 2u + 13);
+
+    const std::string bad = R"({"hidden":[],"items":[)" + gap(0) + "," + gap(1) + R"(,{"gap":{"_0":"x"}}]})";
+    EXPECT_TRUE(std::holds_alternative<LayoutDecodeError>(decodeLayout(bad, 1)));
+}
+
 }  // namespace

@@ -95,6 +95,11 @@ std::vector<std::string> titles(const std::vector<menus::MenuItem>& items) {
 
 TEST_F(MenusTest, StatusMenuTitlesOrderKeysAndSubmenus) {
     auto& m = make();
+    bool held = false;
+    m.hotKeyHeld = [&] { return held; };
+    // Alt+Space beside the first item only while the key is Tilora's.
+    EXPECT_EQ(m.buildMenu(true).items[0].key, menus::KeyEquivalent{});
+    held = true;
     const auto full = m.buildMenu(true).items;
     const std::vector<std::string> expected = {
         "Tilora を開く", "-", "アプリを読み込み直す", "隠したアプリを元に戻す", "並びを最初の状態に戻す…", "-",

@@ -362,6 +362,48 @@ TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
     EXPECT_EQ(store.favoritePaths(), (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
 }
 
+// A file of a great many blanks costs what its applications do: a run longer
+// than a page keeps a page of blanks; the reload then trims those at the end.
+TEST_F(StoreReload, LoadCutsLongRunsOfBlanksToAPage) {
+    const std::size_t page = static_cast<std::size_t>(GridMetrics{}.pageSize());
+    auto blanks = [](std::size_t n) { return Names(n, "_"); };
+    auto join = [](std::initializer_list<Names> parts) {
+        Names out;
+        for (const Names& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Names file, loaded;
+    };
+    const std::vector<Case> cases = {
+        {"few blanks stay", {"A", "_", "_", "B"}, {"A", "_", "_", "B"}},
+        {"a page of blanks stays", join({{"A"}, blanks(page), {"B"}}), join({{"A"}, blanks(page), {"B"}})},
+        {"a longer run keeps a page", join({{"A"}, blanks(page * 300 + 7), {"B"}}), join({{"A"}, blanks(page), {"B"}})},
+        {"leading run", join({blanks(5000), {"A", "B"}}), join({blanks(page), {"A", "B"}})},
+        {"trailing run", join({{"A", "_", "B"}, blanks(20000)}), join({{"A", "_", "B"}, blanks(page)})},
+    };
+    f.install({"A", "B"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Names favourites = {f.path("A")};
+        for (int i = 0; i < 100; ++i) favourites.push_back("gap:" + Uuid::random().text());
+        favourites.push_back(f.path("B"));
+        f.writeLayout(c.file, {}, favourites);
+        LauncherStore& store = f.make();
+        store.load();
+        EXPECT_EQ(describe(store.items), c.loaded);
+        // The favourites' blanks: a page between the two.
+        ASSERT_EQ(store.favorites->size(), page + 2);
+        EXPECT_EQ(store.favorites->back(), f.path("B"));
+        EXPECT_EQ(store.favorites.get()[page], favourites[page]);
+        store.reload();
+        Names reloaded = c.loaded;
+        while (!reloaded.empty() && reloaded.back() == "_") reloaded.pop_back();
+        EXPECT_EQ(describe(store.items), reloaded);
+    }
+}
+
 TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
     const std::pair<const char*, std::string> cases[] = {
         {"not JSON", "{ this is not json"},

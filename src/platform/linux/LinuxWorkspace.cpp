@@ -17,6 +17,7 @@
 #include "platform/SystemLog.h"
 #include "formats/base/Text.h"
 #include "platform/Workspace.h"
+#include "platform/ActivationTokens.h"
 
 extern char** environ;
 
@@ -35,12 +36,21 @@ void closeOnExecFrom3() {
     }
 }
 
-// The variables the launcher was started with to identify its own start.
-bool isOwnStartupIdentity(const char* entry) {
-    return std::strncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 || std::strncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
+// The variables the launcher was started with to identify its own start, and
+// those it set for itself.
+std::vector<std::string>& ownVariables() {
+    static std::vector<std::string> names{"DESKTOP_STARTUP_ID=", "XDG_ACTIVATION_TOKEN="};
+    return names;
+}
+bool isOwnVariable(const char* entry) {
+    for (const std::string& prefix : ownVariables())
+        if (std::strncmp(entry, prefix.c_str(), prefix.size()) == 0) return true;
+    return false;
 }
 
 }  // namespace
+
+void LinuxWorkspace::leaveOutOfPrograms(const std::string& name) { ownVariables().push_back(name + "="); }
 
 std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::string>& argv,
                                                          const std::string& workingDirectory,
@@ -54,7 +64,7 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
     args.push_back(nullptr);
     std::vector<char*> env;
     for (char** e = environ; e && *e; ++e)
-        if (!isOwnStartupIdentity(*e)) env.push_back(*e);
+        if (!isOwnVariable(*e)) env.push_back(*e);
     for (const auto& e : extraEnvironment) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
     // Failures come back through a close-on-exec pipe as the step that
@@ -119,12 +129,33 @@ std::optional<std::string> LinuxWorkspace::spawnDetached(const std::vector<std::
     return cause + ": " + argv[0];
 }
 
+LinuxWorkspace::LinuxWorkspace(SystemLog* log) : log_(log) {}
+LinuxWorkspace::~LinuxWorkspace() = default;
+
+void LinuxWorkspace::useActivationTokens(std::unique_ptr<ActivationTokens> tokens) { tokens_ = std::move(tokens); }
+
+void LinuxWorkspace::withActivation(const std::string& applicationId, std::function<void(std::vector<std::string>)> start) {
+    if (!tokens_) {
+        start({});
+        return;
+    }
+    tokens_->request(applicationId, [start = std::move(start)](const std::string& token) {
+        if (token.empty()) return start({});
+        start({"XDG_ACTIVATION_TOKEN=" + token, "DESKTOP_STARTUP_ID=" + token});  // the latter for older toolkits
+    });
+}
+
 void LinuxWorkspace::startProgram(const ProgramStart& program, Completion completion) {
+    withActivation(program.applicationId, [this, program, completion = std::move(completion)](std::vector<std::string> extra) {
+        startWith(program, std::move(extra), completion);
+    });
+}
+
+void LinuxWorkspace::startWith(const ProgramStart& program, std::vector<std::string> extra, const Completion& completion) {
     std::optional<StartupIdentity> identity;
-    if (program.startupNotify && !program.argv.empty())
+    if (program.startupNotify && !program.argv.empty() && extra.empty())
         identity = beginStartup({program.name, program.icon, fs::path(program.argv.front()).filename().string(),
                                  program.wmClass, program.applicationId});
-    std::vector<std::string> extra;
     if (identity) extra.push_back(identity->variable + "=" + identity->value);
     std::optional<std::string> error = spawnDetached(program.argv, program.workingDirectory, extra);
     if (error && identity) cancelStartup(*identity);
@@ -141,10 +172,16 @@ void LinuxWorkspace::openApplication(const std::string& path, Completion complet
                    : text::filledIn(text::localized("アプリケーションが見つかりません: %1"), path);
     } else if (executable.empty() || executable.find('/') != std::string::npos) {
         error = text::filledIn(text::localized("実行ファイルが指定されていません: %1"), path);
-    } else {
-        error = spawnDetached({(fs::path(path) / "Contents" / "MacOS" / executable).string()});
     }
-    if (completion) completion(error);
+    if (error) {
+        if (completion) completion(error);
+        return;
+    }
+    const std::string program = (fs::path(path) / "Contents" / "MacOS" / executable).string();
+    withActivation({}, [program, completion = std::move(completion)](std::vector<std::string> extra) {
+        std::optional<std::string> error = spawnDetached({program}, {}, extra);
+        if (completion) completion(error);
+    });
 }
 
 bool LinuxWorkspace::openWithOpener(const std::string& target, const std::string& what) {

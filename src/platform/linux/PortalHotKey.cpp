@@ -8,6 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <algorithm>
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -48,6 +49,17 @@ QString uniqueToken() {
 }  // namespace
 
 const char* const PortalHotKeyService::shortcutId = "toggle-launcher";
+const char* const PortalHotKeyService::applicationId = "tilora";
+
+const char* PortalHotKeyService::refusalReason(int status) const {
+    switch (status) {
+    case noPortal: return text::translatable("デスクトップにショートカットのポータルがありません");
+    case callFailed: return text::translatable("デスクトップのポータルがショートカットに応じません");
+    case refusedBase - 1: return text::translatable("ショートカットの確認が取り消されました");
+    case nothingBound: return text::translatable("デスクトップのポータルがショートカットを割り当てませんでした");
+    default: return text::translatable("デスクトップのポータルがショートカットを断りました");
+    }
+}
 
 PortalHotKeyService::PortalHotKeyService(QDBusConnection bus) : bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
@@ -76,15 +88,27 @@ QString PortalHotKeyService::triggerFor(std::uint32_t keyCode, std::uint32_t mod
 }
 
 int PortalHotKeyService::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
-                                        std::function<void(int)> failedLater) {
-    if (!bus_.isConnected() || !bus_.interface() || !bus_.interface()->isServiceRegistered(portalService).value())
+                                        std::function<void(int)> answeredLater) {
+    QDBusConnectionInterface* busInterface = bus_.isConnected() ? bus_.interface() : nullptr;
+    if (!busInterface) return noPortal;
+    // Not running yet (early in a session): the bus starts it for the first
+    // call, where it can be activated.
+    if (!busInterface->isServiceRegistered(portalService).value() &&
+        !busInterface->activatableServiceNames().value().contains(portalService))
         return noPortal;
     trigger_ = triggerFor(keyCode, modifiers);
     if (trigger_.isEmpty()) return callFailed;
     pressed_ = std::move(pressed);
-    failedLater_ = std::move(failedLater);
+    answeredLater_ = std::move(answeredLater);
     bus_.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"), this,
                  SLOT(activated(QDBusMessage)));
+    // A program outside a sandbox tells the portal its application id, which
+    // it finds the desktop file by; a portal without the registry answers an
+    // error, which changes nothing. The bus keeps the order: it comes first.
+    QDBusMessage registration = QDBusMessage::createMethodCall(
+        portalService, portalPath, QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
+    registration << QString::fromLatin1(applicationId) << QVariantMap();
+    bus_.send(registration);
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"), uniqueToken());
     request(QStringLiteral("CreateSession"), {}, options, SLOT(sessionCreated(uint, QVariantMap)));
@@ -112,7 +136,7 @@ void PortalHotKeyService::request(const QString& method, QList<QVariant> argumen
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError()) return fail(callFailed);
+        if (reply.isError()) return answer(callFailed);
         // An older portal may choose another path: follow it.
         const QString path = reply.value().path();
         if (!path.isEmpty() && path != requestPath_) {
@@ -125,11 +149,11 @@ void PortalHotKeyService::request(const QString& method, QList<QVariant> argumen
 }
 
 void PortalHotKeyService::sessionCreated(uint response, const QVariantMap& results) {
-    if (response != 0) return fail(refusedBase - static_cast<int>(response));
+    if (response != 0) return answer(refusedBase - static_cast<int>(response));
     // A string by the portal's documentation; some portals send an object path.
     const QVariant handle = results.value(QStringLiteral("session_handle"));
     session_ = handle.metaType() == QMetaType::fromType<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
-    if (session_.isEmpty()) return fail(callFailed);
+    if (session_.isEmpty()) return answer(callFailed);
 
     QVariantMap properties;
     properties.insert(QStringLiteral("description"), QString::fromStdString(text::localized("Tilora を表示・非表示")));
@@ -140,22 +164,31 @@ void PortalHotKeyService::sessionCreated(uint response, const QVariantMap& resul
             SLOT(shortcutsBound(uint, QVariantMap)));
 }
 
-void PortalHotKeyService::shortcutsBound(uint response, const QVariantMap&) {
-    if (response != 0) fail(refusedBase - static_cast<int>(response));
+void PortalHotKeyService::shortcutsBound(uint response, const QVariantMap& results) {
+    if (response != 0) return answer(refusedBase - static_cast<int>(response));
+    // Success with no shortcut in the answer binds nothing (a portal that
+    // could not place the application, for one).
+    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+    PortalShortcuts bound;
+    if (shortcuts.canConvert<QDBusArgument>()) shortcuts.value<QDBusArgument>() >> bound;
+    const bool ours = std::any_of(bound.begin(), bound.end(),
+                                  [](const PortalShortcut& s) { return s.id == QLatin1String(shortcutId); });
+    answer(ours ? 0 : nothingBound);
 }
 
 void PortalHotKeyService::activated(const QDBusMessage& signal) {
     // Activated(o session_handle, s shortcut_id, t timestamp, a{sv} options)
     const QList<QVariant> arguments = signal.arguments();
-    if (failed_ || session_.isEmpty() || arguments.size() < 2) return;
+    if ((answered_ && !bound_) || session_.isEmpty() || arguments.size() < 2) return;
     if (arguments[0].value<QDBusObjectPath>().path() != session_ || arguments[1].toString() != QLatin1String(shortcutId))
         return;
     if (pressed_) pressed_();
 }
 
-void PortalHotKeyService::fail(int status) {
-    if (failed_) return;
-    failed_ = true;
-    if (failedLater_) failedLater_(status);
+void PortalHotKeyService::answer(int status) {
+    if (answered_) return;
+    answered_ = true;
+    bound_ = status == 0;
+    if (answeredLater_) answeredLater_(status);
 }
 #endif

@@ -9,7 +9,9 @@
 // connection, or this service would not be used); -2 when a portal call
 // fails (an error reply, for example a portal without this interface);
 // -10 - response when the portal answers a request with a non-zero response
-// (-11 cancelled by the user, -12 any other refusal).
+// (-11 cancelled by the user, -12 any other refusal); -13 when it answers the
+// binding with success and an empty list of shortcuts (nothing was bound).
+// A portal that is not running but can be activated is started by the bus.
 #ifndef __APPLE__
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -28,6 +30,9 @@ public:
     static constexpr int noPortal = -1;
     static constexpr int callFailed = -2;
     static constexpr int refusedBase = -10;
+    static constexpr int nothingBound = -13;
+    // The application id the portal is told: the desktop file's name.
+    static const char* const applicationId;
     // The shortcut's identity within the session.
     static const char* const shortcutId;
 
@@ -35,7 +40,9 @@ public:
     ~PortalHotKeyService() override;
 
     int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
-                       std::function<void(int status)> failedLater) override;
+                       std::function<void(int status)> answeredLater) override;
+    bool answersLater() const override { return true; }
+    const char* refusalReason(int status) const override;
 
     // The trigger in the portal's notation ("ALT+space"), empty for a key it cannot name.
     static QString triggerFor(std::uint32_t keyCode, std::uint32_t modifiers);
@@ -49,7 +56,7 @@ private:
     // Calls a portal method that answers through a Request object; `answered`
     // (a slot's signature) receives its Response signal.
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options, const char* answered);
-    void fail(int status);
+    void answer(int status);
 
     QDBusConnection bus_;
     QString trigger_;
@@ -57,7 +64,8 @@ private:
     QString requestPath_;
     const char* requestSlot_ = nullptr;
     std::function<void()> pressed_;
-    std::function<void(int)> failedLater_;
-    bool failed_ = false;
+    std::function<void(int)> answeredLater_;
+    bool answered_ = false;
+    bool bound_ = false;
 };
 #endif

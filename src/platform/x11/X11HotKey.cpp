@@ -1,5 +1,6 @@
 #ifndef __APPLE__
 #include "platform/x11/X11HotKey.h"
+#include "formats/base/Text.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
@@ -60,6 +61,12 @@ void X11HotKeyService::ungrabAll() {
     for (const Grab& grab : grabs_) xcb_ungrab_key(connection_, grab.key, grab.root, grab.modifiers);
     if (!grabs_.empty()) xcb_flush(connection_);
     grabs_.clear();
+}
+
+const char* X11HotKeyService::refusalReason(int status) const {
+    if (status == badAccess) return text::translatable("ほかのプログラムが使っています");
+    if (status == unknownKey) return text::translatable("このキーボードにはそのキーがありません");
+    return text::translatable("X サーバーが断りました");
 }
 
 int X11HotKeyService::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,

@@ -15,12 +15,15 @@ class X11HotKeyService : public HotKeyService, public QAbstractNativeEventFilter
 public:
     // Status when the key code has no key on this system.
     static constexpr int unknownKey = -3;
+    // X11's BadAccess: another client holds the combination.
+    static constexpr int badAccess = 10;
 
     explicit X11HotKeyService(xcb_connection_t* connection);
     ~X11HotKeyService() override;
 
     int registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> pressed,
                        std::function<void(int status)> failedLater) override;
+    const char* refusalReason(int status) const override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/x11/X11Blur.h"
 #include "platform/x11/X11Connection.h"
 
 using x11::atom;
@@ -40,6 +41,8 @@ void X11WindowHints::applyLauncherHints(QWidget& window) {
     const uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
+    // Frosted where the compositor blurs what lies behind (KWin): the veil is drawn over it as elsewhere.
+    if (x11::blurBehindOffered(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root)) x11::askBlurBehind(c, id);
     xcb_flush(c);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What a full-screen launcher asks of an X11 window manager: stay out of the
 // task bar and the window switcher, stay above the other windows, and be on
-// every workspace, like the panel it stands in for; activation with a
-// start's startup identity; whether a compositing manager runs.
+// every workspace, like the panel it stands in for; blur behind it where the
+// compositor offers that (KWin); activation with a start's startup identity;
+// whether a compositing manager runs.
 #include <QByteArray>
 
 #include "platform/WindowHints.h"

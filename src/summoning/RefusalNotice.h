@@ -1,0 +1,37 @@
+#pragma once
+// Tells the user that Alt+Space is not Tilora's: one notification per change
+// of status, never again for a reason already told (also at later starts:
+// the settings remember it), and never over the shown launcher's search
+// field: a refusal heard while it is shown is told once it hides.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "summoning/HotKey.h"
+
+class Defaults;
+class SystemLog;
+
+class RefusalNotice {
+public:
+    // `launcherShown`: whether the launcher is on the screen now. `advice`:
+    // what the user can do on this desktop (a Japanese text of the table).
+    RefusalNotice(Defaults& defaults, SystemLog& log, std::function<bool()> launcherShown, std::string advice);
+
+    void refused(const HotKey::Refusal& refusal);
+    // The key became Tilora's: a later refusal is told again.
+    void keyHeld();
+    // The launcher went off the screen: a refusal kept back is told now.
+    void launcherHidden();
+
+    static const std::string& rememberedKey();
+
+private:
+    void tell(const HotKey::Refusal& refusal);
+
+    Defaults& defaults_;
+    SystemLog& log_;
+    std::function<bool()> launcherShown_;
+    std::string advice_;
+    std::optional<HotKey::Refusal> kept_;
+};
