@@ -26,19 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder under the system's temporary folder, removed at the end.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tilora-bench-drag-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 // A store whose arrangement has 1,000 entries: applications, with a folder of
 // three every 50 entries and a gap every 97, all installed. The layout file
 // lives in a scratch folder.
@@ -50,8 +37,9 @@ struct DragBench {
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
+    InstalledApps installed;
     LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,
-                                         scratch.path / "Tilora" / "layout.json", {}}};
+                                         scratch.path / "Tilora" / "layout.json", {}, installed.scanner()}};
 
     DragBench() {
         std::unordered_map<std::string, AppInfo> apps;
@@ -74,10 +62,9 @@ struct DragBench {
                 items.push_back(LaunchItem::app(newApp()));
             }
         }
-        store.apps = std::move(apps);
-        store.items = std::move(items);
+        arrangeStore(store, installed, apps, items);
     }
-    bool ready() const { return !scratch.path.empty() && store.items->size() == 1000; }
+    bool ready() const { return !scratch.path.empty() && store.items().size() == 1000; }
 };
 
 bool debugLogOn() { return std::getenv("TILORA_DEBUG") != nullptr; }
@@ -105,9 +92,9 @@ bool canMeasure(benchmark::State& state, DragBench& b) {
 void BM_DragHoverSameTarget(benchmark::State& state) {
     DragBench b;
     if (!canMeasure(state, b)) return;
-    const LaunchItem target = b.store.items->at(500);
+    const LaunchItem target = b.store.items().at(500);
     const std::string key = target.id();
-    b.store.beginDrag(b.store.items->at(1).id());
+    b.store.beginDrag(b.store.items().at(1).id());
     const int variant = static_cast<int>(state.range(0));
     const DropZone zone = variant == 1 ? DropZone::center : DropZone::edge;
     TileDropDelegate tile{target, TileContext::of(TileContext::Kind::main), b.store};
@@ -120,7 +107,7 @@ void BM_DragHoverSameTarget(benchmark::State& state) {
             b.store.hoverTile(key, zone);
     }
     // Still resting on the same target: nothing was rescheduled or moved.
-    const bool steady = variant == 1 ? b.store.mergeTarget.get() == std::optional(key) : b.store.pendingReorderTarget() == key;
+    const bool steady = variant == 1 ? b.store.mergeTarget() == std::optional(key) : b.store.pendingReorderTarget() == key;
     if (!steady) state.SkipWithError("the hover did not stay on its target");
     state.SetLabel(variant == 0 ? "rim" : variant == 1 ? "centre" : "rim via drop handler");
 }
@@ -137,7 +124,7 @@ void BM_DragDropEndAndSave(benchmark::State& state) {
     const TileContext mainContext = TileContext::of(TileContext::Kind::main);
     double saveTotal = 0, dropTotal = 0;
     for (auto _ : state) {
-        const auto& items = b.store.items.get();
+        const auto& items = b.store.items();
         auto first = std::find_if(items.begin(), items.end(), [](const LaunchItem& i) { return !i.isGap(); });
         const std::string dragged = first->id();
         const std::string target = items.back().id();
@@ -151,7 +138,7 @@ void BM_DragDropEndAndSave(benchmark::State& state) {
         saveTotal += seconds(t1 - t0);
         dropTotal += seconds(t2 - t1);
         state.SetIterationTime(seconds(t2 - t1));
-        if (b.store.items->back().id() != dragged || b.store.dragging->has_value()) {
+        if (b.store.items().back().id() != dragged || b.store.dragging().has_value()) {
             state.SkipWithError("the drop did not move the dragged entry to the end");
             break;
         }

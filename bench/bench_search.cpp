@@ -71,7 +71,10 @@ struct SearchStore {
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
-    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, std::nullopt, {}}};
+    ScratchFolder scratch;
+    InstalledApps installed;
+    LauncherStore store{StoreEnvironment{scheduler, workers, defaults, workspace, log, icons,
+                                         scratch.path / "layout.json", {}, installed.scanner()}};
 
     SearchStore() {
         std::vector<AppInfo> apps = thousandApps();
@@ -82,22 +85,23 @@ struct SearchStore {
             if (i % 40 == 1) hidden.insert(apps[i].path);
             table.insert_or_assign(apps[i].path, std::move(apps[i]));
         }
-        store.apps = std::move(table);
-        store.hidden = std::move(hidden);
+        std::vector<LaunchItem> items;
+        for (const auto& [path, info] : table) items.push_back(LaunchItem::app(path));
+        arrangeStore(store, installed, table, items, hidden);
     }
 };
 
 // The search by names and file names alone, as it was before readings and
 // keywords: the baseline every query is measured against.
 std::vector<AppInfo> namesOnlySearch(const LauncherStore& store) {
-    std::string_view q = store.query.get();
+    std::string_view q = store.query();
     while (!q.empty() && (q.front() == ' ' || q.front() == '\t')) q.remove_prefix(1);
     while (!q.empty() && (q.back() == ' ' || q.back() == '\t')) q.remove_suffix(1);
     if (q.empty()) return {};
     const std::string needle = text::foldForSearch(q);
     std::vector<std::pair<int, const AppInfo*>> scored;
-    for (const auto& [path, info] : store.apps.get()) {
-        if (store.hidden->contains(path)) continue;
+    for (const auto& [path, info] : store.apps()) {
+        if (store.hidden().contains(path)) continue;
         int score;
         if (info.foldedName.starts_with(needle) || info.foldedFileName.starts_with(needle))
             score = 0;
@@ -112,7 +116,7 @@ std::vector<AppInfo> namesOnlySearch(const LauncherStore& store) {
         if (a.first != b.first) return a.first < b.first;
         return a.second->nameKey < b.second->nameKey;
     });
-    const std::size_t keep = static_cast<std::size_t>(std::max(0, store.metrics->pageSize()));
+    const std::size_t keep = static_cast<std::size_t>(std::max(0, store.metrics().pageSize()));
     std::vector<AppInfo> out;
     for (std::size_t i = 0; i < scored.size() && i < keep; ++i) out.push_back(*scored[i].second);
     return out;
@@ -127,7 +131,7 @@ const char* const queries[] = {"ka", "keisan", "ta-minaru", "browser", "写真",
 // baseline. Results: how many each found.
 void BM_SearchVsNamesOnly(benchmark::State& state) {
     SearchStore s;
-    s.store.query = queries[state.range(0)];
+    s.store.setQuery(queries[state.range(0)]);
     std::size_t results = 0, baselineResults = 0;
     double baselineTotal = 0, searchTotal = 0;
     for (auto _ : state) {

@@ -118,10 +118,15 @@ struct BenchStore {
     IdleWorkspace workspace;
     MemoryLog log;
     IconCache icons{[](const std::string&) { return std::shared_ptr<const IconImage>(); }};
+    InstalledApps installed;
     LauncherStore store;
 
-    BenchStore(std::optional<fs::path> layoutFile, std::vector<ScanRoot> roots)
-        : store(StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, std::move(layoutFile), std::move(roots)}) {}
+    BenchStore(std::optional<fs::path> layoutFile, std::vector<ScanRoot> roots, bool installedApps = false)
+        : store([&] {
+              StoreEnvironment env{scheduler, workers, defaults, workspace, log, icons, std::move(layoutFile), std::move(roots)};
+              if (installedApps) env.scanner = installed.scanner();
+              return env;
+          }()) {}
 };
 
 // ---- the baseline: list the folders and read every Info.plist ----
@@ -197,7 +202,7 @@ void BM_ReloadVsBaseline(benchmark::State& state) {
     BenchStore s(withSave ? std::optional<fs::path>(tree.base / "support/Tilora/layout.json") : std::nullopt,
                  {{tree.root.string(), 2}});
     s.store.reload();  // the first start builds and saves the default arrangement
-    if (static_cast<int>(s.store.apps->size()) != count || walk(tree.root.string(), 2) != count) {
+    if (static_cast<int>(s.store.apps().size()) != count || walk(tree.root.string(), 2) != count) {
         state.SkipWithError("fixture not found completely");
         return;
     }
@@ -231,7 +236,7 @@ void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
         BenchStore s(base / "support/Tilora/layout.json",
                      {{folder.string(), 0, ScanRoot::Kind::desktopEntries}});
         s.store.reload();
-        if (static_cast<int>(s.store.apps->size()) != count) {
+        if (static_cast<int>(s.store.apps().size()) != count) {
             state.SkipWithError("fixture not found completely");
             return;
         }
@@ -254,9 +259,11 @@ void BM_ReloadUnchangedEntriesVsStat(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadUnchangedEntriesVsStat)->ArgNames({"entries"})->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A thousand records set directly: a custom arrangement with folders and
-// gaps, some hidden, some favourite.
-void fillThousand(LauncherStore& store) {
+// A thousand records installed: a custom arrangement with folders and gaps,
+// some hidden, some favourite. Their names' readings are taken as made and
+// empty, as the figures have always been taken: the search by what the
+// records themselves hold.
+void fillThousand(BenchStore& s) {
     std::mt19937 rng(7);
     const char* const labels[] = {"仕事効率化", "開発", "ゲーム", "ミュージック", "写真"};
     std::unordered_map<std::string, AppInfo> table;
@@ -287,18 +294,16 @@ void fillThousand(LauncherStore& store) {
         if (i % 40 == 1) hidden.insert(path);
         ++i;
     }
-    store.apps = std::move(table);
-    store.items = std::move(items);
-    store.favorites = std::move(favorites);
-    store.rebuildFavoriteSet();
-    store.hidden = std::move(hidden);
+    for (auto& [path, info] : table) info.readingBuilt = true;
+    arrangeStore(s.store, s.installed, table, items, hidden, favorites);
 }
 
 void BM_SearchResults(benchmark::State& state) {
     static const char* const queries[] = {"ka", "mi", "café", "写真", "zzz"};
-    BenchStore s(std::nullopt, {});
-    fillThousand(s.store);
-    s.store.query = queries[state.range(0)];
+    ScratchFolder scratch;
+    BenchStore s(scratch.path / "layout.json", {}, true);
+    fillThousand(s);
+    s.store.setQuery(queries[state.range(0)]);
     std::size_t results = 0;
     for (auto _ : state) {
         auto r = s.store.searchResults();
@@ -311,10 +316,11 @@ void BM_SearchResults(benchmark::State& state) {
 BENCHMARK(BM_SearchResults)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_Pages(benchmark::State& state) {
-    BenchStore s(std::nullopt, {});
-    fillThousand(s.store);
+    ScratchFolder scratch;
+    BenchStore s(scratch.path / "layout.json", {}, true);
+    fillThousand(s);
     const SortOrder order = allSortOrders[state.range(0)];
-    s.store.sortOrder = order;
+    s.store.setSortOrder(order);
     std::size_t count = 0;
     for (auto _ : state) {
         auto pages = s.store.pages();

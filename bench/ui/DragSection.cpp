@@ -48,7 +48,7 @@ void sectionDrag(int runs) {
     FrameTimer frames(viewport);
     pumpUntil([&] { return frames.painted > 0; });
     runLoopFor(1500);  // the queued passes, and the pictures of the pages next to this one made ahead
-    const GridMetrics m = store.metrics;
+    const GridMetrics m = store.metrics();
     const auto firstPage = store.pages().front();
     auto pointIn = [&](const std::string& key, geometry::Point local) {
         TileBase* tile = root->tile(key);
@@ -103,14 +103,14 @@ void sectionDrag(int runs) {
             stillCpu.push_back(processCpuMs() - c0);
         }
     }
-    const bool merged = store.mergeTarget->has_value();
+    const bool merged = store.mergeTarget().has_value();
     if (std::getenv("UIBENCH_TRACE"))
         for (std::size_t i = 0; i < hover.size(); ++i) std::fprintf(stderr, "hover %zu: %.2f ms (cpu %.2f), still %.2f ms\n", i, hover[i], hoverCpu[i], still[i]);
 
     // A reorder of a full page: the dragged tile moves from the first cell to
     // the last and back, every other tile of the page sliding one cell; every
     // frame of the spring as the window paints it.
-    store.withAnimation(curves::mergeHighlight, [&] { store.mergeTarget = std::nullopt; });
+    if (store.mergeTarget()) store.leaveTile(*store.mergeTarget());
     pumpUntil([&] { return !l.animator.runningCount(); });
     std::vector<double> reorder, reorderCpu;
     for (int i = 0; i < std::max(6, runs); ++i) {
@@ -156,7 +156,7 @@ void sectionDrag(int runs) {
         l.animator.finishAll();
         viewport->repaint();
     };
-    const auto items = store.items.get();
+    const auto items = store.items();
     for (int i = 0; i < 50; ++i) oneDrag(i);
     malloc_trim(0);
     const long warm = rssKb();
@@ -165,7 +165,7 @@ void sectionDrag(int runs) {
     const double dragsMs = msSince(t0);
     malloc_trim(0);
     const long after = rssKb();
-    const bool arranged = store.items.get() != items;
+    const bool arranged = store.items() != items;
 
     std::printf("\ndragging, 1,000 applications, %dx%d\n\n", size.width(), size.height());
     std::printf("| what | p50 | p95 | max |\n|---|---|---|---|\n");

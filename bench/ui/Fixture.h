@@ -249,7 +249,7 @@ inline std::unique_ptr<LauncherWindow> launcherAtRest(Launcher& l, QSize size) {
     root->setBackdrop(fakeScreen(size));
     store.prepareForShow(size.width(), size.height());
     window->cover(QRect(QPoint(0, 0), size));
-    store.visible = true;
+    store.setVisible(true);
     root->syncNow();
     l.animator.finishAll();
     return window;

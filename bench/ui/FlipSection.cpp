@@ -106,7 +106,7 @@ void sectionFlip(int runs, bool framesOnly) {
     std::map<std::vector<double>*, std::vector<double>> cpu;  // CPU time of each list's frames
     auto flip = [&](int target, std::vector<double>& frames) {
         const auto t0 = Clock::now();
-        store.withAnimation(pageFlipAnimation, [&] { store.page = target; });
+        store.showPage(target);
         // The views' own queued pass starts the slide. (A second pass while
         // the strip moves would end the slide at once: see the README.)
         pumpUntil([&] { return l.animator.isRunning(strip, Channel::pageOffset); }, 1000);
@@ -130,16 +130,17 @@ void sectionFlip(int runs, bool framesOnly) {
     if (framesOnly) return;
 
     // Does a slide survive an unrelated store change half-way (the views pass again)?
-    store.withAnimation(pageFlipAnimation, [&] { store.page = store.page + 1; });
+    store.showPage(store.page() + 1);
     pumpUntil([&] { return l.animator.isRunning(strip, Channel::pageOffset); }, 1000);
     runLoopFor(100);
-    store.focusTick = store.focusTick + 1;
+    store.toggleFavoriteBadge();
+    store.toggleFavoriteBadge();
     runLoopFor(20);
     const bool slideSurvives = l.animator.isRunning(strip, Channel::pageOffset);
     l.animator.finishAll();
 
     // The same frame still, and without its parts, to see what a frame costs.
-    store.page = 0;
+    store.movePage(-store.page());
     root->syncNow();
     l.animator.finishAll();
     auto still = [&] {
@@ -196,7 +197,7 @@ void sectionFlip(int runs, bool framesOnly) {
     for (QGraphicsItem* t : strip->childItems())
         if (t->isVisible() && dynamic_cast<TileView*>(t) && t->sceneBoundingRect().intersects(screenRect)) ++painted;
     std::printf("| tiles on screen at rest | %d | | |\n", painted);
-    framePieces(store.metrics.get(), image, l.iconImages.icon(store.items->front().appPath(), 128));
+    framePieces(store.metrics(), image, l.iconImages.icon(store.items().front().appPath(), 128));
 }
 
 }  // namespace ui_bench

@@ -47,7 +47,7 @@ void sectionIdle(int seconds) {
     l.platform.grab.plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     controller->toggle();
-    pumpUntil([&] { return l.store->visible.get(); });
+    pumpUntil([&] { return l.store->visible(); });
     runLoopFor(500);  // the fade in ends, the search field takes the focus
     controller->toggle();
     runLoopFor(500);  // the 0.18 s fade out and the hide

@@ -17,13 +17,13 @@ void sectionMemory() {
     LauncherRootView* root = window->rootView();
     controller->show();
     window->cover(QRect(QPoint(0, 0), size));
-    pumpUntil([&] { return store.visible.get(); });
+    pumpUntil([&] { return store.visible(); });
     root->syncNow();
     l.animator.finishAll();
     QImage image = frameImage(size);
     const int pages = static_cast<int>(store.pageCount());
     for (int p = 0; p < pages; ++p) {
-        store.page = p;
+        store.movePage(p - store.page());
         root->syncNow();
         l.animator.finishAll();
         paintFrame(window, image);
@@ -34,7 +34,7 @@ void sectionMemory() {
     const long after = rssKb();
     const long anon = rssKb("RssAnon:"), file = rssKb("RssFile:");
     const std::size_t icons = l.iconImages.cachedCount();
-    const int edge = static_cast<int>(std::lround(store.metrics->iconSize));
+    const int edge = static_cast<int>(std::lround(store.metrics().iconSize));
     // What the scaled icons hold: give the free heap back, then drop them and again.
     malloc_trim(0);
     const long trimmed = rssKb();

@@ -47,7 +47,7 @@ void sectionShow(int runs) {
         const double c0 = processCpuMs();
         const auto t0 = Clock::now();
         controller->toggle();
-        pumpUntil([&] { return l.store->visible.get(); });
+        pumpUntil([&] { return l.store->visible(); });
         root->syncNow();
         l.animator.finishAll();
         paintFrame(window, image);
@@ -113,7 +113,7 @@ void sectionShow(int runs) {
             QCoreApplication::processEvents();
             parts[tag + "window show + posted work"].push_back(msSince(t));
             t = Clock::now();
-            l.store->visible = true;
+            l.store->setVisible(true);
             root->syncNow();
             l.animator.finishAll();
             parts[tag + "visible + sync"].push_back(msSince(t));

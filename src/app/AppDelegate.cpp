@@ -108,13 +108,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
     refusalNotice_ = std::make_unique<RefusalNotice>(
-        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible.get(); },
+        defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
         platform_.shortcutAdvice);
     // Told after the launcher went: a notice over the search field would hide what is typed.
     store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
         if (field != StoreField::visible || !delegate) return;
         delegate->store_->scheduler().post([delegate] {
-            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible.get())
+            if (delegate && delegate->refusalNotice_ && !delegate->store_->visible())
                 delegate->refusalNotice_->launcherHidden();
         });
     });
@@ -196,7 +196,7 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
 
 void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {
     if (!controller_) return;
-    if (controller_->window()->isVisible() && store_->visible)
+    if (controller_->window()->isVisible() && store_->visible())
         controller_->hide();
     else
         applicationShouldHandleReopen(activationToken);

@@ -128,7 +128,7 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
     items.push_back(separator());
     items.push_back(item("アプリを読み込み直す", Command::reloadApps));
     MenuItem unhide = item("隠したアプリを元に戻す", Command::unhideApps);
-    if (env_.store.hidden->empty()) {
+    if (env_.store.hidden().empty()) {
         unhide.action = Command::none;
         unhide.enabled = false;
     }
@@ -159,7 +159,7 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
     items.push_back(submenuItem("ホットコーナー", std::move(cornerItems)));
 
     MenuItem badge = item("お気に入りの★を表示", Command::toggleFavoriteBadge);
-    badge.checked = *env_.store.showFavoriteBadge;
+    badge.checked = env_.store.showFavoriteBadge();
     items.push_back(badge);
     if (env_.hasDock) {
         MenuItem dockIcon = item("Dock にアイコンを表示", Command::toggleDockIcon);

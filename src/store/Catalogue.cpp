@@ -5,13 +5,14 @@
 #include "model/Readings.h"
 #include "platform/LowPriority.h"
 
-Catalogue::Catalogue(Workers& workers, std::vector<ScanRoot> roots) : workers_(workers), roots_(std::move(roots)) {}
+Catalogue::Catalogue(Workers& workers, std::vector<ScanRoot> roots, AppScanner scanner)
+    : workers_(workers), roots_(std::move(roots)), scanner_(std::move(scanner)) {}
 
 void Catalogue::scanAhead() {
     if (ahead_.valid()) return;
-    ahead_ = workers_.run([roots = roots_, cache = std::move(cache_)]() mutable {
+    ahead_ = workers_.run([roots = roots_, scanner = scanner_, cache = std::move(cache_)]() mutable {
         ScannedAhead result;
-        result.apps = scanApplications(roots, &result.unlisted, &cache);
+        result.apps = scanner(roots, &result.unlisted, &cache);
         result.cache = std::move(cache);
         return result;
     });
@@ -26,7 +27,7 @@ std::vector<std::string> Catalogue::scan() {
         unlisted = std::move(ahead.unlisted);
         cache_ = std::move(ahead.cache);
     } else {
-        records_ = scanApplications(roots_, &unlisted, &cache_);
+        records_ = scanner_(roots_, &unlisted, &cache_);
     }
     return unlisted;
 }

@@ -2,6 +2,7 @@
 // The applications the launcher knows of: the scan of the roots (or the one
 // started ahead of it on a worker), the cache that spares re-reading unchanged
 // entries, the last scan's records, and their names' readings made on a worker.
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,9 +11,13 @@
 #include "model/AppScan.h"
 #include "platform/Workers.h"
 
+// A scan of roots (see scanApplications).
+using AppScanner = std::function<std::vector<AppInfo>(const std::vector<ScanRoot>& roots,
+                                                      std::vector<std::string>* unlisted, ScanCache* cache)>;
+
 class Catalogue {
 public:
-    Catalogue(Workers& workers, std::vector<ScanRoot> roots);
+    Catalogue(Workers& workers, std::vector<ScanRoot> roots, AppScanner scanner);
     Catalogue(const Catalogue&) = delete;
 
     // Starts the next scan now, on a worker, with the cache lent to it: at
@@ -43,6 +48,7 @@ private:
     };
     Workers& workers_;
     const std::vector<ScanRoot> roots_;
+    const AppScanner scanner_;
     std::vector<AppInfo> records_;
     ScanCache cache_;
     Background<ScannedAhead> ahead_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "store/LauncherStore.h"
-#include "store/Reorder.h"
 #include "store/StoreSupport.h"
 
 using namespace store_support;
@@ -21,8 +20,8 @@ DragEngine::~DragEngine() {
 }
 
 std::vector<std::string> DragEngine::group() const {
-    if (!store_.dragGroup->empty()) return store_.dragGroup;
-    if (store_.dragging->has_value()) return {**store_.dragging};
+    if (!store_.dragGroup().empty()) return store_.dragGroup();
+    if (store_.dragging().has_value()) return {*store_.dragging()};
     return {};
 }
 
@@ -30,18 +29,18 @@ void DragEngine::begin(const std::string& key) {
     LauncherStore::debugLog("beginDrag " + key);
     cancelPendingReorder();
     reorderedTarget_ = std::nullopt;
-    store_.mergeTarget = std::nullopt;
-    store_.dragging = key;
-    if (store_.canSelect() && !store_.selected->contains(key)) store_.clearSelection();
-    store_.dragGroup = groupFor(key);
+    writes_.setMergeTarget(std::nullopt);
+    writes_.setDragging(key);
+    if (store_.canSelect() && !store_.selected().contains(key)) store_.clearSelection();
+    writes_.setDragGroup(groupFor(key));
 }
 
 std::vector<std::string> DragEngine::groupFor(const std::string& key) const {
-    if (!store_.canSelect() || !store_.selected->contains(key)) return {key};
+    if (!store_.canSelect() || !store_.selected().contains(key)) return {key};
     // The selection in display order, when the dragged tile is part of it.
     std::vector<std::string> members;
     for (const auto& k : store_.selectableKeys())
-        if (store_.selected->contains(k)) members.push_back(k);
+        if (store_.selected().contains(k)) members.push_back(k);
     if (std::find(members.begin(), members.end(), key) == members.end()) return {key};
     return members;
 }
@@ -64,14 +63,14 @@ void DragEngine::adoptPayload(const std::optional<std::string>& text, const std:
     // can start a drag here; anything else after the prefix is ignored.
     bool named;
     if (itemkey::isApp(*text)) {
-        named = store_.apps->contains(text->substr(itemkey::appPrefix.size()));
+        named = store_.apps().contains(text->substr(itemkey::appPrefix.size()));
     } else {
         auto id = Uuid::parse(std::string_view(*text).substr(itemkey::folderPrefix.size()));
         named = id && store_.folderIndex(*id).has_value();
     }
     if (!named) return;
     LauncherStore::debugLog("adopt dragged " + *text);
-    if (!store_.dragging->has_value()) begin(*text);
+    if (!store_.dragging().has_value()) begin(*text);
     if (continuation) continuation();
 }
 
@@ -108,25 +107,23 @@ bool DragEngine::performPendingReorder() {
 
 void DragEngine::hoverTile(const std::string& key, DropZone zone) {
     LauncherStore::debugLog("hover " + key + " " + (zone == DropZone::center ? "center" : "edge") +
-                            " dragging=" + orNil(store_.dragging));
-    if (!store_.dragging->has_value() || **store_.dragging == key) return;
+                            " dragging=" + orNil(store_.dragging()));
+    if (!store_.dragging().has_value() || *store_.dragging() == key) return;
     const std::vector<std::string> members = group();
     const bool mergeable = std::any_of(members.begin(), members.end(),
                                        [&](const std::string& k) { return itemkey::isApp(k) && k != key; });
     const bool inGroup = std::find(members.begin(), members.end(), key) != members.end();
     auto highlight = [&] {
         cancelPendingReorder();
-        if (store_.mergeTarget != std::optional<std::string>(key))
-            store_.withAnimation(mergeHighlight, [&] { store_.mergeTarget = key; });
+        if (store_.mergeTarget() != std::optional<std::string>(key))
+            store_.withAnimation(mergeHighlight, [&] { writes_.setMergeTarget(key); });
     };
     if (!inGroup) {
         if (zone == DropZone::edge || !mergeable) {
-            if (store_.mergeTarget == std::optional<std::string>(key))
-                store_.withAnimation(mergeHighlight, [&] { store_.mergeTarget = std::nullopt; });
-            LauncherStore& store = store_;
-            schedulePendingReorder(key, [&store, members, key] {
-                store.items = reorder::movingGroup(store.items.get(), members, key, itemKey);
-            });
+            if (store_.mergeTarget() == std::optional<std::string>(key))
+                store_.withAnimation(mergeHighlight, [&] { writes_.setMergeTarget(std::nullopt); });
+            Writes& writes = writes_;
+            schedulePendingReorder(key, [&writes, members, key] { writes.moveGroupInItems(members, key); });
         } else {
             highlight();
         }
@@ -137,28 +134,28 @@ void DragEngine::hoverTile(const std::string& key, DropZone zone) {
 }
 
 void DragEngine::hoverGap(const std::string& key) {
-    if (!store_.dragging->has_value()) return;
+    if (!store_.dragging().has_value()) return;
     cancelPendingReorder();
-    if (store_.mergeTarget->has_value())
-        store_.withAnimation(mergeHighlight, [&] { store_.mergeTarget = std::nullopt; });
-    if (store_.gapHover != std::optional<std::string>(key))
-        store_.withAnimation(gapHighlight, [&] { store_.gapHover = key; });
+    if (store_.mergeTarget().has_value())
+        store_.withAnimation(mergeHighlight, [&] { writes_.setMergeTarget(std::nullopt); });
+    if (store_.gapHover() != std::optional<std::string>(key))
+        store_.withAnimation(gapHighlight, [&] { writes_.setGapHover(key); });
 }
 
 void DragEngine::leaveGap(const std::string& key) {
-    if (store_.gapHover == std::optional<std::string>(key))
-        store_.withAnimation(gapHighlight, [&] { store_.gapHover = std::nullopt; });
+    if (store_.gapHover() == std::optional<std::string>(key))
+        store_.withAnimation(gapHighlight, [&] { writes_.setGapHover(std::nullopt); });
 }
 
 void DragEngine::leaveTile(const std::string& key) {
-    if (store_.mergeTarget == std::optional<std::string>(key))
-        store_.withAnimation(mergeHighlight, [&] { store_.mergeTarget = std::nullopt; });
+    if (store_.mergeTarget() == std::optional<std::string>(key))
+        store_.withAnimation(mergeHighlight, [&] { writes_.setMergeTarget(std::nullopt); });
     if (pendingTarget_ == key) cancelPendingReorder();
 }
 
 void DragEngine::hoverFolderApp(const Uuid& folderID, const std::string& path) {
-    if (!store_.dragging->has_value() || !itemkey::isApp(**store_.dragging)) return;
-    std::string moving = pathOfKey(**store_.dragging);
+    if (!store_.dragging().has_value() || !itemkey::isApp(*store_.dragging())) return;
+    std::string moving = pathOfKey(*store_.dragging());
     if (moving == path) return;
     LauncherStore& store = store_;
     schedulePendingReorder(itemkey::forApp(path),
@@ -166,27 +163,24 @@ void DragEngine::hoverFolderApp(const Uuid& folderID, const std::string& path) {
 }
 
 void DragEngine::hoverFavorite(const std::string& key) {
-    if (!store_.dragging->has_value() || **store_.dragging == key) return;
+    if (!store_.dragging().has_value() || *store_.dragging() == key) return;
     const std::vector<std::string> members = group();
     if (std::find(members.begin(), members.end(), key) != members.end()) return;
-    if (!itemkey::isApp(**store_.dragging) || !itemkey::isApp(key)) return;
+    if (!itemkey::isApp(*store_.dragging()) || !itemkey::isApp(key)) return;
     const std::vector<std::string> paths = pathsOfKeys(members);
     std::string target = pathOfKey(key);
-    LauncherStore& store = store_;
-    schedulePendingReorder(key, [&store, paths, target] {
-        store.setFavorites(
-            reorder::movingGroup(store.favorites.get(), paths, target, [](const std::string& s) { return s; }));
-    });
+    Writes& writes = writes_;
+    schedulePendingReorder(key, [&writes, paths, target] { writes.moveGroupInFavorites(paths, target); });
 }
 
 void DragEngine::dragOutOfFolder(const Uuid& folderID) {
-    if (!store_.dragging->has_value() || !itemkey::isApp(**store_.dragging)) return;
-    std::string path = pathOfKey(**store_.dragging);
+    if (!store_.dragging().has_value() || !itemkey::isApp(*store_.dragging())) return;
+    std::string path = pathOfKey(*store_.dragging());
     auto open = store_.openedFolder();
     if (!open || std::find(open->apps.begin(), open->apps.end(), path) == open->apps.end()) return;
     cancelPendingReorder();
     store_.takeOutOfFolder(path, folderID);
-    store_.withAnimation(folderClose, [&] { store_.openFolderID = std::nullopt; });
+    store_.withAnimation(folderClose, [&] { writes_.setOpenFolder(std::nullopt); });
 }
 
 void DragEngine::startEdgeFlip(int step) {
@@ -194,7 +188,7 @@ void DragEngine::startEdgeFlip(int step) {
     std::weak_ptr<LauncherStore> weak = store_.weakSelf();
     edgeTimer_ = store_.scheduler().every(edgeFlipInterval, [weak, step] {
         auto store = weak.lock();
-        if (!store || !store->dragging->has_value()) return;
+        if (!store || !store->dragging().has_value()) return;
         store->withAnimation(pageFlipAnimation, [&] { store->movePage(step); });
     });
 }
@@ -208,20 +202,16 @@ void DragEngine::end() {
     LauncherStore::debugLog("endDrag");
     cancelPendingReorder();
     stopEdgeFlip();
-    if (!store_.dragging->has_value() && !store_.mergeTarget->has_value()) return;
+    if (!store_.dragging().has_value() && !store_.mergeTarget().has_value()) return;
     store_.trimTrailingGaps();
-    while (!store_.favorites->empty() && itemkey::isGap(store_.favorites->back())) {
-        auto next = store_.favorites.get();
-        next.pop_back();
-        store_.setFavorites(std::move(next));
-    }
-    store_.gapHover = std::nullopt;
-    store_.dragging = std::nullopt;
-    store_.dragGroup = {};
-    store_.mergeTarget = std::nullopt;
+    writes_.trimFavoriteGaps();
+    writes_.setGapHover(std::nullopt);
+    writes_.setDragging(std::nullopt);
+    writes_.setDragGroup({});
+    writes_.setMergeTarget(std::nullopt);
     // The fresh page that followed the last one goes with the drag: a view
     // left on it would show an empty grid.
     const int lastPage = static_cast<int>(store_.pageCount()) - 1;
-    if (store_.page > lastPage) store_.withAnimation(pageFlipAnimation, [&] { store_.page = lastPage; });
+    if (store_.page() > lastPage) store_.withAnimation(pageFlipAnimation, [&] { writes_.setPage(lastPage); });
     store_.save();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The drag engine: one drag's state, hovers turned into merge highlights or
 // delayed reorders, page turning at the screen edges, and the end of a drag.
-// It works on the store's published fields; the store's drag operations
-// forward to it.
+// It reads the store and changes only what its Writes let it: the drag's
+// own fields, the reorders a hover waits on, and the page a drag leaves; the
+// store's drag operations forward to it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,26 @@ class LauncherStore;
 
 class DragEngine {
 public:
-    explicit DragEngine(LauncherStore& store) : store_(store) {}
+    // What the engine may change in its store (the store implements it).
+    class Writes {
+    public:
+        virtual void setDragging(std::optional<std::string> key) = 0;
+        virtual void setDragGroup(std::vector<std::string> keys) = 0;
+        virtual void setMergeTarget(std::optional<std::string> key) = 0;
+        virtual void setGapHover(std::optional<std::string> key) = 0;
+        // The arrangement (or the favourites) with group moved to target's place.
+        virtual void moveGroupInItems(const std::vector<std::string>& group, const std::string& target) = 0;
+        virtual void moveGroupInFavorites(const std::vector<std::string>& paths, const std::string& target) = 0;
+        // Drops the favourites' trailing gaps.
+        virtual void trimFavoriteGaps() = 0;
+        virtual void setOpenFolder(std::optional<Uuid> id) = 0;
+        virtual void setPage(int page) = 0;
+
+    protected:
+        ~Writes() = default;
+    };
+
+    DragEngine(LauncherStore& store, Writes& writes) : store_(store), writes_(writes) {}
     DragEngine(const DragEngine&) = delete;
     ~DragEngine();
 
@@ -49,6 +69,7 @@ public:
 
 private:
     LauncherStore& store_;
+    Writes& writes_;
     std::shared_ptr<PerformableTask> pendingReorder_;
     std::optional<std::string> pendingTarget_;
     std::optional<std::string> reorderedTarget_;

@@ -22,7 +22,7 @@ void recoverPayload(LauncherStore& store, const DropInfo& info, std::function<vo
 namespace {
 // Runs act now when the store knows the drag, else after recovering it from the payload.
 void withDrag(LauncherStore& store, const DropInfo& info, std::function<void(LauncherStore&)> act) {
-    if (store.dragging->has_value())
+    if (store.dragging().has_value())
         act(store);
     else
         recoverPayload(store, info, std::move(act));
@@ -30,8 +30,8 @@ void withDrag(LauncherStore& store, const DropInfo& info, std::function<void(Lau
 }  // namespace
 
 DropZone TileDropDelegate::dropZone(double x, double y) const {
-    return geometry::dropZone(store.metrics, {x, y}, item.isFolder(),
-                              store.mergeTarget == std::optional<std::string>(item.id()));
+    return geometry::dropZone(store.metrics(), {x, y}, item.isFolder(),
+                              store.mergeTarget() == std::optional<std::string>(item.id()));
 }
 
 void TileDropDelegate::hover(const DropInfo& info) {
@@ -76,7 +76,7 @@ void TileDropDelegate::dropExited(const DropInfo&) {
 }
 
 std::optional<int> PageDropDelegate::cellIndex(double x, double y) const {
-    return geometry::cellIndex(store.metrics, {x, y});
+    return geometry::cellIndex(store.metrics(), {x, y});
 }
 
 bool PageDropDelegate::performDrop(const DropInfo& info) {

@@ -7,49 +7,51 @@
 
 #include "model/Preferences.h"
 #include "formats/base/Console.h"
+#include "store/Reorder.h"
+#include "store/StoreSupport.h"
 
 LauncherStore::LauncherStore(StoreEnvironment env)
     : env_(std::move(env)),
-      items(*this, StoreField::items, {}),
-      apps(*this, StoreField::apps, {}),
-      hidden(*this, StoreField::hidden, {}),
-      favorites(*this, StoreField::favorites, {}),
-      favoritesOnly(*this, StoreField::favoritesOnly, prefs::readFavoritesOnly(env_.defaults),
+      items_(*this, StoreField::items, {}),
+      apps_(*this, StoreField::apps, {}),
+      hidden_(*this, StoreField::hidden, {}),
+      favorites_(*this, StoreField::favorites, {}),
+      favoritesOnly_(*this, StoreField::favoritesOnly, prefs::readFavoritesOnly(env_.defaults),
                     [this](const bool&) {
-                        env_.defaults.setBool(prefs::favoritesOnly, favoritesOnly);
+                        env_.defaults.setBool(prefs::favoritesOnly, favoritesOnly_);
                         clearSelection();
-                        page = 0;
-                        openFolderID = std::nullopt;
+                        page_ = 0;
+                        openFolderID_ = std::nullopt;
                     }),
-      showFavoriteBadge(*this, StoreField::showFavoriteBadge, prefs::readShowFavoriteBadge(env_.defaults),
-                        [this](const bool&) { env_.defaults.setBool(prefs::showFavoriteBadge, showFavoriteBadge); }),
-      sortOrder(*this, StoreField::sortOrder, prefs::readSortOrder(env_.defaults),
+      showFavoriteBadge_(*this, StoreField::showFavoriteBadge, prefs::readShowFavoriteBadge(env_.defaults),
+                        [this](const bool&) { env_.defaults.setBool(prefs::showFavoriteBadge, showFavoriteBadge_); }),
+      sortOrder_(*this, StoreField::sortOrder, prefs::readSortOrder(env_.defaults),
                 [this](const SortOrder&) {
-                    prefs::writeSortOrder(env_.defaults, sortOrder);
+                    prefs::writeSortOrder(env_.defaults, sortOrder_);
                     clearSelection();
-                    page = 0;
-                    openFolderID = std::nullopt;
+                    page_ = 0;
+                    openFolderID_ = std::nullopt;
                 }),
-      page(*this, StoreField::page, 0),
-      query(*this, StoreField::query, {},
+      page_(*this, StoreField::page, 0),
+      query_(*this, StoreField::query, {},
             [this](const std::string& old) {
-                if (old == query.get()) return;
-                selection = 0;
+                if (old == query_.get()) return;
+                selection_ = 0;
                 if (isSearching()) clearSelection();
             }),
-      selection(*this, StoreField::selection, 0),
-      openFolderID(*this, StoreField::openFolderID, std::nullopt),
-      dragging(*this, StoreField::dragging, std::nullopt),
-      selected(*this, StoreField::selected, {}),
-      dragGroup(*this, StoreField::dragGroup, {}),
-      mergeTarget(*this, StoreField::mergeTarget, std::nullopt),
-      gapHover(*this, StoreField::gapHover, std::nullopt),
-      visible(*this, StoreField::visible, false),
-      focusTick(*this, StoreField::focusTick, 0),
-      metrics(*this, StoreField::metrics, GridMetrics{}),
-      catalogue_(env_.workers, env_.scanRoots),
+      selection_(*this, StoreField::selection, 0),
+      openFolderID_(*this, StoreField::openFolderID, std::nullopt),
+      dragging_(*this, StoreField::dragging, std::nullopt),
+      selected_(*this, StoreField::selected, {}),
+      dragGroup_(*this, StoreField::dragGroup, {}),
+      mergeTarget_(*this, StoreField::mergeTarget, std::nullopt),
+      gapHover_(*this, StoreField::gapHover, std::nullopt),
+      visible_(*this, StoreField::visible, false),
+      focusTick_(*this, StoreField::focusTick, 0),
+      metrics_(*this, StoreField::metrics, GridMetrics{}),
+      catalogue_(env_.workers, env_.scanRoots, env_.scanner),
       layout_(env_.layoutFile, env_.log),
-      drag_(*this),
+      drag_(*this, *this),
       lastWheelFlip_(-std::numeric_limits<double>::infinity()),
       self_(this, [](LauncherStore*) {}) {
     for (const ScanRoot& root : env_.scanRoots)
@@ -80,8 +82,8 @@ void LauncherStore::load() {
     std::optional<SavedLayout> layout = layout_.load();
     if (!layout) return;
     cutLongRunsOfBlanks(layout->items, [](const LaunchItem& item) { return item.isGap(); });
-    items = std::move(layout->items);
-    hidden = std::set<std::string>(layout->hidden.begin(), layout->hidden.end());
+    items_ = std::move(layout->items);
+    hidden_ = std::set<std::string>(layout->hidden.begin(), layout->hidden.end());
     std::vector<std::string> unique;
     std::unordered_set<std::string> seen;
     for (auto& f : layout->favorites) {
@@ -90,7 +92,7 @@ void LauncherStore::load() {
         if (seen.insert(f).second) unique.push_back(std::move(f));
     }
     cutLongRunsOfBlanks(unique, [](const std::string& f) { return itemkey::isGap(f); });
-    favorites = std::move(unique);
+    favorites_ = std::move(unique);
     rebuildFavoriteSet();
 }
 
@@ -98,41 +100,57 @@ void LauncherStore::releaseSaves() {
     if (layout_.releaseSaves()) save();
 }
 
-void LauncherStore::save() { layout_.save(items, hidden, favorites); }
+void LauncherStore::save() { layout_.save(items_, hidden_, favorites_); }
 
 void LauncherStore::trimTrailingGaps() {
-    while (!items->empty() && items->back().isGap()) {
-        auto next = items.get();
+    while (!items_->empty() && items_->back().isGap()) {
+        auto next = items_.get();
         next.pop_back();
-        items = std::move(next);
+        items_ = std::move(next);
     }
 }
 
 void LauncherStore::resetLayout() {
-    items = defaultItems();
-    hidden = {};
-    page = 0;
+    items_ = defaultItems();
+    hidden_ = {};
+    page_ = 0;
     save();
 }
 
 void LauncherStore::unhideApps() {
-    hidden = {};
+    hidden_ = {};
     save();
 }
 
 void LauncherStore::rebuildFavoriteSet() {
     favoriteSet_.clear();
-    for (const auto& f : favorites.get())
+    for (const auto& f : favorites_.get())
         if (!itemkey::isGap(f)) favoriteSet_.insert(f);
 }
 
 void LauncherStore::setFavorites(std::vector<std::string> next) {
-    favorites = std::move(next);
+    favorites_ = std::move(next);
     rebuildFavoriteSet();
 }
 
+void LauncherStore::moveGroupInItems(const std::vector<std::string>& group, const std::string& target) {
+    items_ = reorder::movingGroup(items_.get(), group, target, store_support::itemKey);
+}
+
+void LauncherStore::moveGroupInFavorites(const std::vector<std::string>& paths, const std::string& target) {
+    setFavorites(reorder::movingGroup(favorites_.get(), paths, target, [](const std::string& s) { return s; }));
+}
+
+void LauncherStore::trimFavoriteGaps() {
+    while (!favorites_->empty() && itemkey::isGap(favorites_->back())) {
+        auto next = favorites_.get();
+        next.pop_back();
+        setFavorites(std::move(next));
+    }
+}
+
 void LauncherStore::clearSelection() {
-    if (!selected->empty()) selected = {};
+    if (!selected_->empty()) selected_ = {};
     selectionAnchor_ = std::nullopt;
 }
 

@@ -27,6 +27,7 @@
 #include "store/Catalogue.h"
 #include "store/DragEngine.h"
 #include "store/GridMetrics.h"
+#include "store/GridRing.h"
 #include "store/LayoutPersistence.h"
 
 // What the store needs from the system.
@@ -42,6 +43,9 @@ struct StoreEnvironment {
     // nothing is loaded or saved).
     std::optional<std::filesystem::path> layoutFile;
     std::vector<ScanRoot> scanRoots;
+    // How the roots are scanned: the file system's applications, unless a
+    // test installs records of its own here.
+    AppScanner scanner = scanApplications;
 };
 
 // The arrangement of a first start for these records: system applications,
@@ -49,7 +53,7 @@ struct StoreEnvironment {
 // then the rest, each part by name.
 std::vector<LaunchItem> defaultArrangement(const std::vector<AppInfo>& records);
 
-class LauncherStore : public ChangeAnnouncer {
+class LauncherStore : public ChangeAnnouncer, private DragEngine::Writes {
     StoreEnvironment env_;
 
 public:
@@ -57,27 +61,26 @@ public:
     ~LauncherStore();
     LauncherStore(const LauncherStore&) = delete;
 
-    // ---- published state ----
-    Published<std::vector<LaunchItem>> items;
-    Published<std::unordered_map<std::string, AppInfo>> apps;
-    Published<std::set<std::string>> hidden;
-    Published<std::vector<std::string>> favorites;
-    Published<bool> favoritesOnly;       // writes the default, clears selection, page 0, closes folder
-    Published<bool> showFavoriteBadge;   // writes the default
-    Published<SortOrder> sortOrder;      // writes the default, clears selection, page 0, closes folder
-    Published<int> page;
-    Published<std::string> query;        // on change: selection 0; while searching, clears selection
-    Published<int> selection;
-    Published<std::optional<Uuid>> openFolderID;
-    Published<std::optional<std::string>> dragging;
-    Published<std::set<std::string>> selected;
-    Published<std::vector<std::string>> dragGroup;
-    Published<std::optional<std::string>> mergeTarget;
-    Published<std::optional<std::string>> gapHover;
-    Published<bool> visible;
-    Published<int> focusTick;
-    Published<GridMetrics> metrics;
-
+    // ---- published state (read here; written by the store's operations alone) ----
+    const std::vector<LaunchItem>& items() const { return items_.get(); }
+    const std::unordered_map<std::string, AppInfo>& apps() const { return apps_.get(); }
+    const std::set<std::string>& hidden() const { return hidden_.get(); }
+    const std::vector<std::string>& favorites() const { return favorites_.get(); }
+    bool favoritesOnly() const { return favoritesOnly_.get(); }
+    bool showFavoriteBadge() const { return showFavoriteBadge_.get(); }
+    SortOrder sortOrder() const { return sortOrder_.get(); }
+    int page() const { return page_.get(); }
+    const std::string& query() const { return query_.get(); }
+    int selection() const { return selection_.get(); }
+    const std::optional<Uuid>& openFolderID() const { return openFolderID_.get(); }
+    const std::optional<std::string>& dragging() const { return dragging_.get(); }
+    const std::set<std::string>& selected() const { return selected_.get(); }
+    const std::vector<std::string>& dragGroup() const { return dragGroup_.get(); }
+    const std::optional<std::string>& mergeTarget() const { return mergeTarget_.get(); }
+    const std::optional<std::string>& gapHover() const { return gapHover_.get(); }
+    bool visible() const { return visible_.get(); }
+    int focusTick() const { return focusTick_.get(); }
+    const GridMetrics& metrics() const { return metrics_.get(); }
 
     // ---- start-up, reload, layout file ----
     void load();
@@ -87,7 +90,8 @@ public:
     void scanAhead();
     std::vector<LaunchItem> defaultItems() const { return defaultArrangement(catalogue_.records()); }
     // The names' readings a reload left to a worker thread, put in place
-    // (waiting for them if need be). Whatever reads readings calls it first.
+    // (waiting for them if need be). A search starting, or a reload during
+    // one, calls it: the derived values never wait.
     void awaitReadings();
     void trimTrailingGaps();
     void resetLayout();
@@ -249,12 +253,61 @@ public:
     bool handleKeyDown(const KeyEvent& event);
     void handleScrollWheel(const ScrollEvent& event);
 
+    // ---- the keyboard's focus ring over the grid (the views draw it where these say) ----
+    // The tiles the ring moves over now: the open folder's, else the search
+    // results, else the current page's.
+    std::vector<std::string> ringKeys() const;
+    struct RingMove {
+        std::string key;    // where the ring is after the key
+        bool edge = false;  // it could not move: the user is told
+    };
+    // Moves the ring from the tile `at` (GridRing's rules); a move onto
+    // another page turns to it with the page flip. The search results keep
+    // their own keys (handleKeyDown): there the ring does not move.
+    RingMove moveRing(const std::string& at, RingKey key);
+    // Where the ring belongs after what the grid shows changed. folderBefore:
+    // the key of the folder open when the ring was last placed (empty for
+    // none). Into a folder: its first item; out of one: back on the folder;
+    // in the search results: the highlighted one; else it stays on its tile
+    // while that is there, or goes to the first.
+    std::string settleRing(const std::string& at, const std::string& folderBefore) const;
+
     // Expires when the store is destroyed; delayed work holds the store through it.
     std::weak_ptr<LauncherStore> weakSelf() const { return self_; }
     Scheduler& scheduler() const { return env_.scheduler; }
 
 private:
-    friend class DragEngine;
+    Published<std::vector<LaunchItem>> items_;
+    Published<std::unordered_map<std::string, AppInfo>> apps_;
+    Published<std::set<std::string>> hidden_;
+    Published<std::vector<std::string>> favorites_;
+    Published<bool> favoritesOnly_;       // writes the default, clears selection, page 0, closes folder
+    Published<bool> showFavoriteBadge_;   // writes the default
+    Published<SortOrder> sortOrder_;      // writes the default, clears selection, page 0, closes folder
+    Published<int> page_;
+    Published<std::string> query_;        // on change: selection 0; while searching, clears selection
+    Published<int> selection_;
+    Published<std::optional<Uuid>> openFolderID_;
+    Published<std::optional<std::string>> dragging_;
+    Published<std::set<std::string>> selected_;
+    Published<std::vector<std::string>> dragGroup_;
+    Published<std::optional<std::string>> mergeTarget_;
+    Published<std::optional<std::string>> gapHover_;
+    Published<bool> visible_;
+    Published<int> focusTick_;
+    Published<GridMetrics> metrics_;
+
+    // What the drag engine may change.
+    void setDragging(std::optional<std::string> key) override { dragging_ = std::move(key); }
+    void setDragGroup(std::vector<std::string> keys) override { dragGroup_ = std::move(keys); }
+    void setMergeTarget(std::optional<std::string> key) override { mergeTarget_ = std::move(key); }
+    void setGapHover(std::optional<std::string> key) override { gapHover_ = std::move(key); }
+    void moveGroupInItems(const std::vector<std::string>& group, const std::string& target) override;
+    void moveGroupInFavorites(const std::vector<std::string>& paths, const std::string& target) override;
+    void trimFavoriteGaps() override;
+    void setOpenFolder(std::optional<Uuid> id) override { openFolderID_ = std::move(id); }
+    void setPage(int index) override { page_ = index; }
+
     void applyDropReorder(const TileContext& context, const std::vector<std::string>& group,
                           const std::string& target, const std::string& dragged);
     void setFavorites(std::vector<std::string> next);

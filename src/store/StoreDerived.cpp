@@ -19,16 +19,16 @@ bool byName(const AppInfo* a, const AppInfo* b) { return a->nameKey < b->nameKey
 
 }  // namespace
 
-bool LauncherStore::isShown(const std::string& path) const { return apps->contains(path) && !hidden->contains(path); }
+bool LauncherStore::isShown(const std::string& path) const { return apps_->contains(path) && !hidden_->contains(path); }
 
-bool LauncherStore::isSearching() const { return !trimmed(query.get()).empty(); }
-bool LauncherStore::isFlatMode() const { return favoritesOnly || sortOrder != SortOrder::custom; }
-bool LauncherStore::isFavoritesCustomMode() const { return favoritesOnly && sortOrder == SortOrder::custom; }
+bool LauncherStore::isSearching() const { return !trimmed(query_.get()).empty(); }
+bool LauncherStore::isFlatMode() const { return favoritesOnly_ || sortOrder_ != SortOrder::custom; }
+bool LauncherStore::isFavoritesCustomMode() const { return favoritesOnly_ && sortOrder_ == SortOrder::custom; }
 
 std::vector<LaunchItem> LauncherStore::visibleItems() const {
     std::vector<LaunchItem> out;
-    out.reserve(items->size());
-    for (const LaunchItem& item : items.get()) {
+    out.reserve(items_->size());
+    for (const LaunchItem& item : items_.get()) {
         switch (item.kind()) {
         case LaunchItem::Kind::app:
             if (isShown(item.appPath())) out.push_back(item);
@@ -47,7 +47,7 @@ std::vector<LaunchItem> LauncherStore::visibleItems() const {
 
 std::vector<LaunchItem> LauncherStore::favoriteItems() const {
     std::vector<LaunchItem> out;
-    for (const std::string& entry : favorites.get()) {
+    for (const std::string& entry : favorites_.get()) {
         if (itemkey::isGap(entry)) {
             if (auto id = itemkey::gapUuid(entry)) out.push_back(LaunchItem::gap(*id));
         } else if (isShown(entry)) {
@@ -58,17 +58,17 @@ std::vector<LaunchItem> LauncherStore::favoriteItems() const {
 }
 
 std::vector<AppInfo> LauncherStore::flatApps() const {
-    const auto& table = apps.get();
+    const auto& table = apps_.get();
     std::vector<const AppInfo*> base;
     if (isFavoritesCustomMode()) {
-        for (const std::string& entry : favorites.get()) {
+        for (const std::string& entry : favorites_.get()) {
             auto it = table.find(entry);
-            if (it != table.end() && !hidden->contains(entry)) base.push_back(&it->second);
+            if (it != table.end() && !hidden_->contains(entry)) base.push_back(&it->second);
         }
-    } else if (sortOrder != SortOrder::custom) {
+    } else if (sortOrder_ != SortOrder::custom) {
         base.reserve(table.size());
         for (const auto& [path, info] : table)
-            if (!hidden->contains(path)) base.push_back(&info);
+            if (!hidden_->contains(path)) base.push_back(&info);
     } else {
         for (const LaunchItem& item : visibleItems()) {
             if (item.isApp()) {
@@ -78,9 +78,9 @@ std::vector<AppInfo> LauncherStore::flatApps() const {
             }
         }
     }
-    if (favoritesOnly) std::erase_if(base, [&](const AppInfo* a) { return !isFavorite(a->path); });
+    if (favoritesOnly_) std::erase_if(base, [&](const AppInfo* a) { return !isFavorite(a->path); });
 
-    switch (sortOrder.get()) {
+    switch (sortOrder_.get()) {
     case SortOrder::custom: break;
     case SortOrder::name: std::sort(base.begin(), base.end(), byName); break;
     case SortOrder::created:
@@ -123,14 +123,14 @@ LauncherStore::GridPresentation LauncherStore::gridPresentation() const {
                                                           : TileContext::Kind::main);
     out.pages = pages();
     // Favourites in their own order may be gaps alone: no application to show.
-    if (favoritesOnly)
+    if (favoritesOnly_)
         out.emptyFavorites = isFavoritesCustomMode() ? flatApps().empty() : out.pages.front().empty();
     if (out.emptyFavorites) out.pages.clear();
     return out;
 }
 
 std::vector<std::vector<LaunchItem>> LauncherStore::paginate(std::vector<LaunchItem> list) const {
-    const std::size_t size = static_cast<std::size_t>(std::max(1, metrics->pageSize()));
+    const std::size_t size = static_cast<std::size_t>(std::max(1, metrics_->pageSize()));
     std::vector<std::vector<LaunchItem>> result;
     for (std::size_t start = 0; start < list.size(); start += size) {
         auto end = std::min(list.size(), start + size);
@@ -139,31 +139,29 @@ std::vector<std::vector<LaunchItem>> LauncherStore::paginate(std::vector<LaunchI
     }
     if (result.empty()) result.emplace_back();
     // While dragging, a fresh page to drop on follows the last one.
-    if (dragging->has_value() && !result.back().empty()) result.emplace_back();
+    if (dragging_->has_value() && !result.back().empty()) result.emplace_back();
     return result;
 }
 
 std::size_t LauncherStore::pageCount() const {
-    const std::size_t size = static_cast<std::size_t>(std::max(1, metrics->pageSize()));
+    const std::size_t size = static_cast<std::size_t>(std::max(1, metrics_->pageSize()));
     std::size_t n = gridItems().size();
     std::size_t count = n == 0 ? 1 : (n + size - 1) / size;
-    if (dragging->has_value() && n > 0) ++count;
+    if (dragging_->has_value() && n > 0) ++count;
     return count;
 }
 
 std::optional<AppFolder> LauncherStore::openedFolder() const {
-    if (!openFolderID->has_value()) return std::nullopt;
+    if (!openFolderID_->has_value()) return std::nullopt;
     for (const LaunchItem& item : visibleItems())
-        if (item.isFolder() && item.folderValue().id == *openFolderID.get()) return item.folderValue();
+        if (item.isFolder() && item.folderValue().id == *openFolderID_.get()) return item.folderValue();
     return std::nullopt;
 }
 
 std::vector<AppInfo> LauncherStore::searchResults() const {
-    std::string_view q = trimmed(query.get());
+    std::string_view q = trimmed(query_.get());
     if (q.empty()) return {};
     const std::string needle = text::foldForSearch(q);
-    // Readings may still be made on a worker thread: the results are the same as if they were not.
-    const_cast<LauncherStore*>(this)->awaitReadings();
     // A query in kana or kanji meets the readings in kana (folded as names
     // are: hiragana and katakana alike); any other the readings in romaji.
     const bool kanaQuery = readings::hasKanaOrKanji(q);
@@ -176,8 +174,8 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
     // readings, then what the application says about itself. The new tiers
     // scan their text once: the first occurrence tells prefix from containment.
     std::vector<std::pair<int, const AppInfo*>> scored;
-    for (const auto& [path, info] : apps.get()) {
-        if (hidden->contains(path)) continue;
+    for (const auto& [path, info] : apps_.get()) {
+        if (hidden_->contains(path)) continue;
         int score = -1;
         if (info.foldedName.starts_with(needle) || info.foldedFileName.starts_with(needle))
             score = 0;
@@ -206,7 +204,7 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
         if (a.first != b.first) return a.first < b.first;
         return a.second->nameKey < b.second->nameKey;
     });
-    const std::size_t keep = static_cast<std::size_t>(std::max(0, metrics->pageSize()));
+    const std::size_t keep = static_cast<std::size_t>(std::max(0, metrics_->pageSize()));
     std::vector<AppInfo> out;
     for (std::size_t i = 0; i < scored.size() && i < keep; ++i) out.push_back(*scored[i].second);
     return out;
@@ -215,7 +213,7 @@ std::vector<AppInfo> LauncherStore::searchResults() const {
 std::string LauncherStore::title(const LaunchItem& item) const {
     switch (item.kind()) {
     case LaunchItem::Kind::app: {
-        if (auto it = apps->find(item.appPath()); it != apps->end()) return it->second.name;
+        if (auto it = apps_->find(item.appPath()); it != apps_->end()) return it->second.name;
         const std::string& p = item.appPath();
         auto slash = p.find_last_of('/');
         return slash == std::string::npos ? p : p.substr(slash + 1);
@@ -228,35 +226,40 @@ std::string LauncherStore::title(const LaunchItem& item) const {
 
 void LauncherStore::movePage(int delta) {
     int last = static_cast<int>(pageCount()) - 1;
-    int next = std::max(std::min(page + delta, last), 0);
-    if (next != page) page = next;
+    int next = std::max(std::min(page_ + delta, last), 0);
+    if (next != page_) page_ = next;
 }
 
-void LauncherStore::openFolder(const Uuid& id) { openFolderID = id; }
+void LauncherStore::openFolder(const Uuid& id) { openFolderID_ = id; }
 
 void LauncherStore::closeFolder() {
-    if (!openFolderID->has_value()) return;
-    withAnimation(curves::folderClose, [&] { openFolderID = std::nullopt; });
-    focusTick = focusTick + 1;
+    if (!openFolderID_->has_value()) return;
+    withAnimation(curves::folderClose, [&] { openFolderID_ = std::nullopt; });
+    focusTick_ = focusTick_ + 1;
 }
 
 void LauncherStore::showPage(int index) {
     const int last = std::max(0, static_cast<int>(pageCount()) - 1);
-    withAnimation(pageFlipAnimation, [&] { page = std::clamp(index, 0, last); });
+    withAnimation(pageFlipAnimation, [&] { page_ = std::clamp(index, 0, last); });
 }
 
-void LauncherStore::setQuery(std::string text) { query = std::move(text); }
+void LauncherStore::setQuery(std::string text) {
+    // A search meets the readings: those still made on a worker are waited
+    // for first, so the results are the same as if they were not.
+    if (!trimmed(text).empty()) awaitReadings();
+    query_ = std::move(text);
+}
 
 void LauncherStore::toggleFavoritesOnly() {
-    withAnimation(Animation::easeOut(0.18), [&] { favoritesOnly = !favoritesOnly; });
+    withAnimation(Animation::easeOut(0.18), [&] { favoritesOnly_ = !favoritesOnly_; });
 }
 
-void LauncherStore::setSortOrder(SortOrder order) { sortOrder = order; }
+void LauncherStore::setSortOrder(SortOrder order) { sortOrder_ = order; }
 
 void LauncherStore::showCustomOrder() {
-    withAnimation(Animation::easeOut(0.18), [&] { sortOrder = SortOrder::custom; });
+    withAnimation(Animation::easeOut(0.18), [&] { sortOrder_ = SortOrder::custom; });
 }
 
-void LauncherStore::toggleFavoriteBadge() { showFavoriteBadge = !*showFavoriteBadge; }
+void LauncherStore::toggleFavoriteBadge() { showFavoriteBadge_ = !*showFavoriteBadge_; }
 
-void LauncherStore::setVisible(bool shown) { visible = shown; }
+void LauncherStore::setVisible(bool shown) { visible_ = shown; }

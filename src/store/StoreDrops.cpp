@@ -24,8 +24,8 @@ std::unordered_set<std::string> pathSetOf(const std::vector<std::string>& keys) 
 }  // namespace
 
 void LauncherStore::dropOnTile(const std::string& key, const TileContext& context) {
-    debugLog("drop on " + key + " merge=" + orNil(mergeTarget));
-    if (dragging->has_value() && mergeTarget == std::optional<std::string>(key)) {
+    debugLog("drop on " + key + " merge=" + orNil(mergeTarget_));
+    if (dragging_->has_value() && mergeTarget_ == std::optional<std::string>(key)) {
         const auto members = group();
         withAnimation(dropSpring, [&] { mergeIntoTarget(members, key); });
         clearSelection();
@@ -34,11 +34,11 @@ void LauncherStore::dropOnTile(const std::string& key, const TileContext& contex
     }
     // A pending reorder runs now; else the drop moves the group there, unless
     // this drag's last reorder already did.
-    if (!drag_.performPendingReorder() && dragging->has_value() && drag_.reorderedTarget() != key &&
-        **dragging != key) {
+    if (!drag_.performPendingReorder() && dragging_->has_value() && drag_.reorderedTarget() != key &&
+        **dragging_ != key) {
         const auto members = group();
         if (std::find(members.begin(), members.end(), key) == members.end()) {
-            const std::string dragged = **dragging;
+            const std::string dragged = **dragging_;
             withAnimation(reorderSpring, [&] { applyDropReorder(context, members, key, dragged); });
         }
     }
@@ -52,10 +52,10 @@ void LauncherStore::applyDropReorder(const TileContext& context, const std::vect
         if (itemkey::isApp(dragged) && itemkey::isApp(target))
             moveAppInFolder(context.folderID, pathOfKey(dragged), pathOfKey(target));
         break;
-    case TileContext::Kind::main: items = reorder::movingGroup(items.get(), members, target, itemKey); break;
+    case TileContext::Kind::main: items_ = reorder::movingGroup(items_.get(), members, target, itemKey); break;
     case TileContext::Kind::favorites:
         if (itemkey::isApp(dragged) && itemkey::isApp(target)) {
-            setFavorites(reorder::movingGroup(favorites.get(), pathsOfKeys(members), pathOfKey(target), favoriteKey));
+            setFavorites(reorder::movingGroup(favorites_.get(), pathsOfKeys(members), pathOfKey(target), favoriteKey));
         }
         break;
     case TileContext::Kind::flat:
@@ -64,15 +64,15 @@ void LauncherStore::applyDropReorder(const TileContext& context, const std::vect
 }
 
 void LauncherStore::dropOnGap(const std::string& key) {
-    debugLog("drop onGap dragging=" + orNil(dragging));
+    debugLog("drop onGap dragging=" + orNil(dragging_));
     if (isFavoritesCustomMode()) {
-        auto it = std::find(favorites->begin(), favorites->end(), key);
-        if (dragging->has_value() && it != favorites->end()) {
+        auto it = std::find(favorites_->begin(), favorites_->end(), key);
+        if (dragging_->has_value() && it != favorites_->end()) {
             cancelPendingReorder();
-            auto g = static_cast<std::size_t>(it - favorites->begin());
+            auto g = static_cast<std::size_t>(it - favorites_->begin());
             const auto paths = pathSetOf(group());
             withAnimation(dropSpring, [&] {
-                setFavorites(reorder::fillGapWithGroup(favorites.get(), paths, g, favoriteKey, favoriteIsGap,
+                setFavorites(reorder::fillGapWithGroup(favorites_.get(), paths, g, favoriteKey, favoriteIsGap,
                                                        newFavoriteGap));
             });
             clearSelection();
@@ -80,8 +80,8 @@ void LauncherStore::dropOnGap(const std::string& key) {
         endDrag();
         return;
     }
-    if (dragging->has_value() && !isFlatMode()) {
-        const auto& list = items.get();
+    if (dragging_->has_value() && !isFlatMode()) {
+        const auto& list = items_.get();
         auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == key; });
         if (it != list.end()) {
             cancelPendingReorder();
@@ -89,7 +89,7 @@ void LauncherStore::dropOnGap(const std::string& key) {
             const auto members = group();
             const std::unordered_set<std::string> keys(members.begin(), members.end());
             withAnimation(dropSpring, [&] {
-                items = reorder::fillGapWithGroup(items.get(), keys, g, itemKey, itemIsGap, newItemGap);
+                items_ = reorder::fillGapWithGroup(items_.get(), keys, g, itemKey, itemIsGap, newItemGap);
             });
             clearSelection();
         }
@@ -99,10 +99,10 @@ void LauncherStore::dropOnGap(const std::string& key) {
 
 void LauncherStore::dropOnPage(int pageIndex, int cell) {
     debugLog("drop onPage " + std::to_string(pageIndex) + " cell " + std::to_string(cell) +
-             " dragging=" + orNil(dragging));
-    if (!dragging->has_value()) return;
+             " dragging=" + orNil(dragging_));
+    if (!dragging_->has_value()) return;
     cancelPendingReorder();
-    const int pageSize = metrics->pageSize();
+    const int pageSize = metrics_->pageSize();
     // A cell outside the grid or a page that does not exist places nothing.
     if (cell < 0 || cell >= pageSize || pageIndex < 0 || pageIndex >= static_cast<int>(pageCount())) {
         endDrag();
@@ -111,11 +111,11 @@ void LauncherStore::dropOnPage(int pageIndex, int cell) {
     const auto members = group();
     const std::size_t position = static_cast<std::size_t>(pageSize) * static_cast<std::size_t>(pageIndex) +
                                  static_cast<std::size_t>(cell);
-    if (isFavoritesCustomMode() && itemkey::isApp(**dragging)) {
+    if (isFavoritesCustomMode() && itemkey::isApp(**dragging_)) {
         const std::size_t n = favoriteItems().size();
         const auto paths = pathSetOf(members);
         withAnimation(dropSpring, [&] {
-            setFavorites(reorder::placeGroupAtCell(favorites.get(), paths, std::max(position, n), n, favoriteKey,
+            setFavorites(reorder::placeGroupAtCell(favorites_.get(), paths, std::max(position, n), n, favoriteKey,
                                                    newFavoriteGap));
         });
         clearSelection();
@@ -129,7 +129,7 @@ void LauncherStore::dropOnPage(int pageIndex, int cell) {
     const std::size_t n = visibleItems().size();
     const std::unordered_set<std::string> keys(members.begin(), members.end());
     withAnimation(dropSpring, [&] {
-        items = reorder::placeGroupAtCell(items.get(), keys, std::max(position, n), n, itemKey, newItemGap);
+        items_ = reorder::placeGroupAtCell(items_.get(), keys, std::max(position, n), n, itemKey, newItemGap);
     });
     clearSelection();
     endDrag();

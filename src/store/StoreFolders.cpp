@@ -9,14 +9,14 @@
 
 
 std::optional<std::size_t> LauncherStore::folderIndex(const Uuid& id) const {
-    const auto& list = items.get();
+    const auto& list = items_.get();
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].isFolder() && list[i].folderValue().id == id) return i;
     return std::nullopt;
 }
 
 void LauncherStore::settleFolder(const AppFolder& folder, std::size_t index) {
-    auto next = items.get();
+    auto next = items_.get();
     if (index >= next.size()) return;
     if (folder.apps.empty())
         next.erase(next.begin() + static_cast<std::ptrdiff_t>(index));
@@ -24,32 +24,32 @@ void LauncherStore::settleFolder(const AppFolder& folder, std::size_t index) {
         next[index] = LaunchItem::app(folder.apps.front());
     else
         next[index] = LaunchItem::folder(folder);
-    items = std::move(next);
+    items_ = std::move(next);
 }
 
 // Within a folder: moving takes target's place.
 void LauncherStore::moveAppInFolder(const Uuid& folderID, const std::string& moving, const std::string& target) {
     auto index = folderIndex(folderID);
     if (!index) return;
-    AppFolder folder = items->at(*index).folderValue();
+    AppFolder folder = items_->at(*index).folderValue();
     auto i = std::find(folder.apps.begin(), folder.apps.end(), moving);
     auto j = std::find(folder.apps.begin(), folder.apps.end(), target);
     if (i == folder.apps.end() || j == folder.apps.end()) return;
     auto jIndex = j - folder.apps.begin();
     folder.apps.erase(i);
     folder.apps.insert(folder.apps.begin() + jIndex, moving);
-    auto next = items.get();
+    auto next = items_.get();
     next[*index] = LaunchItem::folder(std::move(folder));
-    items = std::move(next);
+    items_ = std::move(next);
 }
 
 void LauncherStore::detachApp(const std::string& path) {
-    const auto& list = items.get();
+    const auto& list = items_.get();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].isApp() && list[i].appPath() == path) {
             auto next = list;
             next.erase(next.begin() + static_cast<std::ptrdiff_t>(i));
-            items = std::move(next);
+            items_ = std::move(next);
             return;
         }
     }
@@ -75,14 +75,14 @@ void LauncherStore::mergeIntoTarget(const std::vector<std::string>& group, const
     for (const auto& key : group)
         if (itemkey::isApp(key) && key != targetKey) paths.push_back(key.substr(itemkey::appPrefix.size()));
     if (paths.empty()) return;
-    const std::vector<LaunchItem> before = items.get();
+    const std::vector<LaunchItem> before = items_.get();
     for (const auto& p : paths) detachApp(p);
-    const auto& list = items.get();
+    const auto& list = items_.get();
     auto target = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == targetKey; });
     if (target == list.end()) {
         // Detaching dissolved the target (a folder left with one application):
         // put everything back rather than lose the dragged applications.
-        items = before;
+        items_ = before;
         return;
     }
     auto index = static_cast<std::size_t>(target - list.begin());
@@ -97,26 +97,26 @@ void LauncherStore::mergeIntoTarget(const std::vector<std::string>& group, const
         folder.apps.insert(folder.apps.end(), paths.begin(), paths.end());
         next[index] = LaunchItem::folder(std::move(folder));
     } else {
-        items = before;  // a gap takes no applications
+        items_ = before;  // a gap takes no applications
         return;
     }
-    items = std::move(next);
+    items_ = std::move(next);
     save();
 }
 
 void LauncherStore::takeOutOfFolder(const std::string& path, const Uuid& folderID) {
     auto i = folderIndex(folderID);
     if (!i) return;
-    AppFolder folder = items->at(*i).folderValue();
+    AppFolder folder = items_->at(*i).folderValue();
     auto j = std::find(folder.apps.begin(), folder.apps.end(), path);
     if (j == folder.apps.end()) return;
     folder.apps.erase(j);
-    const std::size_t n = items->size();
+    const std::size_t n = items_->size();
     settleFolder(folder, *i);
-    auto next = items.get();
+    auto next = items_.get();
     std::size_t at = next.size() == n ? *i + 1 : *i;
     next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), LaunchItem::app(path));
-    items = std::move(next);
+    items_ = std::move(next);
     save();
 }
 
@@ -124,14 +124,14 @@ void LauncherStore::dissolveFolder(const Uuid& folderID) {
     auto i = folderIndex(folderID);
     if (!i) return;
     withAnimation(curves::dropSpring, [&] {
-        auto next = items.get();
+        auto next = items_.get();
         const AppFolder folder = next[*i].folderValue();
         next.erase(next.begin() + static_cast<std::ptrdiff_t>(*i));
-        std::vector<LaunchItem> apps;
-        for (const auto& p : folder.apps) apps.push_back(LaunchItem::app(p));
-        next.insert(next.begin() + static_cast<std::ptrdiff_t>(*i), apps.begin(), apps.end());
-        items = std::move(next);
-        if (openFolderID == std::optional<Uuid>(folderID)) openFolderID = std::nullopt;
+        std::vector<LaunchItem> loose;
+        for (const auto& p : folder.apps) loose.push_back(LaunchItem::app(p));
+        next.insert(next.begin() + static_cast<std::ptrdiff_t>(*i), loose.begin(), loose.end());
+        items_ = std::move(next);
+        if (openFolderID_ == std::optional<Uuid>(folderID)) openFolderID_ = std::nullopt;
     });
     save();
 }
@@ -139,8 +139,8 @@ void LauncherStore::dissolveFolder(const Uuid& folderID) {
 void LauncherStore::renameFolder(const Uuid& folderID, const std::string& name) {
     auto i = folderIndex(folderID);
     if (!i) return;
-    auto next = items.get();
+    auto next = items_.get();
     next[*i].folderValue().name = name;
-    items = std::move(next);
+    items_ = std::move(next);
     save();
 }

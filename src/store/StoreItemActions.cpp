@@ -12,23 +12,23 @@ void LauncherStore::openItem(const LaunchItem& item) {
 }
 
 void LauncherStore::toggleFavorite(const std::string& path) {
-    auto next = favorites.get();
+    auto next = favorites_.get();
     if (isFavorite(path))
         std::erase(next, path);
-    else if (apps->contains(path))
+    else if (apps_->contains(path))
         next.push_back(path);
     else
         return;  // not installed: nothing to mark
     setFavorites(std::move(next));
-    page = std::min(page.get(), std::max(static_cast<int>(pageCount()) - 1, 0));
+    page_ = std::min(page_.get(), std::max(static_cast<int>(pageCount()) - 1, 0));
     save();
 }
 
 void LauncherStore::hideApp(const std::string& path) {
-    if (!apps->contains(path) || hidden->contains(path)) return;
-    auto next = hidden.get();
+    if (!apps_->contains(path) || hidden_->contains(path)) return;
+    auto next = hidden_.get();
     next.insert(path);
-    hidden = std::move(next);
+    hidden_ = std::move(next);
     save();
 }
 
@@ -36,50 +36,50 @@ void LauncherStore::insertGap(const std::string& beforeKey) {
     if (isFavoritesCustomMode()) {
         if (!itemkey::isApp(beforeKey)) return;
         const std::string path = beforeKey.substr(itemkey::appPrefix.size());
-        auto it = std::find(favorites->begin(), favorites->end(), path);
-        if (it == favorites->end()) return;
-        auto index = it - favorites->begin();
+        auto it = std::find(favorites_->begin(), favorites_->end(), path);
+        if (it == favorites_->end()) return;
+        auto index = it - favorites_->begin();
         withAnimation(curves::dropSpring, [&] {
-            auto next = favorites.get();
+            auto next = favorites_.get();
             next.insert(next.begin() + index, itemkey::forGap(Uuid::random()));
             setFavorites(std::move(next));
         });
         save();
         return;
     }
-    const auto& list = items.get();
+    const auto& list = items_.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == beforeKey; });
     if (it == list.end()) return;
     auto index = it - list.begin();
     withAnimation(curves::dropSpring, [&] {
-        auto next = items.get();
+        auto next = items_.get();
         next.insert(next.begin() + index, LaunchItem::gap(Uuid::random()));
-        items = std::move(next);
+        items_ = std::move(next);
     });
     save();
 }
 
 void LauncherStore::removeGap(const std::string& key) {
     if (isFavoritesCustomMode()) {
-        auto it = std::find(favorites->begin(), favorites->end(), key);
-        if (it == favorites->end()) return;
-        auto index = it - favorites->begin();
+        auto it = std::find(favorites_->begin(), favorites_->end(), key);
+        if (it == favorites_->end()) return;
+        auto index = it - favorites_->begin();
         withAnimation(curves::dropSpring, [&] {
-            auto next = favorites.get();
+            auto next = favorites_.get();
             next.erase(next.begin() + index);
             setFavorites(std::move(next));
         });
         save();
         return;
     }
-    const auto& list = items.get();
+    const auto& list = items_.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const LaunchItem& i) { return i.id() == key; });
     if (it == list.end()) return;
     auto index = it - list.begin();
     withAnimation(curves::dropSpring, [&] {
-        auto next = items.get();
+        auto next = items_.get();
         next.erase(next.begin() + index);
-        items = std::move(next);
+        items_ = std::move(next);
     });
     save();
 }

@@ -62,18 +62,18 @@ void LauncherStore::launchAction(const std::string& path, const std::string& act
 
 void LauncherStore::measureFor(double screenWidth, double screenHeight) {
     GridMetrics next = gridMetrics(screenWidth, screenHeight);
-    if (next != metrics.get()) metrics = next;
+    if (next != metrics_.get()) metrics_ = next;
 }
 
 void LauncherStore::prepareForShow(double screenWidth, double screenHeight, bool reloadStands) {
     measureFor(screenWidth, screenHeight);
     if (!reloadStands) reload();
-    focusTick = focusTick + 1;
+    focusTick_ = focusTick_ + 1;
 }
 
 void LauncherStore::prepareForHide() {
-    query = std::string();
-    openFolderID = std::nullopt;
+    query_ = std::string();
+    openFolderID_ = std::nullopt;
     clearSelection();
     endDrag();
 }

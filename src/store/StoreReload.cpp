@@ -15,7 +15,7 @@ void sortByName(std::vector<const AppInfo*>& records) {
 
 void LauncherStore::awaitReadings() {
     // No view shows readings: the table changes without a redraw.
-    if (auto read = catalogue_.takeReadings()) readings::apply(*read, apps.unannounced());
+    if (auto read = catalogue_.takeReadings()) readings::apply(*read, apps_.unannounced());
 }
 
 void LauncherStore::scanAhead() { catalogue_.scanAhead(); }
@@ -30,10 +30,10 @@ void LauncherStore::reload() {
     // Nothing read anew and the same applications: the table stands as it is,
     // and nothing that depends on it is redrawn.
     const bool sameApplications =
-        scanCache.readPaths.empty() && scanned.size() == apps->size() &&
-        std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps->contains(info.path); });
+        scanCache.readPaths.empty() && scanned.size() == apps_->size() &&
+        std::all_of(scanned.begin(), scanned.end(), [this](const AppInfo& info) { return apps_->contains(info.path); });
     // Names are read on a worker; only a search waits for them.
-    catalogue_.startReadings(apps.get());
+    catalogue_.startReadings(apps_.get());
     trace::mark("reload: readings");
     // An application in a folder that exists but could not be listed this time
     // is unknown, not uninstalled: its place in the arrangement is kept.
@@ -46,21 +46,24 @@ void LauncherStore::reload() {
         std::unordered_map<std::string, AppInfo> table;
         table.reserve(scanned.size());
         for (const auto& info : scanned) table.insert_or_assign(info.path, info);
-        apps = std::move(table);
+        apps_ = std::move(table);
         // Icons of applications gone or read anew are fetched again.
         const std::unordered_set<std::string> reread(scanCache.readPaths.begin(), scanCache.readPaths.end());
         env_.icons.prune([this, &reread](const std::string& path) {
-            return apps->contains(path) && !reread.contains(path);
+            return apps_->contains(path) && !reread.contains(path);
         });
     }
 
-    if (layout_.loadedFromDisk() || !items->empty()) {
-        const auto& table = apps.get();
+    // A search in force meets these records' readings at once.
+    if (isSearching()) awaitReadings();
+
+    if (layout_.loadedFromDisk() || !items_->empty()) {
+        const auto& table = apps_.get();
         auto known = [&](const std::string& path) { return table.contains(path) || unknown(path); };
         std::vector<LaunchItem> next;
-        next.reserve(items->size() + scanned.size());
+        next.reserve(items_->size() + scanned.size());
         std::unordered_set<std::string> placed;
-        for (const LaunchItem& item : items.get()) {
+        for (const LaunchItem& item : items_.get()) {
             switch (item.kind()) {
             case LaunchItem::Kind::app:
                 if (known(item.appPath())) {
@@ -90,13 +93,13 @@ void LauncherStore::reload() {
             if (placed.insert(info->path).second) next.push_back(LaunchItem::app(info->path));
         }
         while (!next.empty() && next.back().isGap()) next.pop_back();
-        if (next != items.get()) items = std::move(next);
+        if (next != items_.get()) items_ = std::move(next);
     } else {
-        items = defaultItems();
+        items_ = defaultItems();
         layout_.markLoaded();
     }
     const int lastPage = static_cast<int>(pageCount()) - 1;
-    if (page > lastPage) page = lastPage;
+    if (page_ > lastPage) page_ = lastPage;
     trace::mark("reload: reconciled");
     save();
     trace::mark("reload: saved");

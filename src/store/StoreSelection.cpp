@@ -4,7 +4,7 @@
 #include "store/LauncherStore.h"
 
 bool LauncherStore::canSelect() const {
-    return !openFolderID->has_value() && !isSearching() && (isFavoritesCustomMode() || !isFlatMode());
+    return !openFolderID_->has_value() && !isSearching() && (isFavoritesCustomMode() || !isFlatMode());
 }
 
 std::vector<std::string> LauncherStore::selectableKeys() const {
@@ -20,9 +20,9 @@ std::vector<std::string> LauncherStore::selectableKeys() const {
 
 void LauncherStore::toggleSelection(const std::string& key) {
     if (!canSelect()) return;
-    auto next = selected.get();
+    auto next = selected_.get();
     if (!next.erase(key)) next.insert(key);
-    selected = std::move(next);
+    selected_ = std::move(next);
     selectionAnchor_ = key;
 }
 
@@ -34,7 +34,7 @@ void LauncherStore::extendSelection(const std::string& key) {
         auto j = std::find(keys.begin(), keys.end(), key);
         if (i != keys.end() && j != keys.end()) {
             auto [from, to] = std::minmax(i, j);
-            selected = std::set<std::string>(from, to + 1);
+            selected_ = std::set<std::string>(from, to + 1);
             return;
         }
     }
@@ -42,7 +42,7 @@ void LauncherStore::extendSelection(const std::string& key) {
 }
 
 void LauncherStore::clearSelectionOrDismiss() {
-    if (!selected->empty()) {
+    if (!selected_->empty()) {
         withAnimation(curves::selectionClear, [&] { clearSelection(); });
     } else {
         dismiss();

@@ -41,7 +41,7 @@ std::vector<TileMenuEntry> tileMenu(LauncherStore& store, const LaunchItem& item
             menu.push_back({a.name, [s, path, id = a.id] { s->launchAction(path, id); }, a.icon});
         if (!actions.empty()) menu.push_back({});
         if (selectable) {
-            menu.push_back({store.selected->contains(key) ? text::localized("選択から外す") : text::localized("選択に追加"),
+            menu.push_back({store.selected().contains(key) ? text::localized("選択から外す") : text::localized("選択に追加"),
                             [s, key] { s->withAnimation(curves::selectionToggle, [&] { s->toggleSelection(key); }); }});
             menu.push_back({text::localized("前に空白を入れる"), [s, key] { s->insertGap(key); }});
         }

@@ -40,7 +40,7 @@ std::string DockPassThrough::debugLine(bool value, ScreenPoint mouse, const std:
 }
 
 void DockPassThrough::dockTick() {
-    const std::optional<std::string>& dragging = store_.dragging.get();
+    const std::optional<std::string>& dragging = store_.dragging();
     const bool applicationDrag = dragging && itemkey::isApp(*dragging);
     const ScreenPoint mouse = system_.pointer();
     if (!applicationDrag) {

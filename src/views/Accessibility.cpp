@@ -251,7 +251,7 @@ protected:
         s.selectable = true;
         s.focusable = true;
         // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
-        s.selected = tile()->state().highlighted || env.store.selected->contains(tile()->key());
+        s.selected = tile()->state().highlighted || env.store.selected().contains(tile()->key());
         s.focused = env.keyFocus.ringsTile(tile()->key());
     }
     QStringList actions() const override {
@@ -300,7 +300,7 @@ protected:
         return localizedQ("ページ %1 / %2").arg(page()->pageIndex + 1).arg(root()->pagesView()->pages().size());
     }
     void addStates(QAccessible::State& s) const override {
-        if (page()->pageIndex != store().page) s.offscreen = true;
+        if (page()->pageIndex != store().page()) s.offscreen = true;
     }
 };
 
@@ -353,7 +353,7 @@ protected:
     QString name() const override { return localizedQ("お気に入りだけを表示"); }
     void addStates(QAccessible::State& s) const override {
         s.checkable = true;
-        s.checked = store().favoritesOnly;
+        s.checked = store().favoritesOnly();
         s.focusable = true;
         s.focused = root()->environment().keyFocus.target == KeyTarget::star;
     }
@@ -367,7 +367,7 @@ public:
 
 protected:
     QString name() const override { return localizedQ("並び順を変える"); }
-    QString value() const override { return QString::fromStdString(label(store().sortOrder)); }
+    QString value() const override { return QString::fromStdString(label(store().sortOrder())); }
     // The order again: the Linux bridge carries no text value for a button.
     QString description() const override { return value(); }
     void addStates(QAccessible::State& s) const override {
@@ -407,7 +407,7 @@ protected:
             return rect && rootOf(d) ? screenRect(d, *rect) : QRect();
         };
         dot->offscreen = [shownDot] { return !shownDot(); };
-        dot->selected = [s, i] { return s->page == i; };
+        dot->selected = [s, i] { return s->page() == i; };
         dot->pressed = [s, i] { s->showPage(i); };
         return dot;
     }

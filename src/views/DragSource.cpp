@@ -65,7 +65,7 @@ void DragController::run() {
         if (QGraphicsItem* grabber = scene_->mouseGrabberItem()) grabber->ungrabMouse();
     // However the drag ended (refused, cancelled, released outside, over
     // another program), the store's drag ends with it.
-    if (store_.dragging->has_value() || store_.mergeTarget->has_value()) store_.endDrag();
+    if (store_.dragging().has_value() || store_.mergeTarget().has_value()) store_.endDrag();
     if (ended) ended();
 }
 

@@ -37,7 +37,7 @@ DropInfo DropTargetItem::infoOf(const QGraphicsSceneDragDropEvent* e, bool withP
     // The payload is read only when the store does not know the drag (one from
     // elsewhere, or one whose start it missed).
     const QMimeData* mime = e->mimeData();
-    if (withPayload && mime && !store_.dragging->has_value()) {
+    if (withPayload && mime && !store_.dragging().has_value()) {
         std::optional<std::string> text;
         const QByteArray bytes = mime->data(QStringLiteral("text/plain"));
         if (bytes.size() <= maxPayloadBytes) text = QString::fromUtf8(bytes).toStdString();

@@ -12,7 +12,7 @@ FavoritesToggle::FavoritesToggle(ViewEnvironment& env, QGraphicsItem* parent) : 
 }
 
 void FavoritesToggle::sync(const StoreChanges&) {
-    on_ = env_.store.favoritesOnly;
+    on_ = env_.store.favoritesOnly();
     setToolTip(QString::fromStdString(on_ ? text::localized("すべてのアプリを表示") : text::localized("お気に入りだけを表示")));
     update();
 }

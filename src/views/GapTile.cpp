@@ -20,8 +20,8 @@ void GapTile::refresh(const TileState& s, const StoreChanges& changes) {
     const bool newContext = !(s.context == state_.context);
     state_ = s;
     if (newContext) dropLayer_->sync();
-    animateTo(outline_, env_.store.dragging->has_value() ? 1 : 0, Channel::outline, changes, StoreField::dragging);
-    animateTo(hoverT_, env_.store.gapHover == std::optional<std::string>(key_) ? 1 : 0, Channel::gapHover, changes,
+    animateTo(outline_, env_.store.dragging().has_value() ? 1 : 0, Channel::outline, changes, StoreField::dragging);
+    animateTo(hoverT_, env_.store.gapHover() == std::optional<std::string>(key_) ? 1 : 0, Channel::gapHover, changes,
               StoreField::gapHover);
     refreshDragOpacity(changes);
     update();

@@ -1,8 +1,9 @@
 #include "views/KeyboardFocus.h"
 
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QKeyEvent>
-#include <algorithm>
+#include <optional>
 
 #include "store/TileCommands.h"
 #include "views/Accessibility.h"
@@ -11,7 +12,22 @@
 namespace {
 constexpr int targetCount = 4;
 bool isPress(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
+std::optional<RingKey> ringKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Left: return RingKey::left;
+    case Qt::Key_Right: return RingKey::right;
+    case Qt::Key_Up: return RingKey::up;
+    case Qt::Key_Down: return RingKey::down;
+    case Qt::Key_Home: return RingKey::home;
+    case Qt::Key_End: return RingKey::end;
+    case Qt::Key_PageUp: return RingKey::pageUp;
+    case Qt::Key_PageDown: return RingKey::pageDown;
+    default: return std::nullopt;
+    }
+}
 }  // namespace
+
+KeyboardFocus::KeyboardFocus(LauncherRootView& root) : root_(root), edgeCue_([] { QApplication::beep(); }) {}
 
 bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     if (e.type() != QEvent::KeyPress) return false;
@@ -21,7 +37,7 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     const bool shift = e.modifiers() & Qt::ShiftModifier;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         // An open folder keeps the keyboard inside it.
-        if (env.store.openFolderID->has_value()) {
+        if (env.store.openFolderID().has_value()) {
             moveTo(static_cast<int>(KeyTarget::grid));
             return true;
         }
@@ -47,9 +63,11 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
         return true;
     case KeyTarget::grid:
         // The search results keep the store's own keys (arrows, Return).
-        if (env.store.isSearching() && !env.store.openFolderID->has_value()) return false;
-        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
-            moveInGrid(key);
+        if (env.store.isSearching() && !env.store.openFolderID().has_value()) return false;
+        if (auto ringKey = ringKeyOf(key)) {
+            const auto move = env.store.moveRing(focus.tileKey, *ringKey);
+            ringTile(move.key);
+            if (move.edge && edgeCue_) edgeCue_();
             return true;
         }
         if (isPress(key)) {
@@ -61,23 +79,15 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     return false;
 }
 
-std::vector<std::string> KeyboardFocus::gridKeys() const {
-    LauncherStore& store = root_.environment().store;
-    if (auto folder = store.openedFolder()) {
-        std::vector<std::string> keys;
-        for (const std::string& path : folder->apps) keys.push_back(itemkey::forApp(path));
-        return keys;
-    }
-    if (store.isSearching()) return root_.searchResults()->keys();
-    const auto& pages = root_.pagesView()->pageKeys();
-    const auto page = static_cast<std::size_t>(std::max(0, store.page.get()));
-    return page < pages.size() ? pages[page] : std::vector<std::string>{};
+std::string KeyboardFocus::storeFolderKey() const {
+    const auto folder = root_.environment().store.openedFolder();
+    return folder ? itemkey::forFolder(folder->id) : std::string();
 }
 
 TileBase* KeyboardFocus::currentTile() const {
     const ViewEnvironment& env = root_.environment();
     if (env.keyFocus.target == KeyTarget::grid) return root_.tile(env.keyFocus.tileKey);
-    if (env.store.isSearching() && !env.store.openFolderID->has_value())
+    if (env.store.isSearching() && !env.store.openFolderID().has_value())
         return root_.tile(root_.searchResults()->highlightedKey());
     return nullptr;
 }
@@ -101,9 +111,7 @@ void KeyboardFocus::moveTo(int target) {
     root_.sortMenu()->update();
     if (TileBase* old = root_.tile(focus.tileKey)) old->update();
     if (next == KeyTarget::grid) {
-        const auto keys = gridKeys();
-        std::string key = root_.environment().store.isSearching() ? root_.searchResults()->highlightedKey() : focus.tileKey;
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) key = keys.empty() ? std::string() : keys.front();
+        const std::string key = root_.environment().store.settleRing(focus.tileKey, storeFolderKey());
         focus.tileKey.clear();
         ringTile(key);
     }
@@ -135,56 +143,9 @@ void KeyboardFocus::reset() {
 }
 
 void KeyboardFocus::followStore() {
-    LauncherStore& store = root_.environment().store;
+    const std::string before = std::exchange(openFolderKey_, storeFolderKey());
     KeyFocus& focus = root_.environment().keyFocus;
-    const auto folder = store.openedFolder();
-    const std::string folderKey = folder ? itemkey::forFolder(folder->id) : std::string();
-    if (folderKey != openFolderKey_) {
-        const std::string closed = std::exchange(openFolderKey_, folderKey);
-        if (focus.target == KeyTarget::grid) {
-            // Into a folder: its first item; out of it: back on the folder.
-            const auto keys = gridKeys();
-            ringTile(folder ? (keys.empty() ? std::string() : keys.front()) : closed);
-        }
-        return;
-    }
-    if (focus.target != KeyTarget::grid) return;
-    const auto keys = gridKeys();
-    if (store.isSearching() && !folder) {
-        ringTile(root_.searchResults()->highlightedKey());
-    } else if (std::find(keys.begin(), keys.end(), focus.tileKey) == keys.end()) {
-        ringTile(keys.empty() ? std::string() : keys.front());
-    }
-}
-
-void KeyboardFocus::moveInGrid(int key) {
-    LauncherStore& store = root_.environment().store;
-    const auto keys = gridKeys();
-    if (keys.empty()) return;
-    const std::string& current = root_.environment().keyFocus.tileKey;
-    const auto at = std::find(keys.begin(), keys.end(), current);
-    const int n = static_cast<int>(keys.size());
-    const int i = at == keys.end() ? 0 : static_cast<int>(at - keys.begin());
-    const int columns = store.metrics->columns;
-    const bool inFolder = store.openFolderID->has_value();
-    if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        const int d = key == Qt::Key_Left ? -1 : 1;
-        if (i + d >= 0 && i + d < n) {
-            ringTile(keys[static_cast<std::size_t>(i + d)]);
-            return;
-        }
-        // Past the page's end: the next page, the ring on its near end.
-        if (inFolder) return;
-        const auto& pages = root_.pagesView()->pageKeys();
-        const int next = store.page + d;
-        if (next < 0 || next >= static_cast<int>(pages.size()) || pages[static_cast<std::size_t>(next)].empty()) return;
-        const auto& nextKeys = pages[static_cast<std::size_t>(next)];
-        store.showPage(next);  // animated with the page flip
-        ringTile(d < 0 ? nextKeys.back() : nextKeys.front());
-        return;
-    }
-    const int j = i + (key == Qt::Key_Up ? -columns : columns);
-    if (j >= 0 && j < n) ringTile(keys[static_cast<std::size_t>(j)]);
+    if (focus.target == KeyTarget::grid) ringTile(root_.environment().store.settleRing(focus.tileKey, before));
 }
 
 void KeyboardFocus::openMenu(TileBase* tile) {

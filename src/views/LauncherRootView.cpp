@@ -83,7 +83,7 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
     // A menu closed (chosen from, or Escape) took the keyboard from the search field.
     keyboard_ = std::make_unique<KeyboardFocus>(*this);
     env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
-        if (self && self->env_.store.visible) self->keyboard_->restore();
+        if (self && self->env_.store.visible()) self->keyboard_->restore();
     };
     // So does the platform's drag loop under Wayland.
     drags_.ended = env_.menuClosed;
@@ -122,9 +122,9 @@ void LauncherRootView::syncNow() {
     syncQueued_ = false;
     StoreChanges changes = std::exchange(pending_, StoreChanges{});
     LauncherStore& store = env_.store;
-    if (firstPass_ || env_.layout.metrics() != store.metrics.get() || env_.layout.viewport() != viewportSize_) {
+    if (firstPass_ || env_.layout.metrics() != store.metrics() || env_.layout.viewport() != viewportSize_) {
         prepareGeometryChange();
-        env_.layout = Layouter(store.metrics, viewportSize_);
+        env_.layout = Layouter(store.metrics(), viewportSize_);
         changes.everything = true;
     }
     // A hover marks or unmarks tiles many times a second: only they are touched.
@@ -168,7 +168,7 @@ void LauncherRootView::syncNow() {
     syncOverlay(changes);
 
     // Shown and hidden: zoom from 1.06 and fade, 0.18 s ease-out.
-    const bool visible = store.visible;
+    const bool visible = store.visible();
     if (visible != wasVisible_ || changes.everything) {
         const double fromScale = scale(), fromOpacity = opacity();
         const double toScale = visible ? 1.0 : 1.06, toOpacity = visible ? 1.0 : 0.0;
@@ -281,7 +281,7 @@ void LauncherRootView::announceCommands(const StoreChanges& changes) {
         favoritesSeen_ = std::move(now);
     }
     if (first || changes.has(StoreField::hidden)) {
-        std::set<std::string> now = store.hidden;
+        std::set<std::string> now = store.hidden();
         if (!first && wasVisible_)
             if (auto hidden = one(hiddenSeen_, now)) say(text::localized("「%1」を隠しました"), *hidden);
         hiddenSeen_ = std::move(now);

@@ -12,7 +12,7 @@ void PageDots::sync(int pageCount, double hintBottom) {
     prepareGeometryChange();
     count_ = pageCount;
     hintBottom_ = hintBottom;
-    page_ = env_.store.page;
+    page_ = env_.store.page();
     searching_ = env_.store.isSearching();
     update();
 }

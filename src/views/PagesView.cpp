@@ -121,22 +121,22 @@ void PagesView::sync(const StoreChanges& changes) {
     pool_->sync(placements, changes,
                 changes.curve({StoreField::items, StoreField::favorites, StoreField::hidden, StoreField::apps,
                                StoreField::sortOrder, StoreField::favoritesOnly}),
-                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page) : std::nullopt);
+                std::exchange(otherPagesLater_, false) ? std::optional<int>(store.page()) : std::nullopt);
     pageKeys_.assign(pages.size(), {});
     for (std::size_t i = 0; i < pages.size(); ++i)
         for (const LaunchItem& item : pages[i]) pageKeys_[i].push_back(item.id());
     // The icons of the page in view are read and shaded on worker threads from
     // now on, while the window is made and shown; the rest on idle turns.
-    if (static_cast<std::size_t>(store.page) < pageKeys_.size()) {
+    if (static_cast<std::size_t>(store.page()) < pageKeys_.size()) {
         const double dpr = pixelRatio();
-        for (const std::string& key : pageKeys_[static_cast<std::size_t>(store.page)])
+        for (const std::string& key : pageKeys_[static_cast<std::size_t>(store.page())])
             if (TileBase* tile = pool_->tile(key)) tile->startIcon(dpr);
     }
     schedulePrefetch();
 
     // Only a change of page made inside an animation slides. A pass that leaves
     // the page as it is must not touch a slide on its way there.
-    const double target = -store.page * width;
+    const double target = -store.page() * width;
     if (target != stripTarget_ || changes.everything) {
         stripTarget_ = target;
         const double from = strip_->x();
@@ -155,7 +155,7 @@ bool PagesView::settleSlide(const QGraphicsItem* item) {
 }
 
 void PagesView::syncEdgeZones() {
-    const bool shown = env_.store.dragging->has_value() && !emptyState_->isVisible();
+    const bool shown = env_.store.dragging().has_value() && !emptyState_->isVisible();
     const double width = env_.layout.pageSize().width();
     for (EdgeZone* zone : {leftEdge_, rightEdge_}) {
         zone->relayout();
@@ -169,11 +169,11 @@ void PagesView::syncHint() {
     if (emptyState_->isVisible()) return;
     // The tiles draw genre lines under their labels in the flat genre order.
     const bool genreLines =
-        !store.isFavoritesCustomMode() && store.isFlatMode() && store.sortOrder == SortOrder::genre;
-    if (!store.selected->empty() && store.canSelect())
-        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected->size()), false,
+        !store.isFavoritesCustomMode() && store.isFlatMode() && store.sortOrder() == SortOrder::genre;
+    if (!store.selected().empty() && store.canSelect())
+        hint_->set(QString::fromStdString(text::localized("%1個を選択中 ・ Escで解除")).arg(store.selected().size()), false,
                    genreLines);
-    else if (store.sortOrder != SortOrder::custom)
+    else if (store.sortOrder() != SortOrder::custom)
         hint_->set(QString::fromStdString(text::localized("ドラッグで並べ替える")), true, genreLines);
     else
         hint_->set(QString(), false, genreLines);
@@ -196,7 +196,7 @@ double PagesView::pixelRatio() const {
 
 void PagesView::prefetchSome() {
     // The page in view first, then the ones a flip reaches next.
-    const int current = env_.store.page;
+    const int current = env_.store.page();
     const double dpr = pixelRatio();
     QElapsedTimer clock;
     clock.start();

@@ -65,9 +65,9 @@ void SearchField::embed() {
 QRectF SearchField::clearButtonRect() const { return {260 - 10 - 16, 7, 16, 16}; }
 
 void SearchField::sync(const StoreChanges&) {
-    const QString query = QString::fromStdString(env_.store.query);
+    const QString query = QString::fromStdString(env_.store.query());
     if (edit_->text() != query) edit_->setText(query);
-    showClear_ = !env_.store.query->empty();
+    showClear_ = !env_.store.query().empty();
     update();
 }
 

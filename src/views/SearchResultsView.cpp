@@ -19,7 +19,7 @@ void SearchResultsView::sync(const StoreChanges& changes) {
     nothingFound_ = results.empty();
     const QPointF origin = env_.layout.searchGrid().topLeft() - env_.layout.gridArea().topLeft();
     std::vector<TilePool::Placement> placements;
-    const int highlighted = env_.store.selection;
+    const int highlighted = env_.store.selection();
     highlightedKey_.clear();
     keys_.clear();
     for (std::size_t i = 0; i < results.size(); ++i) {

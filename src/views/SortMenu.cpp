@@ -54,7 +54,7 @@ double SortMenu::naturalWidth() const {
 
 void SortMenu::sync(const StoreChanges&) {
     prepareGeometryChange();
-    order_ = env_.store.sortOrder;
+    order_ = env_.store.sortOrder();
     update();
 }
 
@@ -88,7 +88,7 @@ void SortMenu::openMenu() {
     for (SortOrder order : allSortOrders) {
         QAction* action = menu->addAction(symbolIcon(sortSymbol(order)), QString::fromStdString(label(order)));
         action->setCheckable(true);
-        action->setChecked(order == env_.store.sortOrder);
+        action->setChecked(order == env_.store.sortOrder());
         action->setData(static_cast<int>(order));
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, menu, [store, order] { store->setSortOrder(order); });

@@ -56,7 +56,7 @@ QRectF TileBase::boundingRect() const {
 }
 
 void TileBase::refreshDragOpacity(const StoreChanges& changes) {
-    const auto& group = *env_.store.dragGroup;
+    const auto& group = env_.store.dragGroup();
     const double target = std::find(group.begin(), group.end(), key_) != group.end() ? 0.2 : 1.0;
     const auto known = targets_.try_emplace(Channel::opacity, dragOpacity_).first;
     if (known->second == target) return;

@@ -33,10 +33,10 @@ bool TilePool::onlyMarksChanged(const StoreChanges& changes) {
 
 std::set<std::string> TilePool::markedKeys() const {
     const LauncherStore& store = env_.store;
-    std::set<std::string> keys(store.selected->begin(), store.selected->end());
-    keys.insert(store.dragGroup->begin(), store.dragGroup->end());
-    if (*store.mergeTarget) keys.insert(**store.mergeTarget);
-    if (*store.gapHover) keys.insert(**store.gapHover);
+    std::set<std::string> keys(store.selected().begin(), store.selected().end());
+    keys.insert(store.dragGroup().begin(), store.dragGroup().end());
+    if (store.mergeTarget()) keys.insert(*store.mergeTarget());
+    if (store.gapHover()) keys.insert(*store.gapHover());
     return keys;
 }
 

@@ -93,9 +93,9 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
         labelKey_.clear();
     }
     QString genre;
-    if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder == SortOrder::genre) {
-        auto it = store.apps->find(s.item.appPath());
-        genre = it != store.apps->end() && it->second.category ? QString::fromStdString(*it->second.category)
+    if (s.item.isApp() && s.context.kind == TileContext::Kind::flat && store.sortOrder() == SortOrder::genre) {
+        auto it = store.apps().find(s.item.appPath());
+        genre = it != store.apps().end() && it->second.category ? QString::fromStdString(*it->second.category)
                                                                : QString::fromStdString(text::localized("ジャンルなし"));
     }
     if (genre != genre_ || changes.everything) {
@@ -105,10 +105,10 @@ void TileView::refresh(const TileState& s, const StoreChanges& changes) {
                           : QFontMetricsF(uiFont(std::max(m.labelSize - 3, 9.0), QFont::Normal)).horizontalAdvance(genre_);
         labelKey_.clear();
     }
-    badge_ = s.item.isApp() && store.showFavoriteBadge && store.isFavorite(s.item.appPath());
+    badge_ = s.item.isApp() && store.showFavoriteBadge() && store.isFavorite(s.item.appPath());
 
-    animateTo(selectedT_, store.selected->contains(key_) ? 1 : 0, Channel::selection, changes, StoreField::selected);
-    animateTo(mergeT_, store.mergeTarget == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0,
+    animateTo(selectedT_, store.selected().contains(key_) ? 1 : 0, Channel::selection, changes, StoreField::selected);
+    animateTo(mergeT_, store.mergeTarget() == std::optional<std::string>(key_) && !s.item.isGap() ? 1 : 0,
               Channel::merge, changes, StoreField::mergeTarget);
     refreshDragOpacity(changes);
     update();

@@ -57,7 +57,7 @@ struct KeyFocus {
 struct ViewEnvironment {
     ViewEnvironment(LauncherStore& s, ViewServices services)
         : store(s), animator(services.animator), icons(services.icons), workers(services.workers),
-          layout(s.metrics, QSizeF(1280, 800)) {}
+          layout(s.metrics(), QSizeF(1280, 800)) {}
     LauncherStore& store;
     Animator& animator;
     IconImages& icons;

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "views/KeyboardFocus.h"
+#include "window/KeyRouting.h"
 #include "window/QtInput.h"
 
 LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services,
@@ -23,6 +24,23 @@ LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewSer
     // The grid is measured for the size the desktop gives, when it is not the screen's.
     connect(window(), &LauncherWindow::resizedByDesktop, this,
             [this](QSize size) { store_.measureFor(size.width(), size.height()); });
+    keyTakers_ = {
+        // The summoning key reaches the window itself where the desktop
+        // delivers it as an ordinary key (Wayland without a grab).
+        .summoning =
+            [this](const QKeyEvent& e) {
+                if (!isSummoningKey(e)) return false;
+                if (!e.isAutoRepeat()) hide();
+                return true;
+            },
+        .menuKeys = [this](const QKeyEvent& e) { return keyEquivalents && keyEquivalents(e); },
+        .ring = [this](const QKeyEvent& e) { return window()->rootView()->keyboard().handleKey(e); },
+        .store =
+            [this](const QKeyEvent& e) {
+                const auto key = qtinput::toKeyEvent(e);
+                return key && store_.handleKeyDown(*key);
+            },
+    };
     connect(window(), &LauncherWindow::resignedKey, this, [this] { life_.panelLostFocus(); });
 }
 
@@ -106,17 +124,7 @@ bool LauncherWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (monitors_.empty() || watched != panel) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-        // The summoning key reaches the window itself where the desktop
-        // delivers it as an ordinary key (Wayland without a grab): it hides,
-        // and is never typed.
-        if (isSummoningKey(*static_cast<QKeyEvent*>(event))) {
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) hide();
-            return true;
-        }
-        if (keyEquivalents && keyEquivalents(*static_cast<QKeyEvent*>(event))) return true;
-        if (window()->rootView()->keyboard().handleKey(*static_cast<QKeyEvent*>(event))) return true;
-        if (auto key = qtinput::toKeyEvent(*static_cast<QKeyEvent*>(event))) return store_.handleKeyDown(*key);
-        return false;
+        return offerKey(*static_cast<QKeyEvent*>(event), keyTakers_).has_value();
     case QEvent::Wheel:
         store_.handleScrollWheel(qtinput::toScrollEvent(*static_cast<QWheelEvent*>(event)));
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The launcher's panel: shows, hides and toggles it (when, and what a hide
 // does to a showing, is ShowingLife's; the steps of a showing are Showing's),
-// and routes key, scroll and mouse-down events to the store while the
-// launcher is shown. While shown, a timer keeps the Dock reachable for an
+// and routes key (KeyRouting), scroll and mouse-down events to the store while
+// the launcher is shown. While shown, a timer keeps the Dock reachable for an
 // application drag (DockPassThrough).
 #include <QImage>
 #include <QObject>
@@ -16,6 +16,7 @@
 #include "platform/WindowPlatform.h"
 #include "platform/Workers.h"
 #include "window/BackdropGrab.h"
+#include "window/KeyRouting.h"
 #include "summoning/DockPassThrough.h"
 #include "summoning/ShowingLife.h"
 #include "window/Showing.h"
@@ -92,6 +93,7 @@ private:
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     QPointer<QWindow> filtered_;  // the panel's window this controller filters
+    KeyTakers keyTakers_;         // who is offered a key, in KeyRouting's order
     TaskHandle dockTimer_;
     std::unique_ptr<DockSystem> dockSystem_;
     std::unique_ptr<DockPassThrough> dock_;

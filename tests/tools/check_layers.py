@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The source tree's layers: no file includes one of a layer above its own,
-no Qt header reaches the Qt-free core, nothing outside the store assigns
-the store's published fields (it calls the store's operations), and only
-platform/ and the platform loader know the display server: nothing else
-includes an X11, xcb or Wayland header or asks which one runs. Prints each
-offence; exit 1 if any.
+no Qt header reaches the Qt-free core, and only platform/ and the platform
+loader know the display server: nothing else includes an X11, xcb or
+Wayland header or asks which one runs. (That nothing outside the store
+writes its state is the compiler's to refuse: see the store_write tests.)
+Prints each offence; exit 1 if any.
 
 usage: check_layers.py SRC_DIR
 """
@@ -27,9 +27,6 @@ SYSTEM_QUESTION = re.compile(r"\bplatformName\s*\(|\bWAYLAND_(?:DISPLAY|SOCKET)\
 CORE_BLOCK = re.compile(r"(?:add_library|target_sources)\(tilora_core\b([^)]*)\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*/|q\w+\.h$)")
-PUBLISHED = ("items|apps|hidden|favorites|favoritesOnly|showFavoriteBadge|sortOrder|page|query|selection|"
-             "openFolderID|dragging|selected|dragGroup|mergeTarget|gapHover|visible|focusTick|metrics")
-STORE_WRITE = re.compile(r"\b(?:store_?|store\(\))\s*(?:\.|->)\s*(" + PUBLISHED + r")\s*(?:=(?!=)|\+=|-=)")
 
 
 def layer(relative):
@@ -64,9 +61,6 @@ def main():
         qt_free = (rel.startswith(QT_FREE) or (own == "platform" and rel.count("/") == 1)
                    or rel.rsplit(".", 1)[0] in core)
         text = path.read_text(encoding="utf-8", errors="replace")
-        if own != "store":
-            for field in STORE_WRITE.findall(text):
-                offences.append(f"{rel}: assigns the store's {field} (call an operation of the store)")
         knows_system = rel.startswith(KNOWS_SYSTEM)
         if not knows_system:
             for asked in SYSTEM_QUESTION.findall(text):

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "StoreSeed.h"
 #include "TestPlatform.h"
 #include "TestSupport.h"
 #include "TestViews.h"
@@ -41,7 +42,7 @@ struct LauncherUi {
         LauncherStore& s = f.make();
         s.load();
         s.reload();
-        if (arrangement) s.items = *arrangement;
+        if (arrangement) store_seed::items(s, *arrangement);
         controller = std::make_unique<LauncherWindowController>(s, views.services(), platform.window());
         // As the application composes it: the main menu's keys come first.
         controller->keyEquivalents = mainMenuKeys(*controller);
@@ -70,7 +71,7 @@ struct LauncherUi {
     void show() {
         controller->show();
         settle();
-        ASSERT_TRUE(store().visible) << "the launcher did not become visible";
+        ASSERT_TRUE(store().visible()) << "the launcher did not become visible";
     }
     bool panelShown() { return window()->isVisible(); }
 

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "views/Accessibility.h"
 #include "views/KeyboardFocus.h"
@@ -26,9 +27,9 @@ struct Fixture {
     LauncherUi ui{{"Alpha", "Beta", "Gamma", "Delta"}};
     Uuid folder = Uuid::random();
     Fixture() {
-        ui.store().items = std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
+        store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Tools", {ui.path("Alpha"), ui.path("Beta")}}),
                                                    LaunchItem::app(ui.path("Gamma")), LaunchItem::gap(Uuid::random()),
-                                                   LaunchItem::app(ui.path("Delta"))};
+                                                   LaunchItem::app(ui.path("Delta"))});
         ui.store().toggleFavorite(ui.path("Gamma"));
         ui.show();
     }
@@ -125,7 +126,7 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
     EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
-    EXPECT_EQ(ui.store().page, 1);
+    EXPECT_EQ(ui.store().page(), 1);
     EXPECT_TRUE(second->state().selected);
     EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
 }
@@ -173,7 +174,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::star);
     ui.key(Qt::Key_Space);
-    EXPECT_TRUE(ui.store().favoritesOnly);
+    EXPECT_TRUE(ui.store().favoritesOnly());
     ui.key(Qt::Key_Space);
     ui.key(Qt::Key_Tab);
     EXPECT_EQ(focus.target, KeyTarget::sort);
@@ -195,7 +196,7 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Left);
     EXPECT_EQ(focus.tileKey, folderKey);
-    EXPECT_EQ(ui.store().page, 0);
+    EXPECT_EQ(ui.store().page(), 0);
 
     // Menu key and Shift+F10: the ringed tile's menu.
     ui.key(Qt::Key_Menu);
@@ -212,12 +213,12 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     // Return opens the folder with the ring on its first item; Escape closes it, the ring back on it.
     ui.key(Qt::Key_Left);
     ui.key(Qt::Key_Return);
-    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, ui.key("Alpha"));
     ui.key(Qt::Key_Right);
     EXPECT_EQ(focus.tileKey, ui.key("Beta"));
     ui.key(Qt::Key_Escape);
-    EXPECT_FALSE(ui.store().openFolderID->has_value());
+    EXPECT_FALSE(ui.store().openFolderID().has_value());
     EXPECT_EQ(focus.tileKey, folderKey);
     EXPECT_EQ(focus.target, KeyTarget::grid);
 
@@ -271,7 +272,7 @@ TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
     QTest::keyClick(menu, Qt::Key_Return);
     ui.settle();
     EXPECT_EQ(ui.f.workspace.started, (std::vector<std::vector<std::string>>{{"/bin/true", "--private"}}));
-    EXPECT_FALSE(ui.store().visible) << "a started action dismisses the launcher";
+    EXPECT_FALSE(ui.store().visible()) << "a started action dismisses the launcher";
 }
 
 namespace {
@@ -348,7 +349,7 @@ TEST(Accessibility, TheSearchAnnouncesItsHighlightedResultCountNothingFoundAndCl
     ui.key(Qt::Key_Escape);
     ui.settle(0.2);
     EXPECT_EQ(heard.said.back(), "検索を消去しました");
-    EXPECT_TRUE(ui.store().visible) << "the first Escape clears the query only";
+    EXPECT_TRUE(ui.store().visible()) << "the first Escape clears the query only";
     EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
 #include "views/PageNotices.h"
@@ -47,10 +48,10 @@ TEST(BottomHint, CoversNoLabelNorGenreLineAndLeavesTheDotsInSight) {
                                                      std::string(i % 2 ? "ゲーム" : "Utility")));
                 items.push_back(LaunchItem::app(infos.back().path));
             }
-            store.apps = store_test::table(infos);
-            store.items = items;
-            store.sortOrder = o.order;
-            if (o.selection) store.selected = std::set<std::string>{items[0].id(), items[34].id()};
+            store_seed::install(f, store_test::table(infos));
+            store_seed::items(store, items);
+            store.setSortOrder(o.order);
+            if (o.selection) store_seed::selected(store, std::set<std::string>{items[0].id(), items[34].id()});
 
             ui_test::TestViews views;
             QGraphicsScene scene;
@@ -58,7 +59,7 @@ TEST(BottomHint, CoversNoLabelNorGenreLineAndLeavesTheDotsInSight) {
             auto* root = new LauncherRootView(store, views.services());
             scene.addItem(root);
             root->setViewport(QSizeF(screen));
-            store.visible = true;
+            store.setVisible(true);
             root->syncNow();
             views.animator.finishAll();
             root->syncNow();
@@ -138,7 +139,7 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
     const QRectF grid = layout.gridFrame().translated(layout.gridArea().topLeft());
 
     // Clicking the right edge dot of the window again and again reaches the last page, then the left one the first.
-    std::set<int> reached = {ui.store().page};
+    std::set<int> reached = {ui.store().page()};
     for (int direction : {+1, -1}) {
         for (int clicks = 0; clicks < 40; ++clicks) {
             const auto dots = ui.root()->pageDots()->shownDots();
@@ -148,13 +149,13 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
                 EXPECT_LE(Layouter::dotHitRect(dot.rect).right(), grid.right());
             }
             const PageDot& edge = direction > 0 ? dots.back() : dots.front();
-            if (edge.page == ui.store().page) break;
+            if (edge.page == ui.store().page()) break;
             // Every dot shown turns to its page: the edge dot's page is the one reached.
             ui.click(ui.sceneToWindow(edge.rect.center()));
-            EXPECT_EQ(ui.store().page, edge.page);
+            EXPECT_EQ(ui.store().page(), edge.page);
             for (const PageDot& dot : dots) reached.insert(dot.page);
         }
-        EXPECT_EQ(ui.store().page, direction > 0 ? pages - 1 : 0);
+        EXPECT_EQ(ui.store().page(), direction > 0 ? pages - 1 : 0);
     }
     EXPECT_EQ(static_cast<int>(reached.size()), pages) << "every page's dot was on the screen at some point";
 
@@ -176,7 +177,7 @@ TEST(PageDots, HundredsOfPagesStayInsideTheGridAndEveryPageIsReachedByClicks) {
     EXPECT_FALSE(tabs->child(1)->state().offscreen);
     last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
-    EXPECT_EQ(ui.store().page, pages - 1);
+    EXPECT_EQ(ui.store().page(), pages - 1);
     EXPECT_FALSE(last->state().offscreen);
     EXPECT_FALSE(last->rect().isEmpty());
 }

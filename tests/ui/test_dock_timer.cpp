@@ -35,7 +35,7 @@ TEST(DockTimer, RunsWhileShownAndHidingRestoresThePanelWithoutEndingTheDrag) {
     EXPECT_FALSE(ui.controller->dockTimerRunning());
     EXPECT_FALSE(ui.controller->passingThrough());
     EXPECT_TRUE(dock.panelNormal());
-    EXPECT_TRUE(ui.store().dragging->has_value()) << "hiding restores the panel, the drag is the store's to end";
+    EXPECT_TRUE(ui.store().dragging().has_value()) << "hiding restores the panel, the drag is the store's to end";
     const int afterHide = dock.pointerReads;
     ui.settle(0.5);
     EXPECT_EQ(dock.pointerReads, afterHide);

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
 #include "store/GridGeometry.h"
@@ -75,7 +76,7 @@ struct DragUi : LauncherUi {
         }
         return window()->mapFromScene(tile->mapToScene(local));
     }
-    QPointF iconCentre() { return toQt(geometry::iconCentre(store().metrics)); }
+    QPointF iconCentre() { return toQt(geometry::iconCentre(store().metrics())); }
     // On the tile's rim: left of the icon, level with its centre.
     QPoint rimOf(const std::string& key) { return inCell(key, {4, iconCentre().y()}); }
     QPoint centreOfIcon(const std::string& key) { return inCell(key, iconCentre()); }
@@ -109,7 +110,7 @@ struct DragUi : LauncherUi {
 
     std::vector<std::string> keys() {
         std::vector<std::string> out;
-        for (const LaunchItem& item : store().items.get()) out.push_back(item.id());
+        for (const LaunchItem& item : store().items()) out.push_back(item.id());
         return out;
     }
     std::vector<std::string> savedKeys() {
@@ -126,7 +127,7 @@ struct DragUi : LauncherUi {
 // App 100, then a folder "Tools" of App 101 to 103, opened.
 void showToolsFolder(DragUi& ui) {
     AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102"), ui.path("App 103")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)});
     ui.show();
     ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
     ASSERT_TRUE(ui.root()->folderOverlay());
@@ -139,16 +140,16 @@ TEST(DragDrop, PressingAndMovingStartsADragWhosePayloadIsTheKeyAndTheBundle) {
     ui.show();
     const std::string a = ui.key("App 100");
     std::optional<std::string> draggingDuringLoop;
-    ui.dragFrom(a, [&](DragDriver&, QDrag&) { draggingDuringLoop = *ui.store().dragging; });
+    ui.dragFrom(a, [&](DragDriver&, QDrag&) { draggingDuringLoop = ui.store().dragging(); });
     EXPECT_EQ(draggingDuringLoop, a) << "the store's drag begins before the platform's";
     EXPECT_EQ(ui.payloadText, a);
     ASSERT_EQ(ui.payloadUrls.size(), 1);
     EXPECT_EQ(ui.payloadUrls.front().toLocalFile().toStdString(), ui.path("App 100"));
     EXPECT_FALSE(ui.image.isNull());
     // A drag the platform ended without a drop ends the store's drag too.
-    EXPECT_FALSE(ui.store().dragging->has_value());
+    EXPECT_FALSE(ui.store().dragging().has_value());
     EXPECT_EQ(ui.root()->tile(a)->opacity(), 1.0) << "no tile stays faint";
-    EXPECT_TRUE(ui.store().visible) << "the press and release of a drag is not a click";
+    EXPECT_TRUE(ui.store().visible()) << "the press and release of a drag is not a click";
     EXPECT_TRUE(ui.f.workspace.opened.empty());
 }
 
@@ -192,19 +193,19 @@ TEST(DragDrop, RimReordersAfterTheDelayCentreMergesIntoAFolderNamedByGenre) {
     // Onto E's centre: E is the merge target, and the drop makes a folder named by the genre.
     ui.dragFrom(c, [&](DragDriver& d, QDrag&) {
         d.moveTo(ui.centreOfIcon(e));
-        EXPECT_EQ(ui.store().mergeTarget.get(), e);
+        EXPECT_EQ(ui.store().mergeTarget(), e);
         auto* target = dynamic_cast<TileView*>(ui.root()->tile(e));
         ASSERT_TRUE(target);
         EXPECT_LT(ui.root()->tile(c)->opacity(), 0.25) << "the dragged tile is drawn faint";
         d.drop(ui.centreOfIcon(e));
     });
-    const auto& items = ui.store().items.get();
+    const auto& items = ui.store().items();
     auto folder = std::find_if(items.begin(), items.end(), [](const LaunchItem& i) { return i.isFolder(); });
     ASSERT_NE(folder, items.end());
     EXPECT_EQ(folder->folderValue().apps, (std::vector<std::string>{ui.path("App 104"), ui.path("App 102")}));
     EXPECT_EQ(folder->folderValue().name, "ミュージック");
     EXPECT_EQ(readLayout(*ui.f.layoutFile).items, items);
-    EXPECT_FALSE(ui.store().mergeTarget->has_value());
+    EXPECT_FALSE(ui.store().mergeTarget().has_value());
 }
 
 TEST(DragDrop, GapsShowDuringADragAndADropOnOneFillsIt) {
@@ -213,7 +214,7 @@ TEST(DragDrop, GapsShowDuringADragAndADropOnOneFillsIt) {
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
     std::vector<LaunchItem> arranged = {LaunchItem::app(ui.path("App 100")), gap, LaunchItem::app(ui.path("App 101")),
                                         LaunchItem::app(ui.path("App 102"))};
-    ui.store().items = arranged;
+    store_seed::items(ui.store(), arranged);
     ui.show();
     auto* gapTile = dynamic_cast<GapTile*>(ui.root()->tile(gap.id()));
     ASSERT_TRUE(gapTile);
@@ -222,7 +223,7 @@ TEST(DragDrop, GapsShowDuringADragAndADropOnOneFillsIt) {
     ui.dragFrom(c, [&](DragDriver& d, QDrag&) {
         EXPECT_EQ(gapTile->outlineOpacity(), 1);
         d.moveTo(ui.inCell(gap.id(), {20, 20}));
-        EXPECT_EQ(ui.store().gapHover.get(), gap.id());
+        EXPECT_EQ(ui.store().gapHover(), gap.id());
         d.drop(ui.inCell(gap.id(), {20, 20}));
     });
     std::vector<std::string> expected = {ui.key("App 100"), c, ui.key("App 101")};
@@ -242,12 +243,12 @@ TEST(DragDrop, EdgeZoneTurnsThePageAndAnEmptyCellOfTheNextPagePlacesTheTile) {
         const QPoint edge = ui.window()->mapFromScene(right->mapToScene(right->boundingRect().center()));
         d.moveTo(edge);
         ui.settle(0.69);
-        EXPECT_EQ(ui.store().page.get(), 0);
+        EXPECT_EQ(ui.store().page(), 0);
         ui.settle(0.01);
-        EXPECT_EQ(ui.store().page.get(), 1);
+        EXPECT_EQ(ui.store().page(), 1);
         d.drop(ui.pageCell(3));
     });
-    EXPECT_EQ(ui.store().page.get(), 1);
+    EXPECT_EQ(ui.store().page(), 1);
     const auto keys = ui.keys();
     ASSERT_EQ(keys.size(), 35u + 3 + 1);
     EXPECT_EQ(keys.back(), b) << "page 1, cell 3 is position 38";
@@ -285,7 +286,7 @@ TEST(DragDrop, ADropWhileTheTurnedPageStillSlidesInLandsOnThatPage) {
             ui.f.scheduler.advance(0.7);
             runFor(ui, 400);
             ui.f.scheduler.advance(0.7);
-            EXPECT_EQ(ui.store().page.get(), 2);
+            EXPECT_EQ(ui.store().page(), 2);
             runFor(ui, delayMs);
             const QPoint cell = ui.pageCell(3);  // App 138 of page 1 lies here until the slide ends
             send(QDragMoveEvent(cell, actions, drag.mimeData(), Qt::LeftButton, {}));
@@ -303,7 +304,7 @@ TEST(DragDrop, ADropWhileTheTurnedPageStillSlidesInLandsOnThatPage) {
         const auto keys = ui.keys();
         ASSERT_EQ(keys.size(), 2u * 35 + 3 + 1) << "no folder made, the fresh page kept";
         EXPECT_EQ(keys.back(), b) << "page 2, cell 3";
-        EXPECT_EQ(ui.store().page.get(), 2);
+        EXPECT_EQ(ui.store().page(), 2);
         TileBase* tile = ui.root()->tile(b);
         ASSERT_TRUE(tile);
         EXPECT_TRUE(ui.window()->rect().contains(ui.window()->mapFromScene(tile->sceneBoundingRect().center())))
@@ -330,11 +331,11 @@ TEST(DragDrop, AnApplicationDraggedOntoTheVeilLeavesTheFolder) {
     ui.dragFrom(b, [&](DragDriver& d, QDrag&) {
         const QRectF panel = ui.root()->folderOverlay()->panelRect();
         d.moveTo(ui.window()->mapFromScene(QPointF(panel.center().x(), panel.top() - 20)));
-        EXPECT_FALSE(ui.store().openFolderID->has_value());
-        EXPECT_EQ(ui.store().dragging.get(), b) << "the drag outlives the tile it started from";
+        EXPECT_FALSE(ui.store().openFolderID().has_value());
+        EXPECT_EQ(ui.store().dragging(), b) << "the drag outlives the tile it started from";
         d.drop(ui.sceneToWindow(QPointF(5, 5)));  // the backdrop, beside the top strip
     });
-    const auto& items = ui.store().items.get();
+    const auto& items = ui.store().items();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].folderValue().apps, (std::vector<std::string>{ui.path("App 102"), ui.path("App 103")}));
     EXPECT_EQ(items[2].id(), b);
@@ -348,7 +349,7 @@ TEST(DragDrop, ASelectionMovesAsAGroup) {
     ui.click(ui.centreOf(a), Qt::ControlModifier);
     ui.click(ui.centreOf(c), Qt::ControlModifier);
     ui.dragFrom(a, [&](DragDriver& d, QDrag&) {
-        EXPECT_EQ(ui.store().dragGroup.get(), (std::vector<std::string>{a, c}));
+        EXPECT_EQ(ui.store().dragGroup(), (std::vector<std::string>{a, c}));
         EXPECT_LT(ui.root()->tile(c)->opacity(), 0.25);
         const QPoint rimOfD = ui.rimOf(d4);
         d.moveTo(rimOfD);
@@ -356,14 +357,14 @@ TEST(DragDrop, ASelectionMovesAsAGroup) {
         d.drop(rimOfD);
     });
     EXPECT_EQ(ui.keys(), (std::vector<std::string>{ui.key("App 101"), d4, a, c, ui.key("App 104")}));
-    EXPECT_EQ(ui.store().selected->size(), 2u) << "a reorder keeps the selection";
+    EXPECT_EQ(ui.store().selected().size(), 2u) << "a reorder keeps the selection";
     EXPECT_FALSE(ui.image.isNull());
 }
 
 TEST(DragDrop, DropsFromOtherProgramsChangeNothing) {
     DragUi ui(appNames(4));
     ui.show();
-    const auto before = ui.store().items.get();
+    const auto before = ui.store().items();
     const QPoint on = ui.centreOfIcon(ui.key("App 101"));
 
     QMimeData files;
@@ -384,8 +385,8 @@ TEST(DragDrop, DropsFromOtherProgramsChangeNothing) {
         d.drop(on);
         d.moveTo(ui.pageCell(20));
         d.drop(ui.pageCell(20));
-        EXPECT_EQ(ui.store().items.get(), before);
-        EXPECT_FALSE(ui.store().dragging->has_value());
+        EXPECT_EQ(ui.store().items(), before);
+        EXPECT_FALSE(ui.store().dragging().has_value());
     }
 }
 
@@ -395,23 +396,23 @@ TEST(DragDrop, ATileDroppedOnATextFieldEndsTheDragAndTypesNothing) {
         SCOPED_TRACE(inFolder ? "the folder's name" : "the search field");
         DragUi ui(appNames(4));
         AppFolder folder{Uuid::random(), "Tools", {ui.path("App 102"), ui.path("App 103")}};
-        ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")),
-                                                   LaunchItem::app(ui.path("App 101")), LaunchItem::folder(folder)};
+        store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")),
+                                                   LaunchItem::app(ui.path("App 101")), LaunchItem::folder(folder)});
         ui.show();
         if (inFolder) {
             ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
             ASSERT_TRUE(ui.root()->folderOverlay());
         }
-        const auto before = ui.store().items.get();
+        const auto before = ui.store().items();
         QLineEdit* field = inFolder ? ui.root()->folderOverlay()->nameField() : ui.root()->searchField()->lineEdit();
         QGraphicsProxyWidget* proxy = field->graphicsProxyWidget();
         ASSERT_TRUE(proxy);
         const QPoint onField = ui.window()->mapFromScene(proxy->mapToScene(proxy->boundingRect().center()));
         ui.dragFrom(ui.key(inFolder ? "App 102" : "App 101"), [&](DragDriver& d, QDrag&) { d.drop(onField); });
         EXPECT_EQ(field->text().toStdString(), inFolder ? "Tools" : "");
-        EXPECT_EQ(ui.store().query.get(), "");
-        EXPECT_FALSE(ui.store().dragging->has_value());
-        EXPECT_EQ(ui.store().items.get(), before);
+        EXPECT_EQ(ui.store().query(), "");
+        EXPECT_FALSE(ui.store().dragging().has_value());
+        EXPECT_EQ(ui.store().items(), before);
         EXPECT_EQ(readLayout(*ui.f.layoutFile).items, before);
     }
 }
@@ -419,22 +420,22 @@ TEST(DragDrop, ATileDroppedOnATextFieldEndsTheDragAndTypesNothing) {
 TEST(DragDrop, HowEverADragEndsTheStoreDragEnds) {
     DragUi ui(appNames(4));
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap,
-                                               LaunchItem::app(ui.path("App 101")), LaunchItem::app(ui.path("App 102"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap,
+                                               LaunchItem::app(ui.path("App 101")), LaunchItem::app(ui.path("App 102"))});
     ui.show();
     const std::string a = ui.key("App 100"), c = ui.key("App 102");
 
     // Left the window and the platform gave up (Escape, a drop elsewhere): hover marks go with it.
     ui.dragFrom(a, [&](DragDriver& d, QDrag&) {
         d.moveTo(ui.centreOfIcon(c));
-        ASSERT_EQ(ui.store().mergeTarget.get(), c);
+        ASSERT_EQ(ui.store().mergeTarget(), c);
         d.leave();
         d.moveTo(ui.inCell(gap.id(), {30, 30}));
         d.leave();
     });
-    EXPECT_FALSE(ui.store().dragging->has_value());
-    EXPECT_FALSE(ui.store().mergeTarget->has_value());
-    EXPECT_FALSE(ui.store().gapHover->has_value());
+    EXPECT_FALSE(ui.store().dragging().has_value());
+    EXPECT_FALSE(ui.store().mergeTarget().has_value());
+    EXPECT_FALSE(ui.store().gapHover().has_value());
     EXPECT_EQ(dynamic_cast<GapTile*>(ui.root()->tile(gap.id()))->outlineOpacity(), 0);
     EXPECT_EQ(ui.root()->tile(a)->opacity(), 1.0);
 
@@ -446,7 +447,7 @@ TEST(DragDrop, HowEverADragEndsTheStoreDragEnds) {
         ui.settle(0.2);
     });
     EXPECT_FALSE(ui.panelShown());
-    EXPECT_FALSE(ui.store().dragging->has_value());
+    EXPECT_FALSE(ui.store().dragging().has_value());
     EXPECT_EQ(ui.keys(), before) << "no reorder ran after the hide";
 }
 
@@ -480,7 +481,7 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
     DragUi ui(appNames(3));
     const LaunchItem gap = LaunchItem::gap(Uuid::random());
     AppFolder folder{Uuid::random(), "Tools", {ui.path("App 101"), ui.path("App 102")}};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap, LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), gap, LaunchItem::folder(folder)});
     ui.show();
     const std::string a = ui.key("App 100");
     QWindow* w = ui.window()->windowHandle();
@@ -491,37 +492,37 @@ TEST(PressAndRelease, AReleaseAwayFromThePressedItemDoesNothing) {
         ui.settle();
     };
     ui.click(ui.centreOf(a), Qt::ControlModifier);
-    ASSERT_EQ(ui.store().selected->size(), 1u);
+    ASSERT_EQ(ui.store().selected().size(), 1u);
 
     // The backdrop (beside the top strip) pressed, released over a tile.
     const QPoint backdrop = ui.sceneToWindow(QPointF(5, 5));
     pressRelease(backdrop, ui.centreOf(a));
-    EXPECT_TRUE(ui.store().visible);
-    EXPECT_EQ(ui.store().selected->size(), 1u);
+    EXPECT_TRUE(ui.store().visible());
+    EXPECT_EQ(ui.store().selected().size(), 1u);
     EXPECT_TRUE(ui.f.workspace.opened.empty());
 
     // A gap pressed, released in another cell.
     pressRelease(ui.inCell(gap.id(), {20, 20}), ui.pageCell(20));
-    EXPECT_EQ(ui.store().selected->size(), 1u);
+    EXPECT_EQ(ui.store().selected().size(), 1u);
 
     // The veil pressed, released over the panel.
     ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
-    ASSERT_TRUE(ui.store().openFolderID->has_value());
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
     const QRectF panel = ui.root()->folderOverlay()->panelRect();
     pressRelease(ui.sceneToWindow(QPointF(panel.center().x(), panel.top() - 20)),
                  ui.sceneToWindow(QPointF(panel.center().x(), panel.bottom() - 5)));
-    EXPECT_TRUE(ui.store().openFolderID->has_value());
+    EXPECT_TRUE(ui.store().openFolderID().has_value());
     ui.click(ui.sceneToWindow(QPointF(panel.center().x(), panel.top() - 20)));
-    EXPECT_FALSE(ui.store().openFolderID->has_value()) << "a click on the veil still closes it";
+    EXPECT_FALSE(ui.store().openFolderID().has_value()) << "a click on the veil still closes it";
 
     // The favourites empty state pressed, released over the top strip.
-    ui.store().favoritesOnly = true;
+    store_seed::favoritesOnly(ui.store(), true);
     ui.settle();
     ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
     pressRelease(ui.pageCell(17), ui.sceneToWindow(ui.root()->searchField()->mapToScene(QPointF(100, 15))));
-    EXPECT_TRUE(ui.store().visible);
+    EXPECT_TRUE(ui.store().visible());
     ui.click(ui.pageCell(17));
-    EXPECT_FALSE(ui.store().visible) << "a click on the empty state still closes the launcher";
+    EXPECT_FALSE(ui.store().visible()) << "a click on the empty state still closes the launcher";
 }
 
 TEST(FolderOverlay, ThePanelsCornersBelongToThePanel) {
@@ -534,13 +535,13 @@ TEST(FolderOverlay, ThePanelsCornersBelongToThePanel) {
     for (const QPointF& corner : corners) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y()).toStdString());
         ui.click(ui.sceneToWindow(corner));
-        EXPECT_TRUE(ui.store().openFolderID->has_value()) << "a click in the corner closed the folder";
+        EXPECT_TRUE(ui.store().openFolderID().has_value()) << "a click in the corner closed the folder";
         ui.dragFrom(ui.key("App 101"), [&](DragDriver& d, QDrag&) {
             d.moveTo(ui.sceneToWindow(corner));
-            EXPECT_TRUE(ui.store().openFolderID->has_value()) << "the corner took the application out";
+            EXPECT_TRUE(ui.store().openFolderID().has_value()) << "the corner took the application out";
             d.drop(ui.sceneToWindow(corner));
         });
-        EXPECT_EQ(ui.store().items.get()[1].folderValue().apps.size(), 3u);
+        EXPECT_EQ(ui.store().items()[1].folderValue().apps.size(), 3u);
     }
 }
 
@@ -549,7 +550,7 @@ TEST(FolderOverlay, OnlyVerticalWheelMovementScrollsTheFolder) {
     Names inside;
     for (int i = 1; i < 20; ++i) inside.push_back(ui.path("App " + std::to_string(100 + i)));
     AppFolder folder{Uuid::random(), "Many", inside};
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("App 100")), LaunchItem::folder(folder)});
     ui.show();
     ui.click(ui.centreOf(itemkey::forFolder(folder.id)));
     FolderOverlay* overlay = ui.root()->folderOverlay();

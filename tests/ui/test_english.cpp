@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "app/HeadlessPicture.h"
 #include "formats/base/Files.h"
@@ -134,8 +135,8 @@ TEST(EnglishLauncher, EveryTextTheSceneDrawsIsFromTheTable) {
                 LauncherStore& store = f.make();
                 store.load();
                 store.reload();
-                store.sortOrder = state.order;
-                store.favoritesOnly = state.favouritesOnly;
+                store.setSortOrder(state.order);
+                store_seed::favoritesOnly(store, state.favouritesOnly);
                 ui_test::TestViews views;
                 const QStringList texts = drawnTexts(store, views.services(), screen);
                 for (const QString& text : texts) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "views/Backdrop.h"
 #include "views/IconImages.h"
@@ -164,8 +165,8 @@ TEST(Frames, TheBackdropFadesWithTheLauncherOnlyWhenTheWindowIsTranslucent) {
 TEST(Frames, ALabelIsRedrawnWhenItsTextChanges) {
     LauncherUi ui({"Alpha", "Beta", "Gamma"});
     const Uuid id = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{
-        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{
+        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))});
     ui.show();
     auto* tile = dynamic_cast<TileView*>(ui.root()->tile(itemkey::forFolder(id)));
     ASSERT_NE(tile, nullptr);
@@ -192,10 +193,10 @@ TEST(Frames, TheGenreLineComesAndGoesWithTheGenreOrder) {
                                                     m.labelLineHeight() - 4))
                             .toAlignedRect();
     const QImage custom = frame(ui);
-    ui.store().sortOrder = SortOrder::genre;
+    ui.store().setSortOrder(SortOrder::genre);
     ui.settle();
     EXPECT_GT(largestDifference(custom, frame(ui), under), 60) << "the genre's name under the label";
-    ui.store().sortOrder = SortOrder::custom;
+    ui.store().setSortOrder(SortOrder::custom);
     ui.settle();
     EXPECT_LE(largestDifference(custom, frame(ui), under), 1);
 }
@@ -203,18 +204,20 @@ TEST(Frames, TheGenreLineComesAndGoesWithTheGenreOrder) {
 TEST(Frames, PassesWithoutChangesLeaveATilesAnimationAlone) {
     LauncherUi ui({"Alpha", "Beta"});
     const Uuid gapId = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{LaunchItem::app(ui.path("Alpha")), LaunchItem::gap(gapId),
-                                               LaunchItem::app(ui.path("Beta"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::app(ui.path("Alpha")), LaunchItem::gap(gapId),
+                                               LaunchItem::app(ui.path("Beta"))});
     ui.show();
     auto* gap = dynamic_cast<GapTile*>(ui.root()->tile(itemkey::forGap(gapId)));
     ASSERT_NE(gap, nullptr);
-    ui.store().withAnimation(Animation::easeOut(0.3), [&] { ui.store().dragging = ui.key("Alpha"); });
+    ui.store().withAnimation(Animation::easeOut(0.3), [&] { ui.store().beginDrag(ui.key("Alpha")); });
     ui.root()->syncNow();
     const double first = gap->outlineOpacity();
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 1);
     for (int i = 0; i < 10; ++i) {
-        ui.store().gapHover = std::nullopt;  // a drag's mouse move assigns the same value again
+        // A drag's mouse moves over another tile announce the drag's state again.
+        ui.store().hoverTile(ui.key("Beta"), DropZone::center);
+        ui.store().leaveTile(ui.key("Beta"));
         ui.root()->syncNow();
     }
     EXPECT_DOUBLE_EQ(gap->outlineOpacity(), first);
@@ -244,17 +247,17 @@ TEST(Frames, AStartMakesThePageInViewFirstAndTheOtherPagesSoonAfter) {
         SCOPED_TRACE(flipSoon ? "flipped before the other pages were made" : "left to the idle turns");
         LauncherUi ui(names);
         // As at a start: the window is made before the applications are known.
-        const std::vector<LaunchItem> items = ui.store().items.get();
-        ui.store().items = {};
+        const std::vector<LaunchItem> items = ui.store().items();
+        store_seed::items(ui.store(), std::vector<LaunchItem>{});
         ui.root()->syncNow();
         ASSERT_EQ(counts(ui).first, 0);
         ui.root()->pagesView()->makeOtherPagesLater();
-        ui.store().items = items;
+        store_seed::items(ui.store(), items);
         ui.controller->show();
         EXPECT_EQ(counts(ui), std::pair(35, 35)) << "only the page in view before the first frame";
         EXPECT_EQ(ui.root()->tile(ui.key("App 135")), nullptr);
         if (flipSoon) {
-            ui.store().page = 1;
+            store_seed::page(ui.store(), 1);
             ui.root()->syncNow();
             EXPECT_EQ(counts(ui).first, 80);
         }
@@ -278,7 +281,7 @@ TEST(Frames, TheNextPageIsReadyBeforeItsFirstFrame) {
     // Icons are made on a worker thread: wait by the clock, not by turns of the loop.
     turnUntil([&] { return ui.views.icons.cachedCount() >= 70; });
     EXPECT_EQ(ui.views.icons.cachedCount(), 70u) << "the 35 icons of the page in view and of the next";
-    ui.store().page = 1;
+    store_seed::page(ui.store(), 1);
     ui.settle();
     turnUntil([&] { return ui.views.icons.cachedCount() >= 80; });
     EXPECT_EQ(ui.views.icons.cachedCount(), 80u) << "and the third page's ten once page 1 is in view";

@@ -4,6 +4,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "StoreTestHelpers.h"
 
@@ -34,7 +35,7 @@ Rendered render(LauncherStore& store, QSize screen, const std::function<void()>&
     auto* root = new LauncherRootView(store, views.services());
     scene.addItem(root);
     root->setViewport(QSizeF(screen));
-    store.visible = true;
+    store.setVisible(true);
     root->syncNow();
     views.animator.finishAll();
     Rendered r;
@@ -69,11 +70,11 @@ TEST(HostileContent, StrangeNamesAreDrawnWithinTheirCell) {
         const Rendered r = render(store, QSize(1440, 900), [&] {
             AppInfo info = store_test::appNamed("x", std::nullopt, std::nullopt, std::string("App"));
             info.name = name;  // what the label shows, even an empty name
-            store.apps = store_test::table({info});
-            store.items = std::vector<LaunchItem>{LaunchItem::app(info.path)};
+            store_seed::install(f, store_test::table({info}));
+            store_seed::items(store, std::vector<LaunchItem>{LaunchItem::app(info.path)});
         });
         EXPECT_GE(r.labelWidth, 0);
-        EXPECT_LE(r.labelWidth, store.metrics->cellWidth - 14);
+        EXPECT_LE(r.labelWidth, store.metrics().cellWidth - 14);
     }
 }
 
@@ -96,8 +97,8 @@ TEST(HostileContent, NoneOrThousandsOfApplicationsOnSmallAndHugeScreens) {
         QElapsedTimer t;
         t.start();
         const Rendered r = render(store, c.screen, [&] {
-            store.apps = store_test::table(infos);
-            store.items = items;
+            store_seed::install(f, store_test::table(infos));
+            store_seed::items(store, items);
         });
         EXPECT_EQ(r.tiles, static_cast<std::size_t>(c.apps));
         EXPECT_EQ(r.image.size(), c.screen);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "views/FolderOverlay.h"
 #include "views/LauncherRootView.h"
@@ -83,8 +84,8 @@ TEST(InputMethod, TheSearchFieldsCaretIsWhereTheInputMethodLooksAndMovesWithIt) 
 TEST(InputMethod, TheFolderNamesCaretIsWhereTheInputMethodLooks) {
     LauncherUi ui({"Alpha", "Beta", "Gamma"});
     const Uuid id = Uuid::random();
-    ui.store().items = std::vector<LaunchItem>{
-        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))};
+    store_seed::items(ui.store(), std::vector<LaunchItem>{
+        LaunchItem::folder(AppFolder{id, "Tools", {ui.path("Alpha"), ui.path("Beta")}}), LaunchItem::app(ui.path("Gamma"))});
     ui.window()->move(41, 29);
     ui.show();
     ui.click(ui.centreOf(itemkey::forFolder(id)));

@@ -59,7 +59,7 @@ TEST(HeadlessPicture, VeilDotsAndIconsAreWhereTheLayoutSays) {
     QImage picture(QString::fromStdString(file.string()));
     ASSERT_EQ(picture.size(), QSize(1440, 900));
 
-    const Layouter layout(store.metrics, QSizeF(1440, 900));
+    const Layouter layout(store.metrics(), QSizeF(1440, 900));
     // The backdrop without a screen grab: the dark fill under the 0.22 black veil.
     const QColor backdrop = over(Qt::black, 0.22, QColor::fromRgbF(0.11f, 0.11f, 0.13f, 0.80f));
     expectNear(picture.pixelColor(3, 896), backdrop, 2, "backdrop and veil");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "window/QtInput.h"
 
@@ -111,8 +112,8 @@ struct Pages : StoreFixture {
             table.emplace(path, AppInfo::make(path, name, name, std::nullopt, std::nullopt));
             list.push_back(LaunchItem::app(path));
         }
-        s.apps = std::move(table);
-        s.items = std::move(list);
+        store_seed::install(*this, std::move(table));
+        store_seed::items(s, std::move(list));
     }
     void send(const QWheelEvent& e) {
         s.handleScrollWheel(qtinput::toScrollEvent(e));
@@ -160,6 +161,6 @@ TEST(QtInput, WheelAndSwipesTurnPagesTheRightWay) {
     for (const auto& c : cases) {
         Pages f;
         for (const auto& step : c.steps) f.send(wheel(step.angle, step.pixels, step.phase, step.inverted));
-        EXPECT_EQ(f.s.page.get(), c.page) << c.what;
+        EXPECT_EQ(f.s.page(), c.page) << c.what;
     }
 }

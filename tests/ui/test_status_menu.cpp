@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "platform/LoginItem.h"
 #include "app/StatusMenu.h"
@@ -98,7 +99,7 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
 
     // Choosing from the menu acts on the store, the settings and the watcher.
     actionNamed(menu, "お気に入りの★を表示")->trigger();
-    EXPECT_FALSE(*ui.store().showFavoriteBadge);
+    EXPECT_FALSE(ui.store().showFavoriteBadge());
     corners->actions()[2]->trigger();
     EXPECT_EQ(told, std::vector<std::string>{"topRight"});
     actionNamed(menu, "ログイン時に起動")->trigger();
@@ -107,7 +108,7 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
     EXPECT_EQ(host.calls, std::vector<std::string>{"quit"});
 
     // Opening the menu again shows the states as they are now.
-    ui.store().hidden = std::set<std::string>{ui.path("Alpha")};
+    store_seed::hidden(ui.store(), std::set<std::string>{ui.path("Alpha")});
     emit menu.aboutToShow();
     EXPECT_TRUE(actionNamed(menu, "隠したアプリを元に戻す")->isEnabled());
     EXPECT_FALSE(actionNamed(menu, "お気に入りの★を表示")->isChecked());
@@ -117,7 +118,7 @@ TEST(StatusMenu, QMenuIsBuiltFromTheModelAndRebuiltWhenItOpens) {
     EXPECT_TRUE(corners->actions()[2]->isChecked());
     EXPECT_FALSE(corners->actions()[1]->isChecked());
     actionNamed(menu, "隠したアプリを元に戻す")->trigger();
-    EXPECT_TRUE(ui.store().hidden->empty());
+    EXPECT_TRUE(ui.store().hidden().empty());
     emit menu.aboutToShow();
     EXPECT_EQ(texts(menu).size(), 16u);
 }
@@ -200,24 +201,24 @@ TEST(MainMenuKeys, EditKeysGoToTheSearchFieldAndCtrlWHides) {
     LauncherUi ui({"Alpha", "Beta"});
     ui.show();
     ui.type("alp");
-    EXPECT_EQ(*ui.store().query, "alp");
+    EXPECT_EQ(ui.store().query(), "alp");
     ui.key(Qt::Key_A, Qt::ControlModifier);
     ui.key(Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(*ui.store().query, "");
+    EXPECT_EQ(ui.store().query(), "");
     // With no field focused, the edit keys still reach the search field.
     ui.window()->scene()->clearFocus();
     ui.key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(*ui.store().query, "alp");
+    EXPECT_EQ(ui.store().query(), "alp");
     ui.key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(*ui.store().query, "");
+    EXPECT_EQ(ui.store().query(), "");
     ui.key(Qt::Key_W, Qt::ControlModifier);
-    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.store().visible());
     ui.settle(0.2);
     EXPECT_FALSE(ui.panelShown());
 
     ui.show();
     ui.key(Qt::Key_H, Qt::ControlModifier);
-    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.store().visible());
 }
 
 TEST(MainMenuBar, HasTheThreeMenusAndRoutesTheirCommands) {
@@ -242,13 +243,13 @@ TEST(MainMenuBar, HasTheThreeMenusAndRoutesTheirCommands) {
     ui.type("alp");
     actionNamed(edit, "すべてを選択")->trigger();
     actionNamed(edit, "カット")->trigger();
-    EXPECT_EQ(*ui.store().query, "");
+    EXPECT_EQ(ui.store().query(), "");
     actionNamed(edit, "ペースト")->trigger();
-    EXPECT_EQ(*ui.store().query, "alp");
+    EXPECT_EQ(ui.store().query(), "alp");
     actionNamed(app, "Tilora を終了")->trigger();
     EXPECT_EQ(host.calls, std::vector<std::string>{"quit"});
     actionNamed(*menus[2]->menu(), "閉じる")->trigger();
-    EXPECT_FALSE(ui.store().visible);
+    EXPECT_FALSE(ui.store().visible());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 
@@ -64,6 +65,11 @@ public:
         }
         return count_;
     }
+    // Forgets the writes so far (those that arranged the test's store).
+    void reset() {
+        count();
+        count_ = 0;
+    }
 
 private:
     std::string name_;
@@ -82,7 +88,7 @@ struct Board {
     Board() = default;
     explicit Board(const Names& notation) { arrange(notation); }
 
-    // Sets items and installs every application named in it.
+    // Installs every application named in it, then loads the arrangement.
     void arrange(const Names& notation) {
         std::vector<LaunchItem> list = arrangement("/Applications", notation);
         std::vector<AppInfo> infos;
@@ -91,24 +97,31 @@ struct Board {
             if (item.isFolder())
                 for (const auto& p : item.folderValue().apps) infos.push_back(appNamed(bundleName(p)));
         }
-        s.apps = table(infos);
-        s.items = std::move(list);
+        store_seed::install(f, std::move(infos));
+        store_seed::items(s, list);
+        settle();
     }
-    Names names() const { return describe(s.items); }
+    // The store starts from what it loaded, and the file is gone: every save
+    // after this writes it (the writes so far are forgotten).
+    void settle() {
+        fs::remove(*f.layoutFile);
+        writes.reset();
+    }
+    Names names() const { return describe(s.items()); }
 
     // The key of the folder with that name, else of the application.
     std::string key(const std::string& name) const {
-        for (const LaunchItem& item : s.items.get())
+        for (const LaunchItem& item : s.items())
             if (item.isFolder() && item.folderValue().name == name) return item.id();
         return keyOf(name);
     }
     Uuid folderId(const std::string& name) const {
-        for (const LaunchItem& item : s.items.get())
+        for (const LaunchItem& item : s.items())
             if (item.isFolder() && item.folderValue().name == name) return item.folderValue().id;
         ADD_FAILURE() << "no folder " << name;
         return {};
     }
-    std::string keyAt(std::size_t index) const { return s.items->at(index).id(); }
+    std::string keyAt(std::size_t index) const { return s.items().at(index).id(); }
 
     void select(const Names& names) {
         for (const auto& n : names) s.toggleSelection(key(n));
@@ -123,18 +136,18 @@ struct Board {
     void setFavorites(const Names& notation) {
         std::vector<std::string> list;
         for (const auto& n : notation) list.push_back(n == "_" ? itemkey::forGap(Uuid::random()) : pathOf(n));
-        s.favorites = std::move(list);
-        s.rebuildFavoriteSet();
+        store_seed::favorites(s, list);
+        settle();
     }
     Names favoriteNames() const {
         Names out;
-        for (const auto& e : s.favorites.get()) out.push_back(itemkey::isGap(e) ? "_" : bundleName(e));
+        for (const auto& e : s.favorites()) out.push_back(itemkey::isGap(e) ? "_" : bundleName(e));
         return out;
     }
     // Favourites arrangement on, custom order.
     void favoritesMode(const Names& notation) {
         setFavorites(notation);
-        s.favoritesOnly = true;
+        store_seed::favoritesOnly(s, true);
     }
 };
 

@@ -156,11 +156,23 @@ struct StoreFixture {
     IconCache icons{[this](const std::string& p) { return workspace.iconForFile(p); }};
     std::vector<ScanRoot> roots;
     std::optional<fs::path> layoutFile = dir / "support/Tilora/layout.json";
+    // While set, what a scan finds instead of the roots' applications: each
+    // record read anew (see store_seed::install).
+    std::optional<std::vector<AppInfo>> installed;
     std::unique_ptr<LauncherStore> store;
 
     LauncherStore& make() {
-        store = std::make_unique<LauncherStore>(
-            StoreEnvironment{scheduler, workers, defaults, workspace, log, icons, layoutFile, roots});
+        StoreEnvironment env{scheduler, workers, defaults, workspace, log, icons, layoutFile, roots};
+        env.scanner = [this](const std::vector<ScanRoot>& scanRoots, std::vector<std::string>* unlisted,
+                             ScanCache* cache) {
+            if (!installed) return scanApplications(scanRoots, unlisted, cache);
+            if (cache) {
+                cache->readPaths.clear();
+                for (const AppInfo& info : *installed) cache->readPaths.push_back(info.path);
+            }
+            return *installed;
+        };
+        store = std::make_unique<LauncherStore>(std::move(env));
         return *store;
     }
 };

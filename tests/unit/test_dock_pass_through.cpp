@@ -26,7 +26,7 @@ struct DockFixture {
         dock.mouse = {x, y};
         pass.dockTick();
     }
-    bool dragging() const { return b.s.dragging->has_value(); }
+    bool dragging() const { return b.s.dragging().has_value(); }
 };
 
 void expectRect(const ScreenRect& actual, const ScreenRect& expected, const std::string& what) {
@@ -68,7 +68,8 @@ TEST(DockPassThrough, OnlyAnApplicationDragPassesThroughAndOtherTicksReadOnlyThe
     t.dock.windows = std::vector<WindowInfo>{bottomDock};
     t.tickAt(700, 10);
     ASSERT_TRUE(t.pass.passingThrough());
-    t.b.s.dragging = t.b.key("F");
+    t.b.s.endDrag();
+    t.b.s.beginDrag(t.b.key("F"));
     t.tickAt(700, 10);
     EXPECT_FALSE(t.pass.passingThrough());
     EXPECT_TRUE(t.dock.panelNormal());
@@ -239,7 +240,7 @@ TEST(DockPassThrough, DebugLineIsWrittenOnlyWhenAnApplicationDragChangesTheState
         t.dock.windows = std::vector<WindowInfo>{};
         t.dragApp();
         t.tickAt(700, 0.1);    // enters at the edge
-        t.b.s.dragging = std::nullopt;
+        t.b.s.endDrag();
         t.tickAt(700, 0.1);    // leaves because the drag is gone: no line
     });
     const Names expected{
@@ -249,7 +250,8 @@ TEST(DockPassThrough, DebugLineIsWrittenOnlyWhenAnApplicationDragChangesTheState
         "endDrag",
         "beginDrag " + t.b.key("A"),
         "dock passthrough true mouse=(700.0, 0.1) rects=[]",
-        "endDrag",
+        "endDrag",  // the drag ended by the store
+        "endDrag",  // and the pass-through's leaving ends it again
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(DockPassThrough::debugLine(false, {-0.5, 1e-7}, {{1234567.125, -3, 0, 2}}),

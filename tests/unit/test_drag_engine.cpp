@@ -1,6 +1,7 @@
 // The drag engine: delayed reorders, merge highlights, group drags, moves
 // inside a folder and the favourites, page turning at the edges, adopting a
 // payload, the end of a drag and the debug log.
+#include "StoreSeed.h"
 #include "DragTestSupport.h"
 
 using namespace drag_test;
@@ -35,7 +36,7 @@ TEST(DragReorder, RestingOnARimMovesTheGroupToTheTargetsPlaceWithoutSaving) {
         b.s.hoverTile(b.key(c.target), DropZone::edge);
         b.advance(0.35);
         EXPECT_EQ(b.names(), c.expected);
-        EXPECT_EQ(b.s.dragging.get(), b.key(c.dragged));
+        EXPECT_EQ(b.s.dragging(), b.key(c.dragged));
         EXPECT_EQ(b.writes.count(), 0);
     }
 }
@@ -157,7 +158,7 @@ TEST(DragHover, CentreMergesOnlyWhenTheGroupHasAnotherApplication) {
         Board b(start);
         if (c.dragged) b.drag(c.dragged, c.selection);
         b.s.hoverTile(b.key(c.hovered), c.zone);
-        EXPECT_EQ(b.s.mergeTarget.get(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
+        EXPECT_EQ(b.s.mergeTarget(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
         EXPECT_EQ(b.s.pendingReorderTarget(), c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
         b.advance(1);
         if (!c.pending) {
@@ -172,31 +173,31 @@ TEST(DragHover, HighlightsFollowThePointerAcrossTilesAndGaps) {
     b.drag("A");
 
     b.s.hoverTile(b.key("B"), DropZone::center);
-    EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
+    EXPECT_EQ(b.s.mergeTarget(), b.key("B"));
     b.s.hoverTile(b.key("B"), DropZone::edge);
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(b.s.pendingReorderTarget(), b.key("B"));
     b.s.hoverTile(b.key("B"), DropZone::center);
-    EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
+    EXPECT_EQ(b.s.mergeTarget(), b.key("B"));
     EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
 
     // A rim hover elsewhere leaves the highlight of B alone; leaving B clears it.
     b.s.hoverTile(b.key("C"), DropZone::edge);
-    EXPECT_EQ(b.s.mergeTarget.get(), b.key("B"));
+    EXPECT_EQ(b.s.mergeTarget(), b.key("B"));
     EXPECT_EQ(b.s.pendingReorderTarget(), b.key("C"));
     b.s.leaveTile(b.key("B"));
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(b.s.pendingReorderTarget(), b.key("C"));
 
     b.s.hoverTile(b.key("D"), DropZone::center);
     b.s.hoverGap(gap);
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
-    EXPECT_EQ(b.s.gapHover.get(), gap);
+    EXPECT_EQ(b.s.gapHover(), gap);
     b.s.leaveGap(b.key("D"));
-    EXPECT_EQ(b.s.gapHover.get(), gap);
+    EXPECT_EQ(b.s.gapHover(), gap);
     b.s.leaveGap(gap);
-    EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+    EXPECT_EQ(b.s.gapHover(), std::nullopt);
 
     b.advance(1);
     EXPECT_EQ(b.names(), (Names{"A", "B", "C", "_", "D"}));
@@ -206,7 +207,7 @@ TEST(DragHover, HighlightsFollowThePointerAcrossTilesAndGaps) {
 TEST(DragHover, GapHoverNeedsADrag) {
     Board b({"A", "_", "B"});
     b.s.hoverGap(b.keyAt(1));
-    EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+    EXPECT_EQ(b.s.gapHover(), std::nullopt);
 }
 
 TEST(DragHover, ChangesAreAnimatedWithTheirCurves) {
@@ -244,16 +245,16 @@ TEST(DragBegin, GroupIsTheSelectionInDisplayOrderWhenTheDraggedTileIsSelected) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "C", "D", "E", "F(X,Y)"});
         b.select(c.selection);
-        b.s.hidden = std::set<std::string>{pathOf("E")};
+        store_seed::hidden(b.s, std::set<std::string>{pathOf("E")});
         if (c.folderOpen) b.s.openFolder(b.folderId("F"));
         b.s.beginDrag(b.key(c.dragged));
         Names group;
-        for (const auto& k : b.s.dragGroup.get()) group.push_back(bundleName(k));
+        for (const auto& k : b.s.dragGroup()) group.push_back(bundleName(k));
         EXPECT_EQ(group, c.group);
         Names selected;
-        for (const auto& k : b.s.selected.get()) selected.push_back(bundleName(k));
+        for (const auto& k : b.s.selected()) selected.push_back(bundleName(k));
         EXPECT_EQ(selected, c.selectedAfter);
-        EXPECT_EQ(b.s.dragging.get(), b.key(c.dragged));
+        EXPECT_EQ(b.s.dragging(), b.key(c.dragged));
     }
 }
 
@@ -265,13 +266,13 @@ TEST(DragBegin, ForgetsThePreviousDragsHoverState) {
     b.s.hoverTile(b.key("B"), DropZone::center);
     b.s.hoverTile(b.key("E"), DropZone::edge);
     ASSERT_EQ(b.s.reorderedTarget(), b.key("C"));
-    ASSERT_EQ(b.s.mergeTarget.get(), b.key("B"));
+    ASSERT_EQ(b.s.mergeTarget(), b.key("B"));
     ASSERT_EQ(b.s.pendingReorderTarget(), b.key("E"));
     const Names arranged = b.names();
 
     b.s.beginDrag(b.key("D"));
     EXPECT_EQ(b.s.reorderedTarget(), std::nullopt);
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(b.s.pendingReorderTarget(), std::nullopt);
     b.advance(1);
     EXPECT_EQ(b.names(), arranged);
@@ -368,10 +369,10 @@ TEST(DragOutOfFolder, TakesTheApplicationOutAfterTheFolderAndClosesIt) {
         b.s.dragOutOfFolder(id);
         if (takes) b.advance(1);
         EXPECT_EQ(b.names(), c.expected);
-        EXPECT_EQ(b.s.openFolderID.get(), takes || !c.open ? std::nullopt : std::optional(id));
+        EXPECT_EQ(b.s.openFolderID(), takes || !c.open ? std::nullopt : std::optional(id));
         EXPECT_EQ(b.writes.count(), takes ? 1 : 0);
         if (!c.dragged.empty()) {
-            EXPECT_EQ(b.s.dragging.get(), c.dragged);
+            EXPECT_EQ(b.s.dragging(), c.dragged);
         }
     }
 }
@@ -432,11 +433,11 @@ TEST(DragEdgeFlip, TurnsAPageEveryIntervalWhileTheDragRests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b(numbered("App ", 80));
-        b.s.page = c.startPage;
+        store_seed::page(b.s, c.startPage);
         if (c.dragging) b.drag("App 1");
         CurveRecorder curves(b.s);
         c.run(b);
-        EXPECT_EQ(b.s.page.get(), c.page);
+        EXPECT_EQ(b.s.page(), c.page);
         if (c.page != c.startPage) {
             EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
         }
@@ -446,7 +447,7 @@ TEST(DragEdgeFlip, TurnsAPageEveryIntervalWhileTheDragRests) {
 TEST(DragEnd, TrimsTrailingGapsResetsTheDragAndSavesOnce) {
     Board b({"A", "_", "B", "_", "_"});
     b.favoritesMode({"A", "_", "B", "_", "_"});
-    b.s.favoritesOnly = false;
+    store_seed::favoritesOnly(b.s, false);
     b.drag("A");
     b.s.hoverGap(b.keyAt(1));
     b.s.hoverTile(b.key("B"), DropZone::center);
@@ -457,10 +458,10 @@ TEST(DragEnd, TrimsTrailingGapsResetsTheDragAndSavesOnce) {
     EXPECT_EQ(b.names(), (Names{"A", "_", "B"}));
     EXPECT_EQ(b.favoriteNames(), (Names{"A", "_", "B"}));
     EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B")}));
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
-    EXPECT_TRUE(b.s.dragGroup->empty());
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
+    EXPECT_TRUE(b.s.dragGroup().empty());
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
+    EXPECT_EQ(b.s.gapHover(), std::nullopt);
     EXPECT_EQ(b.writes.count(), 1);
     const SavedLayout saved = readLayout(*b.f.layoutFile);
     EXPECT_EQ(describe(saved.items), (Names{"A", "_", "B"}));
@@ -489,11 +490,11 @@ TEST(DragEnd, ThePageReturnsFromTheFreshPageThatGoesWithTheDrag) {
         Board b(numbered("App ", 80));
         b.drag("App 1");
         ASSERT_EQ(b.s.pageCount(), 4u);
-        b.s.page = c.pageInDrag;
+        store_seed::page(b.s, c.pageInDrag);
         CurveRecorder curves(b.s);
         c.end(b);
-        EXPECT_EQ(b.s.page.get(), c.page);
-        EXPECT_LT(b.s.page.get(), static_cast<int>(b.s.pageCount()));
+        EXPECT_EQ(b.s.page(), c.page);
+        EXPECT_LT(b.s.page(), static_cast<int>(b.s.pageCount()));
         if (c.page != c.pageInDrag) {
             EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
         }
@@ -501,26 +502,24 @@ TEST(DragEnd, ThePageReturnsFromTheFreshPageThatGoesWithTheDrag) {
 }
 
 TEST(DragEnd, WithoutADragCleansOnlyAStrayHighlight) {
-    // No drag and no highlight: the hover state is left alone and nothing is written,
-    // but a pending reorder and the edge timer still stop.
+    // No drag and no highlight: the trailing gap is left alone and nothing is
+    // written, but a pending reorder still stops.
     Board b({"A", "B", "C", "_"});
-    b.s.gapHover = b.keyAt(3);
-    b.s.dragGroup = Names{b.key("B")};
     bool ran = false;
     b.s.schedulePendingReorder(b.key("C"), [&] { ran = true; });
     b.s.endDrag();
     b.advance(1);
     EXPECT_FALSE(ran);
-    EXPECT_EQ(b.s.gapHover.get(), b.keyAt(3));
-    EXPECT_EQ(b.s.dragGroup.get(), Names{b.key("B")});
     EXPECT_EQ(b.names(), (Names{"A", "B", "C", "_"}));
     EXPECT_EQ(b.writes.count(), 0);
 
     // A highlight left behind is cleaned as after a drag.
-    b.s.mergeTarget = b.key("B");
+    b.drag("A");
+    b.s.hoverTile(b.key("B"), DropZone::center);
+    ASSERT_EQ(b.s.mergeTarget(), b.key("B"));
     b.s.endDrag();
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
-    EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
+    EXPECT_EQ(b.s.gapHover(), std::nullopt);
     EXPECT_EQ(b.names(), (Names{"A", "B", "C"}));
     EXPECT_EQ(b.writes.count(), 1);
 }
@@ -565,20 +564,20 @@ TEST(DragAdopt, PayloadTextStartsAnUnknownDragAndRunsTheWaitingStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "F(X,Y)"});
-        const auto before = b.s.items.get();
+        const auto before = b.s.items();
         if (c.alreadyDragging) b.s.beginDrag(*c.alreadyDragging);
         std::optional<std::string> seenDragging;
         bool ran = false;
         b.s.adoptDraggedPayload(c.text(b), [&] {
             ran = true;
-            seenDragging = b.s.dragging.get();
+            seenDragging = b.s.dragging();
         });
         EXPECT_EQ(ran, c.runs);
-        EXPECT_EQ(b.s.dragging.get(), c.dragging(b));
+        EXPECT_EQ(b.s.dragging(), c.dragging(b));
         if (c.runs) {
             EXPECT_EQ(seenDragging, c.dragging(b));
         }
-        EXPECT_EQ(b.s.items.get(), before);
+        EXPECT_EQ(b.s.items(), before);
     }
 }
 

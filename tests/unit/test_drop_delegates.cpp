@@ -4,6 +4,7 @@
 
 #include "DragTestSupport.h"
 #include "store/DropDelegates.h"
+#include "store/GridGeometry.h"
 
 using namespace drag_test;
 
@@ -38,8 +39,10 @@ const TileContext mainContext = TileContext::of(TileContext::Kind::main);
 
 // A 72-point icon in a 150 × 140 cell with 13-point labels: the icon centre
 // is at (75, (140 − (16.25 + 72 + 23)) / 2 + 8 + 36) = (75, 58.375).
-constexpr GridMetrics metrics72{7, 5, 150, 140, 72, 13, 110, 70};
-constexpr double cx = 75, cy = 58.375;
+// A screen whose grid has 72-point icons in 150-point cells, and their icon centre.
+constexpr double screen72Width = 1250, screen72Height = 765;
+const geometry::Point centre72 = geometry::iconCentre(gridMetrics(screen72Width, screen72Height));
+const double cx = centre72.x, cy = centre72.y;
 
 }  // namespace
 
@@ -67,10 +70,14 @@ TEST(DropZone, CentreIsASquareAroundTheIconThatGrowsForFoldersAndMergeTargets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Board b({"A", "F(X,Y)"});
-        b.s.metrics = metrics72;
-        const LaunchItem item = b.s.items->at(c.folder ? 1 : 0);
-        if (c.mergeTarget) b.s.mergeTarget = item.id();
+        Board b({"A", "F(X,Y)", "B"});
+        b.s.measureFor(screen72Width, screen72Height);
+        const LaunchItem item = b.s.items().at(c.folder ? 1 : 0);
+        if (c.mergeTarget) {  // a drag of B hovers this tile's centre
+            b.s.beginDrag(b.key("B"));
+            b.s.hoverTile(item.id(), DropZone::center);
+            ASSERT_EQ(b.s.mergeTarget(), item.id());
+        }
         TileDropDelegate tile{item, mainContext, b.s};
         EXPECT_EQ(tile.dropZone(cx + c.dx, cy + c.dy), c.zone);
     }
@@ -82,7 +89,10 @@ TEST(DropZone, PointerExactlyRAwayIsOnTheRim) {
     ASSERT_EQ(0.34 * 50, 17.0);
     ASSERT_EQ(0.46 * 50, 23.0);
     Board b({"A", "_", "F(X,Y)"});
-    b.s.metrics = GridMetrics{7, 5, 150, 140, 50, 12, 110, 70};
+    b.s.measureFor(1250, 595);
+    ASSERT_EQ(b.s.metrics().iconSize, 50);
+    // The cases are written for an icon centred at (75, 59).
+    const geometry::Point o = geometry::iconCentre(b.s.metrics());
     struct Case {
         std::size_t index;
         double x, y;
@@ -96,8 +106,8 @@ TEST(DropZone, PointerExactlyRAwayIsOnTheRim) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << c.index << " at (" << c.x << ", " << c.y << ")");
-        TileDropDelegate tile{b.s.items->at(c.index), mainContext, b.s};
-        EXPECT_EQ(tile.dropZone(c.x, c.y), c.zone);
+        TileDropDelegate tile{b.s.items().at(c.index), mainContext, b.s};
+        EXPECT_EQ(tile.dropZone(c.x - 75 + o.x, c.y - 59 + o.y), c.zone);
     }
 }
 
@@ -149,7 +159,7 @@ TEST(DropPage, EmptyCellsPlaceOccupiedCellsCompleteThePendingReorder) {
         EXPECT_TRUE(accepted);
         EXPECT_EQ(lines, (Names{c.line, "endDrag"}));
         EXPECT_EQ(b.s.visibleItems().at(c.landing).id(), a);
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
     }
 }
 
@@ -180,7 +190,7 @@ TEST(DropTile, HoverReachesTheOperationOfItsContext) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "_", "F(P,Q)", "C"});
         b.setFavorites({"A", "B"});
-        b.s.metrics = metrics72;
+        b.s.measureFor(screen72Width, screen72Height);
         const Uuid folder = b.folderId("F");
         TileContext context = c.context == "main"        ? mainContext
                               : c.context == "favorites" ? TileContext::of(TileContext::Kind::favorites)
@@ -188,15 +198,15 @@ TEST(DropTile, HoverReachesTheOperationOfItsContext) {
                               : c.context == "search"    ? TileContext::of(TileContext::Kind::search)
                                                          : TileContext::inFolder(folder);
         // Entry 4 stands for Q inside the open folder.
-        const LaunchItem item = c.index == 4 ? LaunchItem::app(pathOf("Q")) : b.s.items->at(c.index);
+        const LaunchItem item = c.index == 4 ? LaunchItem::app(pathOf("Q")) : b.s.items().at(c.index);
         b.s.beginDrag(keyOf(c.dragged));
         TileDropDelegate tile{item, context, b.s};
         const DropInfo info = c.centre ? at(cx, cy) : at(2, 2);
 
         tile.dropEntered(info);
         auto check = [&] {
-            EXPECT_EQ(b.s.gapHover.get(), c.gapHover ? std::optional(b.keyAt(2)) : std::nullopt);
-            EXPECT_EQ(b.s.mergeTarget.get(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
+            EXPECT_EQ(b.s.gapHover(), c.gapHover ? std::optional(b.keyAt(2)) : std::nullopt);
+            EXPECT_EQ(b.s.mergeTarget(), c.merge ? std::optional(b.key(c.merge)) : std::nullopt);
             EXPECT_EQ(b.s.pendingReorderTarget(), c.pending ? std::optional(b.key(c.pending)) : std::nullopt);
         };
         check();
@@ -211,18 +221,19 @@ TEST(DropTile, HoverReachesTheOperationOfItsContext) {
 
 TEST(DropTile, DropAndExitReachTheGapOrTileOperation) {
     Board b({"A", "_", "B", "C"});
-    const LaunchItem gap = b.s.items->at(1), tileB = b.s.items->at(2);
+    const LaunchItem gap = b.s.items().at(1), tileB = b.s.items().at(2);
     TileDropDelegate gapTile{gap, mainContext, b.s};
     TileDropDelegate bTile{tileB, mainContext, b.s};
 
-    // Exits do not depend on a drag.
-    b.s.gapHover = gap.id();
-    b.s.mergeTarget = tileB.id();
+    // Each exit clears only the highlight of its own tile.
+    b.s.beginDrag(b.key("A"));
+    b.s.hoverGap(gap.id());
+    b.s.hoverTile(tileB.id(), DropZone::center);
     gapTile.dropExited(at(0, 0));
-    EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
-    EXPECT_EQ(b.s.mergeTarget.get(), tileB.id());
+    EXPECT_EQ(b.s.gapHover(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), tileB.id());
     bTile.dropExited(at(0, 0));
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
 
     b.drag("C");
     bool accepted = false;
@@ -260,7 +271,7 @@ TEST(DropOther, EdgesFolderSurroundingsAndBackgroundOnlyEndTheDrag) {
         EXPECT_EQ(lines, (Names{"performDrop other", "endDrag"}));
         b.advance(1);
         EXPECT_EQ(b.names(), (Names{"A", "B", "F(X,Y)"}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -276,7 +287,7 @@ TEST(DropEdge, EnteringTurnsThePageAfterTheIntervalLeavingBeforeTurnsNone) {
         b.advance(0.6);
         if (leaveEarly) right.dropExited(at(5, 6));
         b.advance(0.1);
-        EXPECT_EQ(b.s.page.get(), leaveEarly ? 0 : 1);
+        EXPECT_EQ(b.s.page(), leaveEarly ? 0 : 1);
     }
 }
 
@@ -288,43 +299,43 @@ TEST(DropFolderOutside, EnteringTakesTheDraggedApplicationOut) {
     FolderOutsideDelegate outside{b.s, g};
     outside.dropEntered(at(1, 1));
     EXPECT_EQ(b.names(), (Names{"X", "G(A,C)", "B"}));
-    EXPECT_EQ(b.s.openFolderID.get(), std::nullopt);
-    EXPECT_EQ(b.s.dragging.get(), keyOf("B"));
+    EXPECT_EQ(b.s.openFolderID(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), keyOf("B"));
 }
 
 TEST(DropPayload, UnknownDragIsRecoveredOnTheMainQueue) {
     Board b({"A", "B", "C", "D"});
     auto payload = std::make_shared<LaterPayload>(keyOf("A"));
-    TileDropDelegate tile{b.s.items->at(2), mainContext, b.s};
+    TileDropDelegate tile{b.s.items().at(2), mainContext, b.s};
     EXPECT_TRUE(tile.performDrop(at(0, 0, payload)));
     EXPECT_EQ(payload->requests(), 1u);
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
 
     // The load completes on another thread; the store is only touched on the main queue.
     std::thread loader([&] { payload->complete(); });
     loader.join();
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
     EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D"}));
 
     const Names lines = debugLines([&] { b.f.scheduler.runPending(); });
     EXPECT_EQ(lines, (Names{"adopt dragged " + keyOf("A"), "beginDrag " + keyOf("A"),
                             "drop on " + keyOf("C") + " merge=nil", "endDrag"}));
     EXPECT_EQ(b.names(), (Names{"B", "C", "A", "D"}));
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
 }
 
 TEST(DropPayload, RecoveredHoverAndPageDropUseTheLocationOfTheirCallback) {
     {
         SCOPED_TRACE("hover on an application's centre");
         Board b({"A", "B", "C"});
-        b.s.metrics = metrics72;
+        b.s.measureFor(screen72Width, screen72Height);
         auto payload = std::make_shared<LaterPayload>(keyOf("A"));
-        TileDropDelegate tile{b.s.items->at(1), mainContext, b.s};
+        TileDropDelegate tile{b.s.items().at(1), mainContext, b.s};
         tile.dropEntered(at(cx, cy, payload));
         payload->complete();
         b.f.scheduler.runPending();
-        EXPECT_EQ(b.s.dragging.get(), keyOf("A"));
-        EXPECT_EQ(b.s.mergeTarget.get(), keyOf("B"));
+        EXPECT_EQ(b.s.dragging(), keyOf("A"));
+        EXPECT_EQ(b.s.mergeTarget(), keyOf("B"));
     }
     {
         SCOPED_TRACE("drop on cell 20 of a page of 12");
@@ -335,7 +346,7 @@ TEST(DropPayload, RecoveredHoverAndPageDropUseTheLocationOfTheirCallback) {
         payload->complete();
         b.f.scheduler.runPending();
         EXPECT_EQ(b.s.visibleItems().at(20).id(), keyOf("N1"));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
     }
 }
 
@@ -356,8 +367,8 @@ TEST(DropPayload, TextThatIsNoItemKeyOrNoTextChangesNothing) {
         Board b({"A", "B", "_", "C"});
         auto payload = std::make_shared<LaterPayload>(c.text);
         const auto info = c.provider ? at(0, 0, payload) : at(0, 0);
-        TileDropDelegate tile{b.s.items->at(1), mainContext, b.s};
-        TileDropDelegate gapTile{b.s.items->at(2), mainContext, b.s};
+        TileDropDelegate tile{b.s.items().at(1), mainContext, b.s};
+        TileDropDelegate gapTile{b.s.items().at(2), mainContext, b.s};
         PageDropDelegate page{b.s, 0, 4};
         Names lines = debugLines([&] {
             tile.dropEntered(info);
@@ -368,7 +379,7 @@ TEST(DropPayload, TextThatIsNoItemKeyOrNoTextChangesNothing) {
             b.f.scheduler.runPending();
         });
         EXPECT_EQ(lines, Names{});
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.names(), (Names{"A", "B", "_", "C"}));
         EXPECT_EQ(b.writes.count(), 0);
     }
@@ -380,7 +391,7 @@ TEST(DropPayload, StoreGoneBeforeTheLoadCompletesMeansNothingHappens) {
         Board b({"A", "B"});
         auto payload = std::make_shared<LaterPayload>(keyOf("A"));
         {
-            TileDropDelegate tile{b.s.items->at(1), mainContext, b.s};
+            TileDropDelegate tile{b.s.items().at(1), mainContext, b.s};
             tile.performDrop(at(0, 0, payload));
         }
         if (postedFirst) payload->complete();

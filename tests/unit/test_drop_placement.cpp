@@ -2,6 +2,7 @@
 // into a run of gaps, placed on an empty cell; and what each drop saves.
 #include <regex>
 
+#include "StoreSeed.h"
 #include "DragTestSupport.h"
 #include "store/Reorder.h"
 
@@ -12,15 +13,15 @@ const TileContext mainContext = TileContext::of(TileContext::Kind::main);
 
 Names selectedNames(const LauncherStore& s) {
     Names out;
-    for (const auto& k : s.selected.get()) out.push_back(bundleName(k));
+    for (const auto& k : s.selected()) out.push_back(bundleName(k));
     return out;
 }
 
 // The drag has ended and the layout on disk is the arrangement.
 void expectEndedAndSaved(Board& b) {
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
-    EXPECT_TRUE(b.s.dragGroup->empty());
-    EXPECT_EQ(b.s.mergeTarget.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
+    EXPECT_TRUE(b.s.dragGroup().empty());
+    EXPECT_EQ(b.s.mergeTarget(), std::nullopt);
     EXPECT_EQ(describe(readLayout(*b.f.layoutFile).items), b.names());
 }
 }  // namespace
@@ -145,13 +146,13 @@ TEST(DropOnTile, ReordersTheArrangementOfItsContext) {
         EXPECT_EQ(b.names(), c.items);
         EXPECT_EQ(b.favoriteNames(), c.favorites);
         EXPECT_EQ(b.s.favoritePaths(), (std::unordered_set<std::string>{pathOf("A"), pathOf("B"), pathOf("C")}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
 
 TEST(DropWithoutDrag, OnlyEndsTheDrag) {
-    // A highlight left from an earlier drag tells whether endDrag ran: it cleans it and saves.
+    // Without a drag nothing moves and nothing is written; the debug log tells whether endDrag ran.
     struct Case {
         const char* label;
         std::function<void(Board&)> drop;
@@ -166,11 +167,10 @@ TEST(DropWithoutDrag, OnlyEndsTheDrag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Board b({"A", "_", "B", "C"});
-        b.s.mergeTarget = b.key("B");
-        c.drop(b);
+        const Names lines = debugLines([&] { c.drop(b); });
         EXPECT_EQ(b.names(), (Names{"A", "_", "B", "C"}));
-        EXPECT_EQ(b.s.mergeTarget.get(), c.ends ? std::nullopt : std::optional(b.key("B")));
-        EXPECT_EQ(b.writes.count(), c.ends ? 1 : 0);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "endDrag"), c.ends ? 1 : 0);
+        EXPECT_EQ(b.writes.count(), 0);
     }
 }
 
@@ -220,8 +220,8 @@ TEST(DropOnGap, PoursTheGroupIntoTheRunOfGaps) {
         b.s.dropOnGap(b.keyAt(c.gap));
         b.advance(1);
         EXPECT_EQ(b.names(), c.expected);
-        EXPECT_TRUE(b.s.selected->empty());
-        EXPECT_EQ(b.s.gapHover.get(), std::nullopt);
+        EXPECT_TRUE(b.s.selected().empty());
+        EXPECT_EQ(b.s.gapHover(), std::nullopt);
         expectEndedAndSaved(b);
         EXPECT_EQ(b.writes.count(), 1);
     }
@@ -236,11 +236,11 @@ TEST(DropOnGap, ChangesNothingWhereThereIsNoSuchGapOrNoCustomOrder) {
     for (const Case& c : {Case{"gap not in the arrangement", false, false}, Case{"sorted view", true, true}}) {
         SCOPED_TRACE(c.label);
         Board b({"A", "B", "_", "C"});
-        if (c.sorted) b.s.sortOrder = SortOrder::name;
+        if (c.sorted) b.s.setSortOrder(SortOrder::name);
         b.drag("A", c.sorted ? Names{} : Names{"A"});
         b.s.dropOnGap(c.knownGap ? b.keyAt(2) : itemkey::forGap(Uuid::random()));
         EXPECT_EQ(b.names(), (Names{"A", "B", "_", "C"}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -266,11 +266,11 @@ TEST(DropOnGap, FillsAFavouritesGapWithNewUpperCaseGapsBehind) {
         b.favoritesMode(c.favorites);
         b.drag(c.dragged, c.selection);
         const std::string gap =
-            c.gap < b.s.favorites->size() ? b.s.favorites->at(c.gap) : itemkey::forGap(Uuid::random());
+            c.gap < b.s.favorites().size() ? b.s.favorites().at(c.gap) : itemkey::forGap(Uuid::random());
         b.s.dropOnGap(gap);
         EXPECT_EQ(b.favoriteNames(), c.expected);
         std::unordered_set<std::string> paths;
-        for (const auto& e : b.s.favorites.get()) {
+        for (const auto& e : b.s.favorites()) {
             if (itemkey::isGap(e)) {
                 EXPECT_TRUE(std::regex_match(e, newGap)) << e;
             } else {
@@ -279,7 +279,7 @@ TEST(DropOnGap, FillsAFavouritesGapWithNewUpperCaseGapsBehind) {
         }
         EXPECT_EQ(b.s.favoritePaths(), paths);
         EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D"}));
-        EXPECT_TRUE(b.s.selected->empty());
+        EXPECT_TRUE(b.s.selected().empty());
         EXPECT_EQ(b.writes.count(), 1);
     }
 }
@@ -332,7 +332,7 @@ TEST(DropOnPage, PutsTheDraggedTilesOnTheDroppedCell) {
         std::size_t blanks = 0;
         for (const auto& item : shown) blanks += item.isGap();
         EXPECT_EQ(blanks, c.shown - static_cast<std::size_t>(c.entries));
-        EXPECT_TRUE(b.s.selected->empty());
+        EXPECT_TRUE(b.s.selected().empty());
         expectEndedAndSaved(b);
         EXPECT_EQ(b.writes.count(), 1);
     }
@@ -340,7 +340,7 @@ TEST(DropOnPage, PutsTheDraggedTilesOnTheDroppedCell) {
 
 TEST(DropOnPage, GapsGoAfterHiddenEntriesAtTheEndOfTheArrangement) {
     Board b({"A", "B", "C", "H"});
-    b.s.hidden = std::set<std::string>{pathOf("H")};
+    store_seed::hidden(b.s, std::set<std::string>{pathOf("H")});
     b.drag("A");
     b.s.dropOnPage(0, 6);
     EXPECT_EQ(b.names(), (Names{"_", "B", "C", "H", "_", "_", "_", "A"}));
@@ -379,14 +379,14 @@ TEST(DropOnPage, OnlyEndsTheDragOutsideTheGridOrInASortedView) {
         forty.push_back("F(X,Y)");
         Board b(forty);
         b.setFavorites({"N1", "N2"});
-        if (c.sorted) b.s.sortOrder = SortOrder::name;
-        if (c.favouritesFolder) b.s.favoritesOnly = true;
+        if (c.sorted) b.s.setSortOrder(SortOrder::name);
+        if (c.favouritesFolder) store_seed::favoritesOnly(b.s, true);
         b.select({"N2"});
         b.s.beginDrag(c.favouritesFolder ? b.key("F") : keyOf("N2"));
         b.s.dropOnPage(c.page, c.cell);
         EXPECT_EQ(b.names(), forty);
         EXPECT_EQ(b.favoriteNames(), (Names{"N1", "N2"}));
-        EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+        EXPECT_EQ(b.s.dragging(), std::nullopt);
         EXPECT_EQ(b.writes.count(), 1);
     }
 }

@@ -1,6 +1,7 @@
 // Folder operations: merging into a new or existing folder, taking an
 // application out, dissolving, renaming, and the rule that a folder never
 // keeps fewer than two applications after losing one.
+#include "StoreSeed.h"
 #include "DragTestSupport.h"
 
 using namespace drag_test;
@@ -26,7 +27,8 @@ TEST(FolderMerge, NewFolderIsNamedAfterTheGenreOfTheTargetThenTheDraggedApplicat
         makeBundle(root, "Plain");
         makeBundle(root, "Office", "public.app-category.productivity");
         makeBundle(root, "Plain2");
-        b.s.items = arrangement(root, {"Game", "Plain", "Office", "Plain2"});
+        store_seed::items(b.s, arrangement(root, {"Game", "Plain", "Office", "Plain2"}));
+        b.settle();
         auto key = [&](const char* name) { return itemkey::forApp((root / (std::string(name) + ".app")).string()); };
 
         b.s.mergeIntoTarget({key(c.dragged)}, key(c.target));
@@ -79,7 +81,7 @@ TEST(FolderMerge, AppendsTheDraggedApplicationsInGroupOrder) {
         b.s.mergeIntoTarget(group, target);
         EXPECT_EQ(b.names(), c.expected);
         if (c.sameFolderId) {
-            EXPECT_TRUE(std::any_of(b.s.items->begin(), b.s.items->end(),
+            EXPECT_TRUE(std::any_of(b.s.items().begin(), b.s.items().end(),
                                     [&](const LaunchItem& i) { return i.id() == target; }));
         }
         EXPECT_EQ(b.writes.count(), 1);
@@ -108,10 +110,10 @@ TEST(FolderMerge, ChangesAndSavesNothingWithoutApplicationsOrWithoutTarget) {
         auto resolve = [&](const std::string& n) { return n == "#gap" ? b.keyAt(1) : b.key(n); };
         std::vector<std::string> group;
         for (const auto& n : c.group) group.push_back(resolve(n));
-        const auto before = b.s.items.get();
+        const auto before = b.s.items();
 
         b.s.mergeIntoTarget(group, resolve(c.target));
-        EXPECT_EQ(b.s.items.get(), before);
+        EXPECT_EQ(b.s.items(), before);
         EXPECT_EQ(b.writes.count(), 0);
     }
 }
@@ -124,13 +126,13 @@ TEST(FolderMerge, DraggedOutOfOneFolderAndDroppedOnAnother) {
     b.s.beginDrag(keyOf("A"));
     b.s.dragOutOfFolder(g);
     EXPECT_EQ(b.names(), (Names{"B", "A", "X", "F(P,Q)"}));
-    EXPECT_EQ(b.s.openFolderID.get(), std::nullopt);
+    EXPECT_EQ(b.s.openFolderID(), std::nullopt);
 
     b.s.hoverTile(b.key("F"), DropZone::center);
     b.s.dropOnTile(b.key("F"), TileContext::of(TileContext::Kind::main));
     EXPECT_EQ(b.names(), (Names{"B", "X", "F(P,Q,A)"}));
     EXPECT_EQ(b.folderId("F"), f);
-    EXPECT_EQ(b.s.dragging.get(), std::nullopt);
+    EXPECT_EQ(b.s.dragging(), std::nullopt);
 }
 
 TEST(FolderTakeOut, LandsRightAfterTheFolderWhichSettles) {
@@ -156,7 +158,7 @@ TEST(FolderTakeOut, LandsRightAfterTheFolderWhichSettles) {
         b.s.openFolder(id);
         b.s.takeOutOfFolder(pathOf(c.taken), c.knownFolder ? id : Uuid::random());
         EXPECT_EQ(b.names(), c.expected);
-        EXPECT_EQ(b.s.openFolderID.get(), std::optional(id));
+        EXPECT_EQ(b.s.openFolderID(), std::optional(id));
         const bool changed = c.start != c.expected;
         EXPECT_EQ(b.writes.count(), changed ? 1 : 0);
         if (changed) {
@@ -190,9 +192,9 @@ TEST(FolderIndex, FindsTheFolderByIdAmongFoldersOnly) {
     Board b({"A", "F(X,Y)", "G(P,Q)"});
     const Uuid g = b.folderId("G");
     // A gap with the same UUID is not the folder.
-    auto items = b.s.items.get();
+    auto items = b.s.items();
     items.insert(items.begin(), LaunchItem::gap(g));
-    b.s.items = items;
+    store_seed::items(b.s, items);
     EXPECT_EQ(b.s.folderIndex(g), std::optional<std::size_t>(3));
     EXPECT_EQ(b.s.folderIndex(Uuid::random()), std::nullopt);
 }
@@ -208,10 +210,14 @@ TEST(FolderDissolve, ReplacesTheFolderByAllItsApplicationsInPlace) {
         SCOPED_TRACE(c.label);
         Board b({"A", "F(B,C,D,E,G)", "H", "I", "K(X,Y)"});
         // Hidden and uninstalled applications come out too.
-        b.s.hidden = std::set<std::string>{pathOf("C")};
-        auto apps = b.s.apps.get();
+        store_seed::hidden(b.s, std::set<std::string>{pathOf("C")});
+        // D uninstalled: the reload finds it gone, the arrangement loaded still names it.
+        const auto arranged = b.s.items();
+        auto apps = b.s.apps();
         apps.erase(pathOf("D"));
-        b.s.apps = apps;
+        store_seed::install(b.f, apps);
+        store_seed::items(b.s, arranged);
+        b.settle();
         const Uuid f = b.folderId("F");
         const Uuid k = b.folderId("K");
         b.s.openFolder(c.openThis ? f : k);
@@ -220,13 +226,13 @@ TEST(FolderDissolve, ReplacesTheFolderByAllItsApplicationsInPlace) {
         b.s.dissolveFolder(c.knownFolder ? f : Uuid::random());
         if (!c.knownFolder) {
             EXPECT_EQ(b.names(), (Names{"A", "F(B,C,D,E,G)", "H", "I", "K(X,Y)"}));
-            EXPECT_EQ(b.s.openFolderID.get(), std::optional(f));
+            EXPECT_EQ(b.s.openFolderID(), std::optional(f));
             EXPECT_EQ(b.writes.count(), 0);
             continue;
         }
         // H moves from index 2 to 6: four places on.
         EXPECT_EQ(b.names(), (Names{"A", "B", "C", "D", "E", "G", "H", "I", "K(X,Y)"}));
-        EXPECT_EQ(b.s.openFolderID.get(), c.openThis ? std::nullopt : std::optional(k));
+        EXPECT_EQ(b.s.openFolderID(), c.openThis ? std::nullopt : std::optional(k));
         EXPECT_EQ(curves.last(StoreField::items), Animation::spring(0.3, 0.85, 0));
         if (c.openThis) {
             EXPECT_EQ(curves.last(StoreField::openFolderID), Animation::spring(0.3, 0.85, 0));
@@ -242,7 +248,7 @@ TEST(FolderRename, KeepsIdPlaceAndOpenState) {
     b.s.openFolder(id);
     b.s.renameFolder(id, "仕事 道具");
     EXPECT_EQ(b.names(), (Names{"A", "仕事 道具(X,Y)", "B"}));
-    EXPECT_EQ(b.s.items->at(1).folderValue().id, id);
+    EXPECT_EQ(b.s.items().at(1).folderValue().id, id);
     ASSERT_TRUE(b.s.openedFolder().has_value());
     EXPECT_EQ(b.s.openedFolder()->name, "仕事 道具");
     EXPECT_EQ(b.writes.count(), 1);

@@ -2,6 +2,7 @@
 // and whether they write the layout.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "store/TileCommands.h"
 
@@ -24,8 +25,8 @@ struct Actions : StoreFixture {
             table.emplace(pathOf(n), AppInfo::make(pathOf(n), n, n, std::nullopt, std::nullopt));
             list.push_back(LaunchItem::app(pathOf(n)));
         }
-        s.apps = std::move(table);
-        s.items = std::move(list);
+        store_seed::install(*this, std::move(table));
+        store_seed::items(s, std::move(list));
         s.setDismissHandler([this] { ++dismissed; });
     }
     // Removes the layout file, so that written() tells whether anything saved since.
@@ -43,27 +44,27 @@ std::vector<std::string> titles(const std::vector<TileMenuEntry>& menu) {
 
 TEST(ItemActions, ToggleFavoriteTwiceMovesPathToEndAndSaves) {
     Actions f;
-    f.s.favorites = std::vector<std::string>{pathOf("A"), pathOf("B"), pathOf("C")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("A"), pathOf("B"), pathOf("C")});
     f.s.rebuildFavoriteSet();
     f.forgetFile();
     f.s.toggleFavorite(pathOf("A"));
     EXPECT_TRUE(f.written());
     EXPECT_FALSE(f.s.isFavorite(pathOf("A")));
     f.s.toggleFavorite(pathOf("A"));
-    EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("B"), pathOf("C"), pathOf("A")}));
+    EXPECT_EQ(f.s.favorites(), (std::vector<std::string>{pathOf("B"), pathOf("C"), pathOf("A")}));
     EXPECT_TRUE(f.s.isFavorite(pathOf("A")));
 }
 
 TEST(ItemActions, RemovingLastFavouriteOfLastPageMovesPageBack) {
     Actions f(40);
     std::vector<std::string> favs;
-    for (const auto& item : f.s.items.get()) favs.push_back(item.appPath());
-    f.s.favorites = favs;  // 40 favourites: two pages
+    for (const auto& item : f.s.items()) favs.push_back(item.appPath());
+    store_seed::favorites(f.s, favs);  // 40 favourites: two pages
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
-    f.s.page = 1;
+    store_seed::favoritesOnly(f.s, true);
+    store_seed::page(f.s, 1);
     for (int i = 35; i < 40; ++i) f.s.toggleFavorite(favs[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }
 
 TEST(ItemActions, HideKeepsFavouriteAndSaves) {
@@ -72,14 +73,14 @@ TEST(ItemActions, HideKeepsFavouriteAndSaves) {
     f.forgetFile();
     f.s.hideApp(pathOf("B"));
     EXPECT_TRUE(f.written());
-    EXPECT_TRUE(f.s.hidden->contains(pathOf("B")));
+    EXPECT_TRUE(f.s.hidden().contains(pathOf("B")));
     EXPECT_TRUE(f.s.isFavorite(pathOf("B")));
     EXPECT_EQ(f.s.visibleItems().size(), 4u);
 }
 
 TEST(ItemActions, InsertGapBeforeFirstOfFullPagePushesLastOntoNextPage) {
     Actions f(35);
-    const LaunchItem last = f.s.items->back();
+    const LaunchItem last = f.s.items().back();
     f.s.insertGap(keyOf("A"));
     auto pages = f.s.pages();
     ASSERT_EQ(pages.size(), 2u);
@@ -89,26 +90,26 @@ TEST(ItemActions, InsertGapBeforeFirstOfFullPagePushesLastOntoNextPage) {
 
 TEST(ItemActions, InsertGapInFavouritesPutsUpperCaseGapKeyBeforePath) {
     Actions f;
-    f.s.favorites = std::vector<std::string>{pathOf("A"), pathOf("B")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("A"), pathOf("B")});
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     f.s.insertGap(keyOf("B"));
-    ASSERT_EQ(f.s.favorites->size(), 3u);
-    const std::string gap = f.s.favorites->at(1);
+    ASSERT_EQ(f.s.favorites().size(), 3u);
+    const std::string gap = f.s.favorites().at(1);
     auto id = itemkey::gapUuid(gap);
     ASSERT_TRUE(id);
     EXPECT_EQ(gap, "gap:" + id->text());
-    EXPECT_EQ(f.s.favorites->at(2), pathOf("B"));
+    EXPECT_EQ(f.s.favorites().at(2), pathOf("B"));
     EXPECT_EQ(f.s.favoritePaths().size(), 2u);
 }
 
 TEST(ItemActions, RemoveGapRemovesExactlyThatGap) {
     Actions f;
     Uuid g1 = Uuid::random(), g2 = Uuid::random(), g3 = Uuid::random();
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1), LaunchItem::gap(g2),
-                                        LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1), LaunchItem::gap(g2),
+                                        LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))});
     f.s.removeGap(itemkey::forGap(g2));
-    EXPECT_EQ(f.s.items.get(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1),
+    EXPECT_EQ(f.s.items(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::gap(g1),
                                                         LaunchItem::gap(g3), LaunchItem::app(pathOf("B"))}));
 }
 
@@ -128,18 +129,18 @@ TEST(ItemActions, KeysThatNameNothingChangeNothingAndDoNotSave) {
         {"hide an application that is not installed", [](LauncherStore& s) { s.hideApp("/nowhere/X.app"); }},
         {"favour an application that is not installed", [](LauncherStore& s) { s.toggleFavorite("/nowhere/X.app"); }},
         {"favourite insertGap on a folder key", [&](LauncherStore& s) {
-             s.favoritesOnly = true;
+             store_seed::favoritesOnly(s, true);
              s.insertGap(itemkey::forFolder(stranger));
          }},
     };
     for (const auto& c : cases) {
         Actions f;
-        const auto before = f.s.items.get();
+        const auto before = f.s.items();
         f.forgetFile();
         c.act(f.s);
-        EXPECT_EQ(f.s.items.get(), before) << c.name;
-        EXPECT_TRUE(f.s.hidden->empty()) << c.name;
-        EXPECT_TRUE(f.s.favorites->empty()) << c.name;
+        EXPECT_EQ(f.s.items(), before) << c.name;
+        EXPECT_TRUE(f.s.hidden().empty()) << c.name;
+        EXPECT_TRUE(f.s.favorites().empty()) << c.name;
         EXPECT_FALSE(f.written()) << c.name;
     }
 }
@@ -151,11 +152,11 @@ TEST(ItemActions, FavouriteGapStoredInLowerCaseCanBeRemoved) {
     writeFile(*f.layoutFile, "{\"items\":[],\"hidden\":[],\"favorites\":[\"" + pathOf("A") + "\",\"" + lower +
                                  "\",\"" + pathOf("B") + "\"]}");
     f.s.load();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     const std::string tileKey = f.s.favoriteItems().at(1).id();
     EXPECT_EQ(tileKey, "gap:0F1E2D3C-4B5A-49C8-87D6-A5B4C3D2E1F0");
     f.s.removeGap(tileKey);
-    EXPECT_EQ(f.s.favorites.get(), (std::vector<std::string>{pathOf("A"), pathOf("B")}));
+    EXPECT_EQ(f.s.favorites(), (std::vector<std::string>{pathOf("A"), pathOf("B")}));
 }
 
 TEST(ItemActions, RevealAndOpen) {
@@ -168,7 +169,7 @@ TEST(ItemActions, RevealAndOpen) {
     EXPECT_EQ(f.dismissed, 2);
     AppFolder folder{Uuid::random(), "F", {pathOf("A"), pathOf("B")}};
     f.s.openItem(LaunchItem::folder(folder));
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
 }
 
 TEST(TileMenu, CommandsPerContext) {
@@ -237,18 +238,18 @@ TEST(TileMenu, AnEntrysActionsFollowOpenAndOtherMenusStayAsTheyAre) {
 TEST(TileMenu, FolderCommandsActAndOpenKeepsSelection) {
     Actions f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder),
-                                        LaunchItem::app(pathOf("B"))};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder),
+                                        LaunchItem::app(pathOf("B"))});
     f.s.toggleSelection(keyOf("A"));
     auto menu = tileMenu(f.s, LaunchItem::folder(folder), TileContext::of(TileContext::Kind::main));
     menu[0].action();  // open
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
-    EXPECT_FALSE(f.s.selected->empty());
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
+    EXPECT_FALSE(f.s.selected().empty());
     f.forgetFile();
     menu[2].action();  // dissolve
     EXPECT_TRUE(f.written());
-    EXPECT_FALSE(f.s.openFolderID->has_value());
-    EXPECT_EQ(f.s.items.get(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("D")),
+    EXPECT_FALSE(f.s.openFolderID().has_value());
+    EXPECT_EQ(f.s.items(), (std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("D")),
                                                         LaunchItem::app(pathOf("E")), LaunchItem::app(pathOf("B"))}));
 }
 
@@ -266,9 +267,9 @@ TEST(Animations, OperationsAnnounceTheirCurves) {
     };
     const Uuid folderID = Uuid::random();
     auto withFolder = [folderID](Actions& f) {
-        f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
+        store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
                                             LaunchItem::folder({folderID, "F", {pathOf("D"), pathOf("E")}}),
-                                            LaunchItem::gap(Uuid::random()), LaunchItem::app(pathOf("C"))};
+                                            LaunchItem::gap(Uuid::random()), LaunchItem::app(pathOf("C"))});
     };
     const std::vector<Case> cases = {
         {"merge highlight", StoreField::mergeTarget, [](Actions& f) { f.s.beginDrag(keyOf("A")); },
@@ -282,7 +283,7 @@ TEST(Animations, OperationsAnnounceTheirCurves) {
         {"gap highlight", StoreField::gapHover, withFolder,
          [](Actions& f) {
              f.s.beginDrag(keyOf("A"));
-             f.s.hoverGap(f.s.items->at(3).id());
+             f.s.hoverGap(f.s.items().at(3).id());
          },
          ease12},
         {"scheduled reorder", StoreField::items, [](Actions& f) { f.s.beginDrag(keyOf("A")); },

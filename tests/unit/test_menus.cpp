@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <algorithm>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
@@ -168,12 +169,12 @@ TEST_F(MenusTest, UnhideIsAvailableOnlyWithHiddenAppsAndSavesTheLayout) {
     EXPECT_FALSE(unhide.enabled);
     EXPECT_EQ(unhide.action, Command::none);
 
-    store->hidden = std::set<std::string>{alphaPath()};
+    store_seed::hidden(*store, std::set<std::string>{alphaPath()});
     fs::remove(*layoutFile);
     unhide = find("隠したアプリを元に戻す");
     EXPECT_TRUE(unhide.enabled);
     commands->perform(unhide);
-    EXPECT_TRUE(store->hidden->empty());
+    EXPECT_TRUE(store->hidden().empty());
     EXPECT_TRUE(fs::exists(*layoutFile));
     EXPECT_FALSE(find("隠したアプリを元に戻す").enabled);
 }
@@ -181,28 +182,28 @@ TEST_F(MenusTest, UnhideIsAvailableOnlyWithHiddenAppsAndSavesTheLayout) {
 TEST_F(MenusTest, ReloadPicksUpANewApplication) {
     make();
     makeBundle(dir / "apps", "Gamma");
-    EXPECT_FALSE(store->apps->contains((dir / "apps" / "Gamma.app").string()));
+    EXPECT_FALSE(store->apps().contains((dir / "apps" / "Gamma.app").string()));
     choose("アプリを読み込み直す");
-    EXPECT_TRUE(store->apps->contains((dir / "apps" / "Gamma.app").string()));
+    EXPECT_TRUE(store->apps().contains((dir / "apps" / "Gamma.app").string()));
 }
 
 TEST_F(MenusTest, ResetAsksFirstAndOnlyTheFirstButtonResets) {
     make();
-    store->favorites = std::vector<std::string>{itemkey::forApp(alphaPath())};
+    store_seed::favorites(*store, std::vector<std::string>{itemkey::forApp(alphaPath())});
     const auto arranged = std::vector<LaunchItem>{LaunchItem::app((dir / "apps" / "Beta.app").string())};
-    store->items = arranged;
+    store_seed::items(*store, arranged);
     host.alertAnswer = 1;  // キャンセル
     choose("並びを最初の状態に戻す…");
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_EQ(host.alerts[0].message, "並びを最初の状態に戻しますか？");
     EXPECT_EQ(host.alerts[0].informative, "作ったフォルダと並べ替えはなくなります。アプリそのものは消えません。");
     EXPECT_EQ(host.alerts[0].buttons, (std::vector<std::string>{"戻す", "キャンセル"}));
-    EXPECT_EQ(store->items.get(), arranged);
+    EXPECT_EQ(store->items(), arranged);
 
     host.alertAnswer = 0;  // 戻す
     choose("並びを最初の状態に戻す…");
-    EXPECT_EQ(store->items->size(), 2u);
-    EXPECT_EQ(store->favorites.get(), std::vector<std::string>{itemkey::forApp(alphaPath())});
+    EXPECT_EQ(store->items().size(), 2u);
+    EXPECT_EQ(store->favorites(), std::vector<std::string>{itemkey::forApp(alphaPath())});
 }
 
 TEST_F(MenusTest, OverlapNoteFollowsTheDocksOwnCorners) {
@@ -276,7 +277,7 @@ TEST_F(MenusTest, FavouriteBadgeTogglesTheStoreAndItsSetting) {
     make();
     EXPECT_TRUE(find("お気に入りの★を表示").checked);
     choose("お気に入りの★を表示");
-    EXPECT_FALSE(*store->showFavoriteBadge);
+    EXPECT_FALSE(store->showFavoriteBadge());
     EXPECT_EQ(defaults.values["showFavoriteBadge"], DefaultsValue(false));
     EXPECT_FALSE(find("お気に入りの★を表示").checked);
 }

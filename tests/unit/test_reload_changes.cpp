@@ -76,7 +76,7 @@ struct Fixture : StoreFixture {
     // name of each application, by path relative to the fixture folder
     std::map<std::string, std::string> names() const {
         std::map<std::string, std::string> out;
-        for (const auto& [path, info] : store->apps.get())
+        for (const auto& [path, info] : store->apps())
             out[fs::path(path).lexically_relative(dir.path()).string()] = info.name + (info.category ? "/" + *info.category : "");
         return out;
     }
@@ -193,7 +193,7 @@ TEST(ReloadChanges, EveryChangeOnDiskIsSeenAtTheNextReload) {
         EXPECT_LE(f.workspace.iconRequests.size() - iconRequests, 1u);
         // The arrangement follows.
         std::size_t placed = 0;
-        for (const auto& item : f.store->items.get()) placed += item.isApp() ? 1 : item.isFolder() ? item.folderValue().apps.size() : 0;
+        for (const auto& item : f.store->items()) placed += item.isApp() ? 1 : item.isFolder() ? item.folderValue().apps.size() : 0;
         EXPECT_EQ(placed, expected.size());
     }
 }
@@ -204,11 +204,11 @@ TEST(ReloadChanges, AnUnchangedReloadReadsNothingAndWritesNothing) {
     const fs::path layout = *f.layoutFile;
     ASSERT_TRUE(fs::exists(layout));
     const auto written = files::stampOf(layout.string());
-    const auto apps = f.store->apps.get();
+    const auto apps = f.store->apps();
 
     f.store->reload();
     EXPECT_EQ(f.store->scanCache().readPaths.size(), 0u);
-    EXPECT_EQ(f.store->apps.get(), apps);
+    EXPECT_EQ(f.store->apps(), apps);
     EXPECT_EQ(files::stampOf(layout.string()), written) << "the same layout was written again";
 
     // A real change is saved; the file changed by someone else is written again.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 #include "model/Readings.h"
@@ -30,11 +31,10 @@ std::unordered_map<std::string, AppInfo> catalogue(std::vector<AppInfo> infos) {
 class Search : public ::testing::Test {
 protected:
     Search() {
-        f.layoutFile = std::nullopt;
         f.make();
     }
     Names results(const std::string& query) {
-        f.store->query = query;
+        f.store->setQuery(query);
         return names(f.store->searchResults());
     }
     StoreFixture f;
@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
-    f.store->apps = catalogue({
+    store_seed::install(f, catalogue({
         described("ターミナル", {"端末エミュレーター", "shell", "prompt", "Terminal"}),
         described("計算機", {"電卓", "calc", "arithmetic", "Calculator"}),
         described("辞書", {"Dictionary"}),
@@ -62,8 +62,8 @@ TEST_F(Search, NamesThenReadingsThenKeywordsEachPrefixFirstAndByName) {
         described("Keisan Pro"),
         described("Calcium"),
         described("Shellcheck"),
-    });
-    f.store->hidden = {pathOf("ハッピータイマー")};
+    }));
+    store_seed::hidden(*f.store, std::set<std::string>{pathOf("ハッピータイマー")});
 
     struct Case {
         const char* query;
@@ -135,7 +135,7 @@ TEST_F(Search, OnePageHoldsTheWholeList) {
     std::vector<AppInfo> infos;
     for (int i = 10; i < 30; ++i) infos.push_back(described("Tool " + std::to_string(i)));
     for (int i = 10; i < 30; ++i) infos.push_back(described("Pad " + std::to_string(i), {"Toolkit"}));
-    f.store->apps = catalogue(infos);
+    store_seed::install(f, catalogue(infos));
     Names expected;
     for (int i = 10; i < 30; ++i) expected.push_back("Tool " + std::to_string(i));
     for (int i = 10; i < 25; ++i) expected.push_back("Pad " + std::to_string(i));
@@ -168,15 +168,35 @@ TEST(SearchReload, DesktopEntriesAreFoundByReadingKeywordsAndEnglishNameAndNothi
         {"internet", {"Web"}},
     };
     for (const auto& [query, expected] : cases) {
-        store.query = query;
+        store.setQuery(query);
         EXPECT_EQ(names(store.searchResults()), expected) << query;
     }
 
     // Derived data: a reload keeps it, the layout file never holds it.
     store.reload();
-    EXPECT_EQ(store.apps->at((entries / "calc.desktop").string()).foldedReading, "keisanki");
+    EXPECT_EQ(store.apps().at((entries / "calc.desktop").string()).foldedReading, "keisanki");
     const std::string layout = readFile(*f.layoutFile);
     ASSERT_NE(layout.find("calc.desktop"), std::string::npos);
     for (const char* derived : {"keisanki", "電卓", "sansu", "calculator", "browser"})
         EXPECT_EQ(layout.find(derived), std::string::npos) << derived;
+}
+
+TEST(SearchReload, AReloadDuringASearchMeetsTheNewNamesReadingsAtOnce) {
+    ScopedVariable locale("LC_ALL", "ja_JP.UTF-8");
+    StoreFixture f;
+    const fs::path entries = f.dir / "applications";
+    writeFile(entries / "web.desktop", "[Desktop Entry]\nType=Application\nExec=true\nName=Web\n");
+    f.roots = {{entries.string(), 0, ScanRoot::Kind::desktopEntries}};
+    LauncherStore& store = f.make();
+    store.reload();
+    store.setQuery("keisanki");
+    EXPECT_TRUE(store.searchResults().empty());
+
+    // Installed while the search stands: the reload's readings are in place
+    // before anything reads the results.
+    writeFile(entries / "calc.desktop", "[Desktop Entry]\nType=Application\nExec=true\nName=Calculator\n"
+                                        "Name[ja]=計算機\n");
+    store.reload();
+    EXPECT_FALSE(store.readingsPending());
+    EXPECT_EQ(names(store.searchResults()), Names{"計算機"});
 }

@@ -1,6 +1,7 @@
 // Multi-selection, the tile click, keys and the scroll wheel.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "TestSupport.h"
 #include "store/TileCommands.h"
 
@@ -23,8 +24,8 @@ struct Arranged : StoreFixture {
             table.emplace(pathOf(n), AppInfo::make(pathOf(n), n, n, std::nullopt, std::nullopt));
             list.push_back(LaunchItem::app(pathOf(n)));
         }
-        s.apps = std::move(table);
-        s.items = std::move(list);
+        store_seed::install(*this, std::move(table));
+        store_seed::items(s, std::move(list));
         s.setDismissHandler([this] { ++dismissed; });
     }
     std::set<std::string> keys(const std::vector<std::string>& names) {
@@ -40,10 +41,10 @@ TEST(Selection, CommandThenShiftSelectsRangeFromAnchor) {
     Arranged f;
     clickTile(f.s, LaunchItem::app(pathOf("A")), TileContext::of(TileContext::Kind::main), modifier::command);
     clickTile(f.s, LaunchItem::app(pathOf("D")), TileContext::of(TileContext::Kind::main), modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "B", "C", "D"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "B", "C", "D"}));
     // The range is recomputed from the anchor, not added to.
     clickTile(f.s, LaunchItem::app(pathOf("B")), TileContext::of(TileContext::Kind::main), modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "B"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "B"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
     EXPECT_TRUE(f.workspace.opened.empty());
 }
@@ -51,7 +52,7 @@ TEST(Selection, CommandThenShiftSelectsRangeFromAnchor) {
 TEST(Selection, ShiftWithoutAnchorTogglesAndAnchors) {
     Arranged f;
     f.s.extendSelection(keyOf("C"));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"C"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"C"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("C"));
 }
 
@@ -60,7 +61,7 @@ TEST(Selection, CommandClickOnSelectedDeselectsAndAnchors) {
     f.s.toggleSelection(keyOf("A"));
     f.s.toggleSelection(keyOf("B"));
     f.s.toggleSelection(keyOf("A"));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"B"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"B"}));
     EXPECT_EQ(f.s.selectionAnchor(), keyOf("A"));
 }
 
@@ -69,7 +70,7 @@ TEST(Selection, CommandWinsOverShift) {
     f.s.toggleSelection(keyOf("A"));
     clickTile(f.s, LaunchItem::app(pathOf("D")), TileContext::of(TileContext::Kind::main),
               modifier::command | modifier::shift);
-    EXPECT_EQ(f.s.selected.get(), f.keys({"A", "D"}));
+    EXPECT_EQ(f.s.selected(), f.keys({"A", "D"}));
 }
 
 TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
@@ -78,12 +79,12 @@ TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
         std::function<void(LauncherStore&)> setup;
     };
     const Case cases[] = {
-        {"sorted", [](LauncherStore& s) { s.sortOrder = SortOrder::name; }},
-        {"search", [](LauncherStore& s) { s.query = std::string("a"); }},
-        {"folder open", [](LauncherStore& s) { s.openFolderID = Uuid::random(); }},
+        {"sorted", [](LauncherStore& s) { s.setSortOrder(SortOrder::name); }},
+        {"search", [](LauncherStore& s) { s.setQuery(std::string("a")); }},
+        {"folder open", [](LauncherStore& s) { s.openFolder(Uuid::random()); }},
         {"favourites sorted", [](LauncherStore& s) {
-             s.favoritesOnly = true;
-             s.sortOrder = SortOrder::created;
+             store_seed::favoritesOnly(s, true);
+             s.setSortOrder(SortOrder::created);
          }},
     };
     for (const auto& c : cases) {
@@ -92,7 +93,7 @@ TEST(Selection, NotPossibleInSortedSearchOrFolderViews) {
         EXPECT_FALSE(f.s.canSelect()) << c.name;
         f.s.toggleSelection(keyOf("A"));
         f.s.extendSelection(keyOf("B"));
-        EXPECT_TRUE(f.s.selected->empty()) << c.name;
+        EXPECT_TRUE(f.s.selected().empty()) << c.name;
     }
 }
 
@@ -111,15 +112,15 @@ TEST(Selection, ModifierClickOpensOutsideSelectableContexts) {
 TEST(Selection, PlainClickClearsSelectionAndOpens) {
     Arranged f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder)};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::folder(folder)});
     f.s.toggleSelection(keyOf("A"));
     std::vector<std::optional<Animation>> curves;
     f.s.addObserver([&](StoreField field, const std::optional<Animation>& t) {
         if (field == StoreField::openFolderID) curves.push_back(t);
     });
     clickTile(f.s, LaunchItem::folder(folder), TileContext::of(TileContext::Kind::main), 0);
-    EXPECT_TRUE(f.s.selected->empty());
-    EXPECT_EQ(f.s.openFolderID.get(), folder.id);
+    EXPECT_TRUE(f.s.selected().empty());
+    EXPECT_EQ(f.s.openFolderID(), folder.id);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0], Animation::spring(0.3, 0.85, 0));
 }
@@ -128,7 +129,7 @@ TEST(Selection, BackgroundClickClearsOrDismisses) {
     Arranged f;
     f.s.toggleSelection(keyOf("A"));
     f.s.clearSelectionOrDismiss();
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_TRUE(f.s.selected().empty());
     EXPECT_EQ(f.dismissed, 0);
     f.s.clearSelectionOrDismiss();
     EXPECT_EQ(f.dismissed, 1);
@@ -141,20 +142,20 @@ TEST(Selection, GroupDragKeepsDisplayOrderAndSelection) {
     f.s.toggleSelection(keyOf("D"));
     f.s.toggleSelection(keyOf("B"));
     f.s.beginDrag(keyOf("D"));
-    EXPECT_EQ(f.s.dragGroup.get(), (std::vector<std::string>{keyOf("B"), keyOf("D")}));
-    EXPECT_EQ(f.s.selected.get(), f.keys({"B", "D"}));
+    EXPECT_EQ(f.s.dragGroup(), (std::vector<std::string>{keyOf("B"), keyOf("D")}));
+    EXPECT_EQ(f.s.selected(), f.keys({"B", "D"}));
     f.s.endDrag();
     // Dragging an unselected tile clears the selection and moves it alone.
     f.s.beginDrag(keyOf("C"));
-    EXPECT_EQ(f.s.dragGroup.get(), std::vector<std::string>{keyOf("C")});
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_EQ(f.s.dragGroup(), std::vector<std::string>{keyOf("C")});
+    EXPECT_TRUE(f.s.selected().empty());
 }
 
 TEST(Selection, FavouritesArrangementSelectsFavouriteApps) {
     Arranged f;
-    f.s.favorites = std::vector<std::string>{pathOf("C"), "gap:" + Uuid::random().text(), pathOf("A"), pathOf("Gone")};
+    store_seed::favorites(f.s, std::vector<std::string>{pathOf("C"), "gap:" + Uuid::random().text(), pathOf("A"), pathOf("Gone")});
     f.s.rebuildFavoriteSet();
-    f.s.favoritesOnly = true;
+    store_seed::favoritesOnly(f.s, true);
     EXPECT_EQ(f.s.selectableKeys(), (std::vector<std::string>{keyOf("C"), keyOf("A")}));
 }
 
@@ -163,7 +164,7 @@ TEST(Selection, FavouritesArrangementSelectsFavouriteApps) {
 namespace {
 struct Searching : Arranged {
     Searching() : Arranged({"Alpha", "Alpine", "Altair", "Alto", "Alum", "Alva", "Alwin", "Alder", "Alex", "Alfa"}) {
-        s.query = std::string("al");
+        s.setQuery(std::string("al"));
     }
 };
 }  // namespace
@@ -171,11 +172,16 @@ struct Searching : Arranged {
 TEST(Keys, ReturnLaunchesHighlightedResult) {
     Searching f;
     ASSERT_EQ(f.s.searchResults().size(), 10u);
-    f.s.selection = 2;
+    store_seed::selection(f.s, 2);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::returnKey}));
     EXPECT_EQ(f.workspace.opened, std::vector<std::string>{f.s.searchResults()[2].path});
     EXPECT_EQ(f.dismissed, 1);
-    f.s.selection = 40;  // out of range: handled, nothing happens
+    // The last result highlighted, then a reload leaves three: out of range,
+    // handled, nothing happens.
+    store_seed::selection(f.s, 9);
+    ASSERT_EQ(f.s.selection(), 9);
+    store_seed::install(f, {f.s.apps().at(pathOf("Alpha")), f.s.apps().at(pathOf("Alto")), f.s.apps().at(pathOf("Alva"))});
+    ASSERT_EQ(f.s.searchResults().size(), 3u);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::enter}));
     EXPECT_EQ(f.workspace.opened.size(), 1u);
 }
@@ -184,7 +190,7 @@ TEST(Keys, ReturnPassedOnWithoutSearchOrWithFolder) {
     Arranged f;
     EXPECT_FALSE(f.s.handleKeyDown({keycode::returnKey}));
     Searching g;
-    g.s.openFolderID = Uuid::random();
+    g.s.openFolder(Uuid::random());
     EXPECT_FALSE(g.s.handleKeyDown({keycode::enter}));
     EXPECT_TRUE(g.workspace.opened.empty());
 }
@@ -199,33 +205,33 @@ TEST(Keys, ArrowsMoveSearchHighlightClamped) {
     };
     for (const auto& c : cases) {
         Searching f;
-        f.s.selection = c.from;
+        store_seed::selection(f.s, c.from);
         EXPECT_TRUE(f.s.handleKeyDown({c.key}));
-        EXPECT_EQ(f.s.selection.get(), c.to) << c.from << " key " << c.key;
+        EXPECT_EQ(f.s.selection(), c.to) << c.from << " key " << c.key;
     }
 }
 
 TEST(Keys, EscapeLadderDoesOneThingPerPress) {
     Arranged f;
     AppFolder folder{Uuid::random(), "F", {pathOf("D"), pathOf("E")}};
-    f.s.items = std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
-                                        LaunchItem::folder(folder)};
+    store_seed::items(f.s, std::vector<LaunchItem>{LaunchItem::app(pathOf("A")), LaunchItem::app(pathOf("B")),
+                                        LaunchItem::folder(folder)});
     f.s.toggleSelection(keyOf("A"));
-    f.s.openFolderID = folder.id;
-    f.s.query = std::string(" ");  // spaces count as text here
-    const int tick = f.s.focusTick;
+    f.s.openFolder(folder.id);
+    f.s.setQuery(std::string(" "));  // spaces count as text here
+    const int tick = f.s.focusTick();
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_FALSE(f.s.openFolderID->has_value());
-    EXPECT_EQ(f.s.focusTick.get(), tick + 1);
-    EXPECT_EQ(f.s.query.get(), " ");
+    EXPECT_FALSE(f.s.openFolderID().has_value());
+    EXPECT_EQ(f.s.focusTick(), tick + 1);
+    EXPECT_EQ(f.s.query(), " ");
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_EQ(f.s.query.get(), "");
-    EXPECT_FALSE(f.s.selected->empty());
+    EXPECT_EQ(f.s.query(), "");
+    EXPECT_FALSE(f.s.selected().empty());
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
-    EXPECT_TRUE(f.s.selected->empty());
+    EXPECT_TRUE(f.s.selected().empty());
     EXPECT_EQ(f.dismissed, 0);
 
     EXPECT_TRUE(f.s.handleKeyDown({keycode::escape}));
@@ -237,15 +243,15 @@ TEST(Keys, PageArrowsOutsideSearch) {
     for (int i = 0; i < 80; ++i) names.push_back("App" + std::to_string(i));
     Arranged f(names);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::right}));
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     EXPECT_TRUE(f.s.handleKeyDown({keycode::left}));
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     EXPECT_FALSE(f.s.handleKeyDown({keycode::up}));
     EXPECT_FALSE(f.s.handleKeyDown({keycode::down}));
     EXPECT_FALSE(f.s.handleKeyDown({49}));  // space goes on to the search field
-    f.s.openFolderID = Uuid::random();
+    f.s.openFolder(Uuid::random());
     EXPECT_FALSE(f.s.handleKeyDown({keycode::right}));
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }
 
 // ---- scroll wheel and swipes ----
@@ -281,20 +287,20 @@ TEST(Scroll, WheelThresholdAndPause) {
         f.wheel(c.delta);
         f.scheduler.advance(c.pause);
         f.wheel(c.delta);
-        EXPECT_EQ(f.s.page.get(), c.pagesAfterTwo) << c.delta << " / " << c.pause;
+        EXPECT_EQ(f.s.page(), c.pagesAfterTwo) << c.delta << " / " << c.pause;
     }
 }
 
 TEST(Scroll, WheelDirectionAndInversion) {
     Paged f;
     f.wheel(-1);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.scheduler.advance(1);
     f.wheel(1);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     f.scheduler.advance(1);
     f.wheel(1, /*inverted=*/true);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
 }
 
 TEST(Scroll, SwipeTurnsOnePagePastFortyOncePerGesture) {
@@ -302,26 +308,26 @@ TEST(Scroll, SwipeTurnsOnePagePastFortyOncePerGesture) {
     // Fingers moving left (positive delta, not inverted) go to the next page.
     f.swipe(scrollphase::began, 20);
     f.swipe(scrollphase::changed, 19);  // 39 in all: nothing yet
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
     f.swipe(scrollphase::changed, 2);
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.swipe(scrollphase::changed, 100);  // the rest of the swipe turns no more
-    EXPECT_EQ(f.s.page.get(), 1);
+    EXPECT_EQ(f.s.page(), 1);
     f.swipe(scrollphase::began, 50);  // a new gesture
-    EXPECT_EQ(f.s.page.get(), 2);
+    EXPECT_EQ(f.s.page(), 2);
     f.swipe(scrollphase::began, -50, /*inverted=*/true);
-    EXPECT_EQ(f.s.page.get(), 3);
+    EXPECT_EQ(f.s.page(), 3);
     f.swipe(scrollphase::began, -50);
-    EXPECT_EQ(f.s.page.get(), 2);
+    EXPECT_EQ(f.s.page(), 2);
 }
 
 TEST(Scroll, IgnoredWhileSearchingInFolderOrWithMomentum) {
     Paged f;
     f.s.handleScrollWheel({scrollphase::none, scrollphase::changed, 0, -5, false});
-    f.s.query = std::string("App");
+    f.s.setQuery(std::string("App"));
     f.wheel(-5);
-    f.s.query = std::string();
-    f.s.openFolderID = Uuid::random();
+    f.s.setQuery(std::string());
+    f.s.openFolder(Uuid::random());
     f.swipe(scrollphase::began, 80);
-    EXPECT_EQ(f.s.page.get(), 0);
+    EXPECT_EQ(f.s.page(), 0);
 }

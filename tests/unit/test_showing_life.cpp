@@ -69,7 +69,7 @@ struct Life {
         ASSERT_EQ(life.state(), state == State::presenting ? State::hidden : state);
     }
     // What a hide's end clears: a typed query stands for it.
-    bool preparedForHide() const { return store.query->empty(); }
+    bool preparedForHide() const { return store.query().empty(); }
 };
 
 enum class Event { show, showWithoutScreen, hide, toggle, panelLostFocus, exposed, deactivated, deactivatedButActive };
@@ -183,7 +183,7 @@ TEST(ShowingLife, EveryEventInEveryState) {
             send(l, row.event);
         }
         EXPECT_EQ(l.life.state(), row.now);
-        EXPECT_EQ(l.store.visible.get(), row.visible);
+        EXPECT_EQ(l.store.visible(), row.visible);
         EXPECT_EQ(l.panel.onScreen, row.onScreen);
         EXPECT_EQ(l.panel.listening, row.listening);
         EXPECT_EQ(l.panel.presents - presentsBefore, row.presents);
@@ -192,7 +192,7 @@ TEST(ShowingLife, EveryEventInEveryState) {
 
         l.f.scheduler.advance(1);
         EXPECT_EQ(l.life.state(), row.later) << "1 s later";
-        EXPECT_EQ(l.store.visible.get(), row.later == State::shown) << "1 s later";
+        EXPECT_EQ(l.store.visible(), row.later == State::shown) << "1 s later";
         EXPECT_EQ(l.panel.onScreen, row.laterOnScreen) << "1 s later";
         // A showing that ends hidden went through a hide's end; one that ends shown appeared once.
         if (row.later == State::hidden && row.from != State::hidden)
@@ -210,10 +210,10 @@ TEST(ShowingLife, WhenTheScheduledStepsRun) {
         SCOPED_TRACE("the appearance comes on the next turn");
         Life l;
         l.life.show();
-        EXPECT_FALSE(l.store.visible.get());
+        EXPECT_FALSE(l.store.visible());
         EXPECT_EQ(l.panel.appearances, 0);
         l.f.scheduler.runPending();
-        EXPECT_TRUE(l.store.visible.get());
+        EXPECT_TRUE(l.store.visible());
         EXPECT_EQ(l.panel.appearances, 1);
         // An expose after the appearance does not make it again.
         l.life.exposed();

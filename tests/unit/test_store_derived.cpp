@@ -3,6 +3,7 @@
 // directly.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "DragTestSupport.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
@@ -20,16 +21,15 @@ Date day(int y, unsigned m, unsigned d) {
 class StoreDerived : public ::testing::Test {
 protected:
     StoreDerived() {
-        f.layoutFile = std::nullopt;
         f.make();
     }
     LauncherStore& store() { return *f.store; }
     // Installs the records and places them, in this order, as the arrangement.
     void arrange(const std::vector<AppInfo>& infos) {
-        store().apps = table(infos);
+        store_seed::install(f, table(infos));
         std::vector<LaunchItem> items;
         for (const auto& a : infos) items.push_back(LaunchItem::app(a.path));
-        store().items = std::move(items);
+        store_seed::items(store(), std::move(items));
     }
     static std::vector<AppInfo> numbered(int count) {
         std::vector<AppInfo> out;
@@ -60,7 +60,8 @@ TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAnEmptyPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + (c.dragging ? " entries, dragging" : " entries"));
         arrange(numbered(c.entries));
-        store().dragging = c.dragging ? std::optional<std::string>("app:" + pathOf("App 1")) : std::nullopt;
+        store().endDrag();
+        if (c.dragging) store().beginDrag("app:" + pathOf("App 1"));
         auto pages = store().pages();
         EXPECT_EQ(sizes(pages), c.pageSizes);
         EXPECT_EQ(store().pageCount(), pages.size());
@@ -71,18 +72,18 @@ TEST_F(StoreDerived, PagesHoldThirtyFiveAndADragAddsAnEmptyPage) {
 }
 
 TEST_F(StoreDerived, FolderOfHiddenAppsIsNotShownButKept) {
-    store().apps = table({appNamed("A"), appNamed("B"), appNamed("C"), appNamed("D")});
-    store().items = arrangement("/Applications", {"A", "F(B,C)", "D"});
-    const Uuid folderId = store().items.get()[1].folderValue().id;
+    store_seed::install(f, table({appNamed("A"), appNamed("B"), appNamed("C"), appNamed("D")}));
+    store_seed::items(store(), arrangement("/Applications", {"A", "F(B,C)", "D"}));
+    const Uuid folderId = store().items()[1].folderValue().id;
     store().openFolder(folderId);
 
-    store().hidden = {pathOf("B"), pathOf("C")};
+    store_seed::hidden(store(), std::set<std::string>{pathOf("B"), pathOf("C")});
     EXPECT_EQ(describe(store().visibleItems()), (Names{"A", "D"}));
-    EXPECT_EQ(describe(store().items), (Names{"A", "F(B,C)", "D"}));
+    EXPECT_EQ(describe(store().items()), (Names{"A", "F(B,C)", "D"}));
     EXPECT_FALSE(store().openedFolder().has_value());
 
     // One app unhidden: the folder is back, still a folder, with just that app.
-    store().hidden = {pathOf("B")};
+    store_seed::hidden(store(), std::set<std::string>{pathOf("B")});
     EXPECT_EQ(describe(store().visibleItems()), (Names{"A", "F(C)", "D"}));
     ASSERT_TRUE(store().openedFolder().has_value());
     EXPECT_EQ(store().openedFolder()->apps, (Names{pathOf("C")}));
@@ -90,14 +91,14 @@ TEST_F(StoreDerived, FolderOfHiddenAppsIsNotShownButKept) {
 }
 
 TEST_F(StoreDerived, FavouriteItemsKeepGapsAndDropUninstalledOrHiddenApps) {
-    store().apps = table({appNamed("A"), appNamed("B"), appNamed("H")});
+    store_seed::install(f, table({appNamed("A"), appNamed("B"), appNamed("H")}));
     const Uuid lowerGap = Uuid::random();
     std::string lower = lowerGap.text();
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    store().favorites = {pathOf("A"), "gap:" + Uuid::random().text(), pathOf("Gone"), "gap:" + lower,
-                         pathOf("H"), "gap:not-a-uuid", pathOf("B")};
+    store_seed::favorites(store(), std::vector<std::string>{pathOf("A"), "gap:" + Uuid::random().text(), pathOf("Gone"), "gap:" + lower,
+                         pathOf("H"), "gap:not-a-uuid", pathOf("B")});
     store().rebuildFavoriteSet();
-    store().hidden = {pathOf("H")};
+    store_seed::hidden(store(), std::set<std::string>{pathOf("H")});
 
     auto favs = store().favoriteItems();
     EXPECT_EQ(describe(favs), (Names{"A", "_", "_", "B"}));
@@ -108,7 +109,7 @@ TEST_F(StoreDerived, FavouriteItemsKeepGapsAndDropUninstalledOrHiddenApps) {
 TEST_F(StoreDerived, EachModeOrdersItsList) {
     const Date older = day(2020, 1, 1), newest = day(2022, 1, 1), oldest = day(2019, 6, 1);
     const std::string games = "ゲーム", business = "ビジネス";
-    store().apps = table({
+    store_seed::install(f, table({
         appNamed("alpha", business, older),
         appNamed("Bravo", std::nullopt, newest),
         appNamed("charlie", games, std::nullopt),
@@ -116,11 +117,11 @@ TEST_F(StoreDerived, EachModeOrdersItsList) {
         appNamed("Echo 10", std::nullopt, std::nullopt),
         appNamed("Echo 9", games, oldest),
         appNamed("Hidden", business, day(2030, 1, 1)),
-    });
-    store().hidden = {pathOf("Hidden")};
-    store().items = arrangement("/Applications", {"Delta", "_", "Fo(Bravo,alpha)", "Echo 10", "charlie", "Echo 9", "Hidden"});
-    store().favorites = {pathOf("Echo 9"), "gap:" + Uuid::random().text(), pathOf("Delta"), pathOf("Hidden"),
-                         pathOf("Gone"), pathOf("alpha")};
+    }));
+    store_seed::hidden(store(), std::set<std::string>{pathOf("Hidden")});
+    store_seed::items(store(), arrangement("/Applications", {"Delta", "_", "Fo(Bravo,alpha)", "Echo 10", "charlie", "Echo 9", "Hidden"}));
+    store_seed::favorites(store(), std::vector<std::string>{pathOf("Echo 9"), "gap:" + Uuid::random().text(), pathOf("Delta"), pathOf("Hidden"),
+                         pathOf("Gone"), pathOf("alpha")});
     store().rebuildFavoriteSet();
 
     struct Case {
@@ -143,8 +144,8 @@ TEST_F(StoreDerived, EachModeOrdersItsList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(storedString(c.order)) + (c.favoritesOnly ? ", favourites only" : ""));
-        store().favoritesOnly = c.favoritesOnly;
-        store().sortOrder = c.order;
+        store_seed::favoritesOnly(store(), c.favoritesOnly);
+        store().setSortOrder(c.order);
         EXPECT_EQ(names(store().flatApps()), c.flat);
         EXPECT_EQ(describe(store().gridItems()), c.grid.empty() ? c.flat : c.grid);
         EXPECT_EQ(describe(store().pages().front()), c.grid.empty() ? c.flat : c.grid);
@@ -161,17 +162,17 @@ TEST_F(StoreDerived, EachModeOrdersItsList) {
 TEST_F(StoreDerived, FavouritesOnlyWithoutAFavouriteApplicationPresentsNoPages) {
     arrange(numbered(3));
     // A gap alone, or an application no longer installed, is no favourite to show.
-    store().favorites = {"gap:" + Uuid::random().text(), pathOf("Gone")};
+    store_seed::favorites(store(), std::vector<std::string>{"gap:" + Uuid::random().text(), pathOf("Gone")});
     store().rebuildFavoriteSet();
-    store().favoritesOnly = true;
+    store_seed::favoritesOnly(store(), true);
     for (SortOrder order : {SortOrder::custom, SortOrder::name}) {
         SCOPED_TRACE(storedString(order));
-        store().sortOrder = order;
+        store().setSortOrder(order);
         const auto grid = store().gridPresentation();
         EXPECT_TRUE(grid.emptyFavorites);
         EXPECT_TRUE(grid.pages.empty());
     }
-    store().favoritesOnly = false;
+    store_seed::favoritesOnly(store(), false);
     EXPECT_FALSE(store().gridPresentation().emptyFavorites);
 }
 
@@ -179,27 +180,27 @@ TEST_F(StoreDerived, TheViewsIntentsClampAnimateAndGiveTheKeyboardBack) {
     arrange(numbered(71));  // three pages
     drag_test::CurveRecorder curves(store());
     store().showPage(7);
-    EXPECT_EQ(store().page.get(), 2);
+    EXPECT_EQ(store().page(), 2);
     EXPECT_EQ(curves.last(StoreField::page), pageFlipAnimation);
     store().showPage(-1);
-    EXPECT_EQ(store().page.get(), 0);
+    EXPECT_EQ(store().page(), 0);
 
-    const int ticks = store().focusTick;
+    const int ticks = store().focusTick();
     store().closeFolder();
-    EXPECT_EQ(store().focusTick.get(), ticks) << "no open folder: nothing to close";
+    EXPECT_EQ(store().focusTick(), ticks) << "no open folder: nothing to close";
     store().openFolder(Uuid::random());
     store().closeFolder();
-    EXPECT_FALSE(store().openFolderID->has_value());
+    EXPECT_FALSE(store().openFolderID().has_value());
     EXPECT_EQ(curves.last(StoreField::openFolderID), curves::folderClose);
-    EXPECT_EQ(store().focusTick.get(), ticks + 1);
+    EXPECT_EQ(store().focusTick(), ticks + 1);
 
     store().toggleFavoritesOnly();
-    EXPECT_TRUE(store().favoritesOnly.get());
+    EXPECT_TRUE(store().favoritesOnly());
     EXPECT_EQ(curves.last(StoreField::favoritesOnly), Animation::easeOut(0.18));
 }
 
 TEST_F(StoreDerived, SearchRanksPrefixMatchesFirstAndIgnoresCaseAccentsAndWidth) {
-    store().apps = table({
+    store_seed::install(f, table({
         appNamed("Mail"),
         appNamed("Maps"),
         appNamed("Automator"),
@@ -211,11 +212,11 @@ TEST_F(StoreDerived, SearchRanksPrefixMatchesFirstAndIgnoresCaseAccentsAndWidth)
         appNamed("Café Menu"),
         appNamed("Cafeteria"),
         appNamed("ＡＢＣ Reader"),
-    });
+    }));
     // Apps in folders, or nowhere in the arrangement, are found all the same.
-    store().items = arrangement("/Applications", {"F(Mail,Maps)"});
-    store().hidden = {pathOf("Mango")};
-    store().sortOrder = SortOrder::genre;
+    store_seed::items(store(), arrangement("/Applications", {"F(Mail,Maps)"}));
+    store_seed::hidden(store(), std::set<std::string>{pathOf("Mango")});
+    store().setSortOrder(SortOrder::genre);
 
     struct Case {
         const char* query;
@@ -233,13 +234,13 @@ TEST_F(StoreDerived, SearchRanksPrefixMatchesFirstAndIgnoresCaseAccentsAndWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        store().query = c.query;
+        store().setQuery(c.query);
         EXPECT_TRUE(store().isSearching());
         EXPECT_EQ(names(store().searchResults()), c.expected);
     }
     for (const char* blank : {"", "   ", "\t \t"}) {
         SCOPED_TRACE("blank query");
-        store().query = blank;
+        store().setQuery(blank);
         EXPECT_FALSE(store().isSearching());
         EXPECT_TRUE(store().searchResults().empty());
     }
@@ -247,7 +248,7 @@ TEST_F(StoreDerived, SearchRanksPrefixMatchesFirstAndIgnoresCaseAccentsAndWidth)
 
 TEST_F(StoreDerived, SearchKeepsOnePageOfResults) {
     arrange(numbered(40));
-    store().query = "app";
+    store().setQuery("app");
     auto results = store().searchResults();
     ASSERT_EQ(results.size(), 35u);
     EXPECT_EQ(results.front().name, "App 1");
@@ -255,7 +256,7 @@ TEST_F(StoreDerived, SearchKeepsOnePageOfResults) {
 }
 
 TEST_F(StoreDerived, TitleOfEachKindOfEntry) {
-    store().apps = table({appNamed("Zed Code Editor", std::nullopt, std::nullopt, "Code")});
+    store_seed::install(f, table({appNamed("Zed Code Editor", std::nullopt, std::nullopt, "Code")}));
     AppFolder folder{Uuid::random(), "仕事", {pathOf("Code")}};
     EXPECT_EQ(store().title(LaunchItem::app(pathOf("Code"))), "Zed Code Editor");
     EXPECT_EQ(store().title(LaunchItem::app("/Applications/Sub/Gone.app")), "Gone.app");
@@ -271,15 +272,15 @@ TEST_F(StoreDerived, MovePageClampsAndAnnouncesOnlyARealChange) {
     const Case cases[] = {{2, 1, 2}, {0, -1, 0}, {1, 5, 2}, {2, -9, 0}, {0, 1, 1}, {2, -1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.delta));
-        store().page = c.from;
+        store_seed::page(store(), c.from);
         AnnouncementCounter announced(store());
         store().movePage(c.delta);
-        EXPECT_EQ(store().page.get(), c.to);
+        EXPECT_EQ(store().page(), c.to);
         EXPECT_EQ(announced[StoreField::page], c.from == c.to ? 0 : 1);
     }
 
     arrange({});
-    store().page = 0;
+    store_seed::page(store(), 0);
     store().movePage(1);
-    EXPECT_EQ(store().page.get(), 0);
+    EXPECT_EQ(store().page(), 0);
 }

@@ -1,6 +1,7 @@
 // Launching an application and the store's hooks around each showing.
 #include <gtest/gtest.h>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 
@@ -133,83 +134,90 @@ TEST(StorePrepareForShow, AssignsMetricsOnlyWhenTheyChangeRescansAndAsksForFocus
 
     store.prepareForShow(1440, 900);
     EXPECT_EQ(announced[StoreField::metrics], 1);
-    EXPECT_EQ(store.metrics->cellWidth, 172);
-    EXPECT_EQ(store.metrics->cellHeight, 140);
-    EXPECT_EQ(store.metrics->iconSize, 89);
-    EXPECT_EQ(store.metrics->labelSize, 12);
-    EXPECT_EQ(store.focusTick.get(), 1);
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_EQ(store.metrics().cellWidth, 172);
+    EXPECT_EQ(store.metrics().cellHeight, 140);
+    EXPECT_EQ(store.metrics().iconSize, 89);
+    EXPECT_EQ(store.metrics().labelSize, 12);
+    EXPECT_EQ(store.focusTick(), 1);
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
     EXPECT_TRUE(fs::exists(*f.layoutFile));
 
     makeBundle(root, "B");
     store.prepareForShow(1440, 900);
     EXPECT_EQ(announced[StoreField::metrics], 1);
-    EXPECT_EQ(store.focusTick.get(), 2);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(store.focusTick(), 2);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
 
     store.prepareForShow(1920, 1080);
     EXPECT_EQ(announced[StoreField::metrics], 2);
-    EXPECT_EQ(store.metrics->cellWidth, 230);
-    EXPECT_EQ(store.focusTick.get(), 3);
+    EXPECT_EQ(store.metrics().cellWidth, 230);
+    EXPECT_EQ(store.focusTick(), 3);
     EXPECT_EQ(announced[StoreField::focusTick], 3);
 
     // A reload made for the showing that follows stands for that showing only.
     store.reload();
     makeBundle(root, "C");
     store.prepareForShow(1920, 1080, true);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-    EXPECT_EQ(store.focusTick.get(), 4);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+    EXPECT_EQ(store.focusTick(), 4);
     store.prepareForShow(1920, 1080);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
 }
 
 TEST(StorePrepareForHide, ClearsSearchFolderSelectionAndDragButKeepsPageAndOrder) {
     StoreFixture f;
     const fs::path root = f.dir / "Applications";
+    // A, B, C and 35 more: sorted by name, the second page holds the last three.
     for (const char* n : {"A", "B", "C"}) makeBundle(root, n);
+    for (int i = 10; i < 45; ++i) makeBundle(root, "App " + std::to_string(i));
     f.roots = {{root.string(), 2}};
     LauncherStore& store = f.make();
     store.reload();
-    const std::string keyA = "app:" + (root / "A.app").string();
+    store.measureFor(1920, 1080);
+    auto key = [&](const std::string& n) { return "app:" + (root / (n + ".app")).string(); };
+    const std::string keyA = key("A");
 
     // A drag left recorded: a trailing gap, a pending reorder, merge and gap hovers.
-    auto items = store.items.get();
-    items.push_back(LaunchItem::gap(Uuid::random()));
-    store.items = items;
-    store.sortOrder = SortOrder::name;
-    // Two cells a page: the second page holds C, and stays after the hide.
-    store.metrics = GridMetrics{1, 2, 150, 140, 96, 13, 110, 70};
-    store.page = 1;
-    store.query = "a";
-    store.selection = 2;
-    store.openFolderID = Uuid::random();
-    store.selected = {keyA};
-    // A held over C's edge: C's reorder is pending.
-    const std::string keyC = "app:" + (root / "C.app").string();
+    auto items = store.items();
+    const LaunchItem gap = LaunchItem::gap(Uuid::random());
+    items.push_back(gap);
+    store_seed::items(store, items);
+    store.setSortOrder(SortOrder::name);
+    store_seed::page(store, 1);
     store.beginDrag(keyA);
-    store.hoverTile(keyC, DropZone::edge);
-    ASSERT_EQ(store.pendingReorderTarget(), keyC);
-    store.mergeTarget = "app:" + (root / "B.app").string();
-    store.gapHover = "gap:" + Uuid::random().text();
+    store.hoverGap(gap.id());
+    store.hoverTile(key("B"), DropZone::center);
+    store.hoverTile(key("C"), DropZone::edge);
+    ASSERT_EQ(store.pendingReorderTarget(), key("C"));
+    // A search with its third result highlighted, in a folder.
+    store.setQuery("a");
+    store_seed::selection(store, 2);
+    store.openFolder(Uuid::random());
+    ASSERT_EQ(store.page(), 1);
+    ASSERT_EQ(store.selection(), 2);
+    ASSERT_TRUE(store.mergeTarget().has_value());
+    ASSERT_TRUE(store.gapHover().has_value());
     fs::remove(*f.layoutFile);
 
     store.prepareForHide();
-    EXPECT_EQ(store.query.get(), "");
-    EXPECT_EQ(store.selection.get(), 0);
-    EXPECT_FALSE(store.openFolderID->has_value());
-    EXPECT_TRUE(store.selected->empty());
-    EXPECT_FALSE(store.dragging->has_value());
-    EXPECT_TRUE(store.dragGroup->empty());
-    EXPECT_FALSE(store.mergeTarget->has_value());
-    EXPECT_FALSE(store.gapHover->has_value());
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
-    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    EXPECT_EQ(store.query(), "");
+    EXPECT_EQ(store.selection(), 0);
+    EXPECT_FALSE(store.openFolderID().has_value());
+    EXPECT_TRUE(store.selected().empty());
+    EXPECT_FALSE(store.dragging().has_value());
+    EXPECT_TRUE(store.dragGroup().empty());
+    EXPECT_FALSE(store.mergeTarget().has_value());
+    EXPECT_FALSE(store.gapHover().has_value());
+    EXPECT_EQ(store.items().size(), 38u);
+    EXPECT_FALSE(store.items().back().isGap());
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
     // The pending reorder went with the drag.
     EXPECT_FALSE(store.pendingReorderTarget().has_value());
+    const auto arranged = store.items();
     f.scheduler.advance(1);
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
-    EXPECT_EQ(store.page.get(), 1);
-    EXPECT_EQ(store.sortOrder.get(), SortOrder::name);
+    EXPECT_EQ(store.items(), arranged);
+    EXPECT_EQ(store.page(), 1);
+    EXPECT_EQ(store.sortOrder(), SortOrder::name);
 
     // Hiding again with no drag recorded writes nothing.
     fs::remove(*f.layoutFile);
@@ -229,8 +237,9 @@ TEST(StorePrepareForHide, ForgetsTheSelectionAnchor) {
     ASSERT_EQ(store.selectionAnchor(), key("A"));
 
     store.prepareForHide();
+    EXPECT_TRUE(store.selected().empty());
     EXPECT_FALSE(store.selectionAnchor().has_value());
     // With no anchor a shift-click selects the one tile, not a range from A.
     store.extendSelection(key("C"));
-    EXPECT_EQ(store.selected.get(), (std::set<std::string>{key("C")}));
+    EXPECT_EQ(store.selected(), (std::set<std::string>{key("C")}));
 }

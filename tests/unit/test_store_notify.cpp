@@ -3,79 +3,71 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 
 using namespace testing_support;
 using namespace store_test;
 
-TEST(StoreNotify, EveryAssignmentIsAnnouncedAlsoOfAnEqualValue) {
-    using Assign = std::function<void(LauncherStore&)>;
-    const std::pair<StoreField, Assign> cases[] = {
-        {StoreField::items, [](LauncherStore& s) { s.items = s.items.get(); }},
-        {StoreField::apps, [](LauncherStore& s) { s.apps = s.apps.get(); }},
-        {StoreField::hidden, [](LauncherStore& s) { s.hidden = s.hidden.get(); }},
-        {StoreField::favorites, [](LauncherStore& s) { s.favorites = s.favorites.get(); }},
-        {StoreField::favoritesOnly, [](LauncherStore& s) { s.favoritesOnly = s.favoritesOnly.get(); }},
-        {StoreField::showFavoriteBadge, [](LauncherStore& s) { s.showFavoriteBadge = s.showFavoriteBadge.get(); }},
-        {StoreField::sortOrder, [](LauncherStore& s) { s.sortOrder = s.sortOrder.get(); }},
-        {StoreField::page, [](LauncherStore& s) { s.page = s.page.get(); }},
-        {StoreField::query, [](LauncherStore& s) { s.query = s.query.get(); }},
-        {StoreField::selection, [](LauncherStore& s) { s.selection = s.selection.get(); }},
-        {StoreField::openFolderID, [](LauncherStore& s) { s.openFolderID = s.openFolderID.get(); }},
-        {StoreField::dragging, [](LauncherStore& s) { s.dragging = s.dragging.get(); }},
-        {StoreField::selected, [](LauncherStore& s) { s.selected = s.selected.get(); }},
-        {StoreField::dragGroup, [](LauncherStore& s) { s.dragGroup = s.dragGroup.get(); }},
-        {StoreField::mergeTarget, [](LauncherStore& s) { s.mergeTarget = s.mergeTarget.get(); }},
-        {StoreField::gapHover, [](LauncherStore& s) { s.gapHover = s.gapHover.get(); }},
-        {StoreField::visible, [](LauncherStore& s) { s.visible = s.visible.get(); }},
-        {StoreField::focusTick, [](LauncherStore& s) { s.focusTick = s.focusTick.get(); }},
-        {StoreField::metrics, [](LauncherStore& s) { s.metrics = s.metrics.get(); }},
-    };
-    for (const auto& [field, assign] : cases) {
-        SCOPED_TRACE(static_cast<int>(field));
-        StoreFixture f;
-        LauncherStore& store = f.make();
-        AnnouncementCounter announced(store);
-        assign(store);
-        EXPECT_EQ(announced[field], 1);
-    }
+TEST(StoreNotify, EveryAssignmentIsAnnouncedAlsoOfAnEqualValueBeforeItsDidSet) {
+    ChangeAnnouncer announcer;
+    std::vector<std::string> log;
+    announcer.addObserver([&](StoreField field, const std::optional<Animation>&) {
+        log.push_back("announce " + std::to_string(static_cast<int>(field)));
+    });
+    Published<int> value(announcer, StoreField::page, 1, [&](const int& old) {
+        log.push_back("didSet " + std::to_string(old));
+    });
+    value = 1;
+    value = 2;
+    EXPECT_EQ(value.get(), 2);
+    const std::string page = std::to_string(static_cast<int>(StoreField::page));
+    EXPECT_EQ(log, (std::vector<std::string>{"announce " + page, "didSet 1", "announce " + page, "didSet 1"}));
 }
 
 TEST(StoreNotify, ObserversAreToldBeforeTheValueChanges) {
     StoreFixture f;
     LauncherStore& store = f.make();
-    std::vector<int> seenA, seenB;
-    int a = store.addObserver([&](StoreField, const std::optional<Animation>&) { seenA.push_back(store.page); });
-    store.addObserver([&](StoreField, const std::optional<Animation>&) { seenB.push_back(store.page); });
+    std::vector<std::string> seenA, seenB;
+    int a = store.addObserver([&](StoreField field, const std::optional<Animation>&) {
+        if (field == StoreField::query) seenA.push_back(store.query());
+    });
+    store.addObserver([&](StoreField field, const std::optional<Animation>&) {
+        if (field == StoreField::query) seenB.push_back(store.query());
+    });
 
-    store.page = 4;
-    store.page = 7;
-    EXPECT_EQ(seenA, (std::vector<int>{0, 4}));
+    store.setQuery("a");
+    store.setQuery("b");
+    EXPECT_EQ(seenA, (std::vector<std::string>{"", "a"}));
     EXPECT_EQ(seenB, seenA);
 
     store.removeObserver(a);
-    store.page = 9;
+    store.setQuery("c");
     EXPECT_EQ(seenA.size(), 2u);
-    EXPECT_EQ(seenB, (std::vector<int>{0, 4, 7}));
+    EXPECT_EQ(seenB, (std::vector<std::string>{"", "a", "b"}));
 }
 
 TEST(StoreNotify, ObserverSeesTheTransactionInForceAndNestingRestoresIt) {
     StoreFixture f;
     LauncherStore& store = f.make();
     std::vector<std::optional<Animation>> seen;
-    store.addObserver([&](StoreField, const std::optional<Animation>& t) { seen.push_back(t); });
+    store.addObserver([&](StoreField field, const std::optional<Animation>& t) {
+        if (field == StoreField::query) seen.push_back(t);
+    });
     const Animation fade = Animation::easeOut(0.18);
 
     store.withAnimation(fade, [&] {
-        store.page = 1;
-        store.withAnimation(pageFlipAnimation, [&] { store.page = 2; });
-        store.page = 3;
-        store.withAnimation(std::nullopt, [&] { store.page = 4; });
-        store.page = 5;
+        store.setQuery("1");
+        store.withAnimation(pageFlipAnimation, [&] { store.setQuery("2"); });
+        store.setQuery("3");
+        store.withAnimation(std::nullopt, [&] { store.setQuery("4"); });
+        store.setQuery("5");
     });
-    store.page = 6;
+    store.setQuery("6");
 
     const std::vector<std::optional<Animation>> expected = {fade, pageFlipAnimation, fade, std::nullopt, fade,
                                                             std::nullopt};
@@ -103,19 +95,19 @@ TEST(StoreNotify, OperationsAnnounceWhatTheyAssign) {
     EXPECT_EQ(announced.total(), 2);
 
     // Trimming announces once per removed gap.
-    auto items = store.items.get();
+    auto items = store.items();
     for (int i = 0; i < 3; ++i) items.push_back(LaunchItem::gap(Uuid::random()));
-    store.items = items;
+    store_seed::items(store, items);
     announced.reset();
     store.trimTrailingGaps();
     EXPECT_EQ(announced[StoreField::items], 3);
-    EXPECT_EQ(store.items->size(), 2u);
+    EXPECT_EQ(store.items().size(), 2u);
 
     // An empty multi-selection is not reassigned.
     announced.reset();
     store.clearSelection();
     EXPECT_EQ(announced.total(), 0);
-    store.selected = {"app:x"};
+    store_seed::selected(store, std::set<std::string>{"app:x"});
     announced.reset();
     store.clearSelection();
     EXPECT_EQ(announced[StoreField::selected], 1);

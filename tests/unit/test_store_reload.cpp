@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"
 #include "model/Preferences.h"
@@ -68,16 +69,16 @@ TEST_F(StoreReload, FirstStartGroupsUtilitiesInAFolderAndWritesTheFileAtOnce) {
 
     store.reload();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_EQ(describe(store.items), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
-    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+    EXPECT_EQ(describe(store.items()), (Names{"その他(Console,Terminal)", "alpha", "Beta", "Zed"}));
+    EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
     EXPECT_TRUE(f.log.lines.empty());
 
     // The default arrangement is built once; later reloads reconcile it.
-    ASSERT_TRUE(store.items->front().isFolder());
-    const Uuid folderId = store.items->front().folderValue().id;
+    ASSERT_TRUE(store.items().front().isFolder());
+    const Uuid folderId = store.items().front().folderValue().id;
     store.reload();
-    ASSERT_TRUE(store.items->front().isFolder());
-    EXPECT_EQ(store.items->front().folderValue().id, folderId);
+    ASSERT_TRUE(store.items().front().isFolder());
+    EXPECT_EQ(store.items().front().folderValue().id, folderId);
 }
 
 
@@ -86,8 +87,8 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     f.install({"Beta", "Alpha", "Gamma"});
     f.install({"Delta"}, "Utilities");
     LauncherStore& plain = f.start();
-    const auto plainItems = plain.items.get();
-    const auto plainApps = plain.apps.get().size();
+    const auto plainItems = plain.items();
+    const auto plainApps = plain.apps().size();
 
     Installed g;
     g.install({"Beta", "Alpha", "Gamma"});
@@ -96,15 +97,15 @@ TEST(StoreScanAhead, GivesTheReloadWhatItsOwnScanWouldAndLendsTheCacheBack) {
     g.store->load();
     g.store->scanAhead();
     g.store->reload();
-    EXPECT_EQ(g.store->apps->size(), plainApps);
-    ASSERT_EQ(g.store->items->size(), plainItems.size());
+    EXPECT_EQ(g.store->apps().size(), plainApps);
+    ASSERT_EQ(g.store->items().size(), plainItems.size());
     for (std::size_t i = 0; i < plainItems.size(); ++i)
-        EXPECT_EQ(fs::path(g.store->items.get()[i].id()).filename(), fs::path(plainItems[i].id()).filename());
+        EXPECT_EQ(fs::path(g.store->items()[i].id()).filename(), fs::path(plainItems[i].id()).filename());
 
     // The cache lent to the worker came back: the next reload reads only what changed.
     g.install({"Epsilon"});
     g.store->reload();
-    EXPECT_TRUE(g.store->apps->contains(g.path("Epsilon")));
+    EXPECT_TRUE(g.store->apps().contains(g.path("Epsilon")));
     EXPECT_EQ(g.store->scanCache().readPaths, Names{g.path("Epsilon")});
 }
 
@@ -112,7 +113,7 @@ TEST(Catalogue, ScansAheadAndReadsNamesOnItsWorkersAndTakesWhatTheyMade) {
     Installed f;
     f.install({"しゃしん"});
     InlineWorkers workers(/*hold=*/true);
-    Catalogue catalogue(workers, f.roots);
+    Catalogue catalogue(workers, f.roots, scanApplications);
     auto names = [&] {
         Names out;
         for (const AppInfo& info : catalogue.records()) out.push_back(info.name);
@@ -203,8 +204,8 @@ TEST(StoreReconcile, MergesTheScanIntoTheSavedArrangement) {
         disk.install(c.installed);
         disk.writeLayout(c.saved);
         LauncherStore& store = disk.start();
-        EXPECT_EQ(describe(store.items), c.expected);
-        EXPECT_EQ(readLayout(*disk.layoutFile).items, store.items.get());
+        EXPECT_EQ(describe(store.items()), c.expected);
+        EXPECT_EQ(readLayout(*disk.layoutFile).items, store.items());
     }
 }
 
@@ -213,10 +214,10 @@ TEST_F(StoreReload, FilteredFolderKeepsItsIdentityAndName) {
     auto saved = arrangement(f.root, {"Games(A,Gone,B)"});
     writeFile(*f.layoutFile, encodeLayout(saved, {}, {}));
     LauncherStore& store = f.start();
-    ASSERT_EQ(store.items->size(), 1u);
-    ASSERT_TRUE(store.items->front().isFolder());
-    EXPECT_EQ(store.items->front().folderValue().id, saved.front().folderValue().id);
-    EXPECT_EQ(store.items->front().folderValue().name, "Games");
+    ASSERT_EQ(store.items().size(), 1u);
+    ASSERT_TRUE(store.items().front().isFolder());
+    EXPECT_EQ(store.items().front().folderValue().id, saved.front().folderValue().id);
+    EXPECT_EQ(store.items().front().folderValue().name, "Games");
 }
 
 TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
@@ -227,17 +228,17 @@ TEST_F(StoreReload, UnplacedHiddenAppIsAppendedAndStaysHidden) {
     LauncherStore& store = f.make();
     store.load();
     const Uuid open = Uuid::random();
-    store.openFolderID = open;
-    store.selected = {"app:" + f.path("A")};
+    store_seed::selected(store, std::set<std::string>{"app:" + f.path("A")});
+    store.openFolder(open);
 
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_EQ(describe(store.visibleItems()), (Names{"A"}));
     // Hidden and favourite entries of uninstalled apps are never pruned.
-    EXPECT_EQ(store.hidden.get(), hidden);
-    EXPECT_EQ(store.favorites.get(), favorites);
-    EXPECT_EQ(store.openFolderID.get(), open);
-    EXPECT_EQ(store.selected->size(), 1u);
+    EXPECT_EQ(store.hidden(), hidden);
+    EXPECT_EQ(store.favorites(), favorites);
+    EXPECT_EQ(store.openFolderID(), open);
+    EXPECT_EQ(store.selected().size(), 1u);
 }
 
 TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
@@ -249,8 +250,8 @@ TEST_F(StoreReload, VanishedAppLeavesTheTablesAndTheIconCache) {
 
     f.uninstall("B");
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
-    EXPECT_FALSE(store.apps->contains(f.path("B")));
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
+    EXPECT_FALSE(store.apps().contains(f.path("B")));
     ASSERT_EQ(store.scannedApps().size(), 1u);
     EXPECT_EQ(store.scannedApps().front().path, f.path("A"));
     EXPECT_EQ(f.icons.size(), 1u);
@@ -275,12 +276,11 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     int result = asUnprivilegedUser([&] {
         StoreFixture f;
         f.roots = {{root.string(), 2}};
-        f.layoutFile = std::nullopt;
         LauncherStore& store = f.make();
-        store.items = arranged;
+        store_seed::items(store, arranged);
         store.reload();
-        if (store.items.get() != arranged) return 1;
-        if (store.apps->contains(c) || !store.apps->contains(a)) return 2;
+        if (store.items() != arranged) return 1;
+        if (store.apps().contains(c) || !store.apps().contains(a)) return 2;
         if (store.visibleItems() != std::vector<LaunchItem>{LaunchItem::app(a)}) return 3;
         return 0;
     });
@@ -291,9 +291,9 @@ TEST(StoreReconcile, AppsOfAFolderThatCannotBeListedKeepTheirPlaces) {
     StoreFixture f;
     f.roots = {{root.string(), 2}};
     LauncherStore& store = f.make();
-    store.items = arranged;
+    store_seed::items(store, arranged);
     store.reload();
-    EXPECT_EQ(store.items.get(), std::vector<LaunchItem>{LaunchItem::app(a)});
+    EXPECT_EQ(store.items(), std::vector<LaunchItem>{LaunchItem::app(a)});
 }
 
 // A layout folder that cannot even be entered: the store starts, logs, and
@@ -312,7 +312,7 @@ TEST(StoreLoad, LayoutFolderThatCannotBeEnteredIsReportedNotFatal) {
         LauncherStore& store = f.make();
         store.load();
         store.reload();
-        if (store.items->size() != 1) return 1;
+        if (store.items().size() != 1) return 1;
         if (f.log.lines.size() != 2) return 2;  // one for the load, one for the save
         for (const auto& line : f.log.lines)
             if (!line.starts_with("Tilora: ")) return 3;
@@ -335,17 +335,19 @@ TEST_F(StoreReload, EmptySavedListCountsAsLoadedAndPageIsClamped) {
     LauncherStore& store = f.make();
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_TRUE(store.items->empty());
-    store.page = 3;
+    EXPECT_TRUE(store.items().empty());
     store.reload();
     // Every app placed as new, by name, and no folder for the utilities.
-    EXPECT_EQ(describe(store.items), expected);
+    EXPECT_EQ(describe(store.items()), expected);
     EXPECT_EQ(store.pageCount(), 2u);
-    EXPECT_EQ(store.page.get(), 1);
 
-    store.page = 0;
+    // On the second page, all but a page's worth uninstalled: the page is clamped.
+    store_seed::page(store, 1);
+    ASSERT_EQ(store.page(), 1);
+    for (int i = 1; i <= 10; ++i) f.uninstall("App " + std::to_string(i));
     store.reload();
-    EXPECT_EQ(store.page.get(), 0);
+    EXPECT_EQ(store.pageCount(), 1u);
+    EXPECT_EQ(store.page(), 0);
 }
 
 // ---- load ----
@@ -356,9 +358,9 @@ TEST_F(StoreReload, LoadTakesItemsHiddenAndFavouritesWithDuplicatesOnce) {
     LauncherStore& store = f.make();
     store.load();
     EXPECT_TRUE(store.loadedFromDisk());
-    EXPECT_EQ(describe(store.items), (Names{"A", "_", "F(B,C)"}));
-    EXPECT_EQ(store.hidden.get(), (std::set<std::string>{f.path("C")}));
-    EXPECT_EQ(store.favorites.get(), (Names{f.path("A"), gap, f.path("B")}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "_", "F(B,C)"}));
+    EXPECT_EQ(store.hidden(), (std::set<std::string>{f.path("C")}));
+    EXPECT_EQ(store.favorites(), (Names{f.path("A"), gap, f.path("B")}));
     EXPECT_EQ(store.favoritePaths(), (std::unordered_set<std::string>{f.path("A"), f.path("B")}));
 }
 
@@ -392,15 +394,15 @@ TEST_F(StoreReload, LoadCutsLongRunsOfBlanksToAPage) {
         f.writeLayout(c.file, {}, favourites);
         LauncherStore& store = f.make();
         store.load();
-        EXPECT_EQ(describe(store.items), c.loaded);
+        EXPECT_EQ(describe(store.items()), c.loaded);
         // The favourites' blanks: a page between the two.
-        ASSERT_EQ(store.favorites->size(), page + 2);
-        EXPECT_EQ(store.favorites->back(), f.path("B"));
-        EXPECT_EQ(store.favorites.get()[page], favourites[page]);
+        ASSERT_EQ(store.favorites().size(), page + 2);
+        EXPECT_EQ(store.favorites().back(), f.path("B"));
+        EXPECT_EQ(store.favorites()[page], favourites[page]);
         store.reload();
         Names reloaded = c.loaded;
         while (!reloaded.empty() && reloaded.back() == "_") reloaded.pop_back();
-        EXPECT_EQ(describe(store.items), reloaded);
+        EXPECT_EQ(describe(store.items()), reloaded);
     }
 }
 
@@ -420,7 +422,7 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
 
         store.load();
         EXPECT_FALSE(store.loadedFromDisk());
-        EXPECT_TRUE(store.items->empty());
+        EXPECT_TRUE(store.items().empty());
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: ")) << f.log.lines[0];
         auto beside = f.filesBesideLayout();
@@ -429,8 +431,8 @@ TEST(StoreLoad, UndecodableFileIsKeptAsideAndTheDefaultSaved) {
         EXPECT_EQ(readFile(beside[0]), content);
 
         store.reload();
-        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-        EXPECT_EQ(readLayout(*f.layoutFile).items, store.items.get());
+        EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+        EXPECT_EQ(readLayout(*f.layoutFile).items, store.items());
         EXPECT_EQ(f.filesBesideLayout().size(), 2u);
         EXPECT_EQ(f.log.lines.size(), 1u);
     }
@@ -446,9 +448,9 @@ TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
     LauncherStore& store = f.start();
     ASSERT_EQ(f.log.lines.size(), 1u);
     EXPECT_NE(f.log.lines[0].find(odd.string()), std::string::npos) << f.log.lines[0];
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-    store.favorites = {f.path("B")};
-    store.items = arrangement(f.root, {"B", "_", "A"});
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+    store_seed::favorites(store, std::vector<std::string>{f.path("B")});
+    store_seed::items(store, arrangement(f.root, {"B", "_", "A"}));
     store.save();
 
     // The next start.
@@ -458,8 +460,8 @@ TEST_F(StoreReload, AFolderWhosePathIsNotUtf8IsLeftOutAndTheLayoutReadsBack) {
     f.store->load();
     EXPECT_TRUE(f.store->loadedFromDisk());
     f.store->reload();
-    EXPECT_EQ(describe(f.store->items), (Names{"B", "_", "A"}));
-    EXPECT_EQ(f.store->favorites.get(), (Names{f.path("B")}));
+    EXPECT_EQ(describe(f.store->items()), (Names{"B", "_", "A"}));
+    EXPECT_EQ(f.store->favorites(), (Names{f.path("B")}));
     EXPECT_EQ(f.filesBesideLayout(), std::vector<fs::path>{*f.layoutFile});
     EXPECT_EQ(f.log.lines.size(), 1u);
 }
@@ -495,28 +497,30 @@ TEST(StoreSave, FailedSaveLogsAndChangesNothingThenTheNextSaveWritesEverything) 
         store.reload();
         ASSERT_EQ(f.log.lines.size(), 1u);
         EXPECT_TRUE(f.log.lines[0].starts_with("Tilora: 並びを保存できませんでした: ")) << f.log.lines[0];
-        EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+        EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
         EXPECT_TRUE(store.loadedFromDisk());
         // The user hears of it once, not at every save.
         ASSERT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
 
-        const auto itemsBefore = store.items.get();
+        const auto itemsBefore = store.items();
         AnnouncementCounter announced(store);
         store.save();
         EXPECT_EQ(f.log.lines.size(), 2u);
         EXPECT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(announced.total(), 0);
-        EXPECT_EQ(store.items.get(), itemsBefore);
+        EXPECT_EQ(store.items(), itemsBefore);
 
-        store.hidden = {f.path("B")};
-        store.favorites = {f.path("A")};
+        // Each change's own save fails too, and is logged; the run is told once.
+        store.hideApp(f.path("B"));
+        store.toggleFavorite(f.path("A"));
+        EXPECT_EQ(f.log.lines.size(), 4u);
         fs::remove_all(blocker);
         store.save();
-        EXPECT_EQ(f.log.lines.size(), 2u);
+        EXPECT_EQ(f.log.lines.size(), 4u);
         EXPECT_EQ(notifier.notices.size(), 1u);
         SavedLayout saved = readLayout(*f.layoutFile);
-        EXPECT_EQ(saved.items, store.items.get());
+        EXPECT_EQ(saved.items, store.items());
         EXPECT_EQ(saved.hidden, (Names{f.path("B")}));
         EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
     }
@@ -539,10 +543,10 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].summary, "並びを保存できません");
     EXPECT_NE(notifier.notices[0].body.find(target.string()), std::string::npos) << notifier.notices[0].body;
-    store.favorites = {f.path("A")};
+    store.toggleFavorite(f.path("A"));  // its save fails as well
     store.save();
     store.save();
-    EXPECT_EQ(f.log.lines.size(), 3u);
+    EXPECT_EQ(f.log.lines.size(), 4u);
     EXPECT_EQ(notifier.notices.size(), 1u);
 
     // Mounted: the save goes through the link, and ends the run.
@@ -550,13 +554,14 @@ TEST(StoreSave, ALayoutFileLinkedIntoAFolderNotMountedIsToldOncePerRunOfFailures
     store.save();
     EXPECT_EQ(readLayout(target).favorites, (Names{f.path("A")}));
     EXPECT_TRUE(fs::is_symlink(*f.layoutFile));
-    EXPECT_EQ(f.log.lines.size(), 3u);
+    EXPECT_EQ(f.log.lines.size(), 4u);
 
     // Gone again: a new run, told again.
     fs::remove_all(mount);
-    store.favorites = {f.path("B")};
+    store.toggleFavorite(f.path("A"));
+    store.toggleFavorite(f.path("B"));
     store.save();
-    EXPECT_EQ(f.log.lines.size(), 4u);
+    EXPECT_EQ(f.log.lines.size(), 7u);
     EXPECT_EQ(notifier.notices.size(), 2u);
 }
 
@@ -568,23 +573,23 @@ TEST(StoreSave, HeldSavesAreWrittenOnceWhenReleased) {
     LauncherStore& store = f.make();
     store.holdSaves();
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
     EXPECT_FALSE(fs::exists(*f.layoutFile)) << "written while held";
-    store.favorites = {f.path("B")};
+    store.toggleFavorite(f.path("B"));
     store.save();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
 
     store.releaseSaves();
     ASSERT_TRUE(fs::exists(*f.layoutFile));
     SavedLayout saved = readLayout(*f.layoutFile);
-    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_EQ(saved.items, store.items());
     EXPECT_EQ(saved.favorites, (Names{f.path("B")}));
 
     // Released again with no save due: the file is not touched; later saves write at once.
     fs::remove(*f.layoutFile);
     store.releaseSaves();
     EXPECT_FALSE(fs::exists(*f.layoutFile));
-    store.hidden = {f.path("A")};
+    store_seed::hidden(store, std::set<std::string>{f.path("A")});
     store.save();
     ASSERT_TRUE(fs::exists(*f.layoutFile));
     EXPECT_EQ(readLayout(*f.layoutFile).hidden, (Names{f.path("A")}));
@@ -594,7 +599,7 @@ TEST_F(StoreReload, WithoutALayoutLocationNothingIsReadOrWritten) {
     f.install({"A"});
     f.layoutFile = std::nullopt;
     LauncherStore& store = f.start();
-    EXPECT_EQ(describe(store.items), (Names{"A"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A"}));
     EXPECT_TRUE(store.loadedFromDisk());
     store.resetLayout();
     store.unhideApps();
@@ -608,22 +613,22 @@ TEST_F(StoreReload, ResetLayoutKeepsFavouritesAndDoesNotRescan) {
     f.install({"A", "B"});
     f.writeLayout({"B", "_", "A"}, {f.path("B")}, {f.path("A")});
     LauncherStore& store = f.start();
-    store.page = 1;
+    store_seed::page(store, 1);
     f.install({"C"});
 
     store.resetLayout();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B"}));
-    EXPECT_TRUE(store.hidden->empty());
-    EXPECT_EQ(store.favorites.get(), (Names{f.path("A")}));
-    EXPECT_EQ(store.page.get(), 0);
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B"}));
+    EXPECT_TRUE(store.hidden().empty());
+    EXPECT_EQ(store.favorites(), (Names{f.path("A")}));
+    EXPECT_EQ(store.page(), 0);
     SavedLayout saved = readLayout(*f.layoutFile);
-    EXPECT_EQ(saved.items, store.items.get());
+    EXPECT_EQ(saved.items, store.items());
     EXPECT_TRUE(saved.hidden.empty());
     EXPECT_EQ(saved.favorites, (Names{f.path("A")}));
 
     // The app installed since the last scan only arrives with the next reload, at the end.
     store.reload();
-    EXPECT_EQ(describe(store.items), (Names{"A", "B", "C"}));
+    EXPECT_EQ(describe(store.items()), (Names{"A", "B", "C"}));
 }
 
 TEST_F(StoreReload, UnhideAppsEmptiesHiddenAndSaves) {
@@ -632,7 +637,7 @@ TEST_F(StoreReload, UnhideAppsEmptiesHiddenAndSaves) {
     LauncherStore& store = f.start();
     ASSERT_TRUE(store.visibleItems().empty());
     store.unhideApps();
-    EXPECT_TRUE(store.hidden->empty());
+    EXPECT_TRUE(store.hidden().empty());
     EXPECT_EQ(describe(store.visibleItems()), (Names{"A", "B"}));
     EXPECT_TRUE(readLayout(*f.layoutFile).hidden.empty());
 }
@@ -665,56 +670,78 @@ TEST(StoreSettings, InitialValuesComeFromTheDefaults) {
         StoreFixture f;
         f.defaults.values = c.stored;
         LauncherStore& store = f.make();
-        EXPECT_EQ(store.favoritesOnly.get(), c.favoritesOnly);
-        EXPECT_EQ(store.showFavoriteBadge.get(), c.badge);
-        EXPECT_EQ(store.sortOrder.get(), c.order);
+        EXPECT_EQ(store.favoritesOnly(), c.favoritesOnly);
+        EXPECT_EQ(store.showFavoriteBadge(), c.badge);
+        EXPECT_EQ(store.sortOrder(), c.order);
         EXPECT_EQ(f.defaults.writes, 0);
     }
 }
 
-TEST(StoreSettings, AssigningTheSameOrderOrFilterStillWritesAndResetsNavigation) {
+namespace {
+// Applications enough for three pages, "Safari 1" to "Safari 80".
+void installThreePages(StoreFixture& f) {
+    std::vector<AppInfo> records;
+    for (int i = 1; i <= 80; ++i) records.push_back(appNamed("Safari " + std::to_string(i)));
+    store_seed::install(f, records);
+}
+}  // namespace
+
+TEST(StoreSettings, ChoosingTheOrderAgainOrTurningTheFilterOffWritesAndResetsNavigation) {
     struct Case {
         const char* label;
         std::string key;
-        DefaultsValue value;
-        std::function<void(LauncherStore&)> assign;
+        DefaultsValue before, after;
+        std::function<void(LauncherStore&)> choose;
     };
     const Case cases[] = {
-        // The values a selection can be made under (an arranged order, all applications).
-        {"sortOrder", "sortOrder", std::string("custom"), [](LauncherStore& s) { s.sortOrder = SortOrder::custom; }},
-        {"favoritesOnly", "favoritesOnly", false, [](LauncherStore& s) { s.favoritesOnly = false; }},
+        // Both leave a state a selection can be made in (an arranged order).
+        {"sortOrder", "sortOrder", std::string("custom"), std::string("custom"),
+         [](LauncherStore& s) { s.setSortOrder(SortOrder::custom); }},
+        {"favoritesOnly", "favoritesOnly", true, false, [](LauncherStore& s) { s.toggleFavoritesOnly(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StoreFixture f;
-        f.defaults.values[c.key] = c.value;
+        f.defaults.values[c.key] = c.before;
         LauncherStore& store = f.make();
+        installThreePages(f);
+        // Every application a favourite: three pages also in favourites only.
+        std::vector<std::string> all;
+        for (int i = 1; i <= 80; ++i) all.push_back(pathOf("Safari " + std::to_string(i)));
+        store_seed::favorites(store, all);
         store.toggleSelection("app:/Applications/A.app");
         ASSERT_EQ(store.selectionAnchor(), "app:/Applications/A.app");
-        store.page = 2;
-        store.openFolderID = Uuid::random();
+        store_seed::page(store, 2);
+        ASSERT_EQ(store.page(), 2);
+        store.openFolder(Uuid::random());
+        const int writesBefore = f.defaults.writes;
 
-        c.assign(store);
-        EXPECT_EQ(f.defaults.writes, 1);
-        EXPECT_EQ(f.defaults.values[c.key], c.value);
-        EXPECT_TRUE(store.selected->empty());
+        c.choose(store);
+        EXPECT_EQ(f.defaults.writes, writesBefore + 1);
+        EXPECT_EQ(f.defaults.values[c.key], c.after);
+        EXPECT_TRUE(store.selected().empty());
         EXPECT_FALSE(store.selectionAnchor().has_value());
-        EXPECT_EQ(store.page.get(), 0);
-        EXPECT_FALSE(store.openFolderID->has_value());
+        EXPECT_EQ(store.page(), 0);
+        EXPECT_FALSE(store.openFolderID().has_value());
     }
 }
 
 TEST(StoreSettings, BadgeOnlyWritesItsDefault) {
     StoreFixture f;
     LauncherStore& store = f.make();
-    store.page = 2;
-    store.selected = {"app:/Applications/A.app"};
-    store.showFavoriteBadge = false;
+    installThreePages(f);
+    store_seed::page(store, 2);
+    store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
+    ASSERT_EQ(store.page(), 2);
+    ASSERT_EQ(store.selected().size(), 1u);
+    const int writesBefore = f.defaults.writes;
+    store.toggleFavoriteBadge();
     EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(false));
-    store.showFavoriteBadge = false;
-    EXPECT_EQ(f.defaults.writes, 2);
-    EXPECT_EQ(store.page.get(), 2);
-    EXPECT_EQ(store.selected->size(), 1u);
+    store.toggleFavoriteBadge();
+    EXPECT_EQ(f.defaults.values["showFavoriteBadge"], DefaultsValue(true));
+    EXPECT_EQ(f.defaults.writes, writesBefore + 2);
+    EXPECT_EQ(store.page(), 2);
+    EXPECT_EQ(store.selected().size(), 1u);
 }
 
 TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearching) {
@@ -722,24 +749,25 @@ TEST(StoreSettings, QueryChangeResetsTheHighlightAndClearsSelectionWhileSearchin
         const char* label;
         std::string before, after;
         int selection;
-        bool selectedKept;
+        bool selectedKept;  // a selection is made only outside a search
     };
     const Case cases[] = {
-        {"same text does nothing", "saf", "saf", 3, true},
+        {"same text does nothing", "saf", "saf", 3, false},
         {"new search text", "", "saf", 0, false},
         {"edited search text", "saf", "safa", 0, false},
-        {"cleared text", "saf", "", 0, true},
+        {"cleared text", "saf", "", 0, false},
         {"only spaces is no search", "", "   ", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         StoreFixture f;
         LauncherStore& store = f.make();
-        store.query = c.before;
-        store.selection = 3;
-        store.selected = {"app:/Applications/A.app"};
-        store.query = c.after;
-        EXPECT_EQ(store.selection.get(), c.selection);
-        EXPECT_EQ(!store.selected->empty(), c.selectedKept);
+        installThreePages(f);
+        store_seed::selected(store, std::set<std::string>{"app:/Applications/A.app"});
+        store.setQuery(c.before);
+        store_seed::selection(store, 3);
+        store.setQuery(c.after);
+        EXPECT_EQ(store.selection(), c.selection);
+        EXPECT_EQ(!store.selected().empty(), c.selectedKept);
     }
 }
