@@ -33,6 +33,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DesktopWorkspace.h"
 #include "platform/x11/X11HotKey.h"
+#include "platform/x11/X11PointerScreens.h"
 #include "platform/x11/X11ScreenGrab.h"
 #include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11XSettings.h"
@@ -127,7 +128,15 @@ std::unique_ptr<Platform> load(Workers& workers) {
     // Under Wayland the pointer is seen only over the launcher's own window:
     // no corner can be watched, and no timer samples it in vain.
     if (system != DisplaySystem::wayland)
-        platform->makePointerScreens = [] { return std::make_unique<QtPointerScreens>(); };
+        platform->makePointerScreens = [system]() -> std::unique_ptr<PointerScreens> {
+#ifdef TILORA_WITH_X11
+            // X11's own query, not Qt's over its event reader's connection.
+            if (system == DisplaySystem::x11 || system == DisplaySystem::xwayland)
+                return std::make_unique<X11PointerScreens>();
+#endif
+            (void)system;
+            return std::make_unique<QtPointerScreens>();
+        };
     platform->makeLoginItem = [](SystemLog& log) -> std::unique_ptr<LoginItem> {
         auto autostart = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
                                                               QCoreApplication::applicationFilePath().toStdString(), &log);
