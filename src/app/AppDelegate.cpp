@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/MainMenuKeys.h"
 #include "app/PlatformLoader.h"
@@ -29,6 +30,7 @@ AppDelegate::~AppDelegate() {
     // Releases the shortcut before the controller its action reaches goes.
     hotKey_.reset();
     refusalNotice_.reset();
+    shortcutOffer_.reset();
     // The controller refers to the store: it goes first (writing a save still held for the first frame).
     controller_.reset();
 }
@@ -110,6 +112,17 @@ void AppDelegate::setUpSummoning() {
     refusalNotice_ = std::make_unique<RefusalNotice>(
         defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
         platform_.shortcutAdvice);
+    // Alt+Space offered in the desktop's own keyboard settings, where the loader knows them.
+    shortcutOffer_ = std::make_unique<ShortcutOffer>(
+        defaults_, platform_.makeDesktopShortcut ? platform_.makeDesktopShortcut() : nullptr);
+    shortcutOffer_->reviewGiven();
+    refusalNotice_->offerDesktopShortcut(shortcutOffer_.get(), [delegate] {
+        if (delegate) delegate->acceptShortcutOffer();
+    });
+    if (shortcutOffer_->given() && shortcutOffer_->desktop())
+        shortcutOffer_->desktop()->deliverPresses([delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        });
     // Told after the launcher went: a notice over the search field would hide what is typed.
     store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
         if (field != StoreField::visible || !delegate) return;
@@ -136,6 +149,25 @@ void AppDelegate::setUpSummoning() {
     }
     setUpStatusItem();
     trace::mark("summoning set up");
+}
+
+void AppDelegate::acceptShortcutOffer() {
+    if (!shortcutOffer_) return;
+    const ShortcutOffer::Outcome outcome = shortcutOffer_->accept();
+    log_.notify(outcome.summary, outcome.body);
+    if (outcome.changed) shortcutGiven();
+}
+
+void AppDelegate::shortcutGiven() {
+    QPointer<AppDelegate> delegate = this;
+    if (shortcutOffer_ && shortcutOffer_->desktop())
+        shortcutOffer_->desktop()->deliverPresses([delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        });
+    // The window manager lets go of the key once it has read its changed settings.
+    QTimer::singleShot(500, this, [delegate] {
+        if (delegate && delegate->hotKey_) delegate->hotKey_->retryIfRefused();
+    });
 }
 
 void AppDelegate::buildMainMenu() {
@@ -174,6 +206,10 @@ void AppDelegate::setUpStatusItem() {
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = !platform_.makePointerScreens;
     menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
+    menuCommands_->shortcutOffer = shortcutOffer_.get();
+    menuCommands_->shortcutGiven = [delegate] {
+        if (delegate) delegate->shortcutGiven();
+    };
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {
@@ -185,6 +221,11 @@ void AppDelegate::setUpStatusItem() {
     menuHost_->applyDockIcon(menuCommands_->dockIconShown());
 #endif
     statusItem_ = std::make_unique<StatusMenu>(*menuCommands_);
+    // The same commands from the launcher by keyboard (the Menu key in the search field).
+    if (controller_)
+        controller_->window()->rootView()->environment().commandsMenu = [delegate]() -> QMenu* {
+            return delegate && delegate->menuCommands_ ? statusmenu::commandsMenu(*delegate->menuCommands_) : new QMenu;
+        };
 }
 
 void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToken) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cctype>
 #include <cstdlib>
 
 #include "formats/base/Paths.h"
@@ -19,9 +20,13 @@
 #include <QDBusConnectionInterface>
 
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopShortcutGnome.h"
+#include "platform/linux/DesktopShortcutKde.h"
+#include "platform/linux/DesktopShortcutXfce.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/LinuxDockSystem.h"
 #include "platform/linux/PortalHotKey.h"
+#include "platform/linux/RunCommand.h"
 #include "platform/ShortcutAdvice.h"
 #include "platform/wayland/WaylandActivation.h"
 #include "platform/wayland/WaylandClientBuffers.h"
@@ -30,6 +35,7 @@
 #include "platform/wayland/WaylandWindowHints.h"
 #endif
 #ifdef TILORA_WITH_X11
+#include "platform/wayland/GnomeXWayland.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DesktopWorkspace.h"
 #include "platform/x11/X11HotKey.h"
@@ -65,13 +71,47 @@ std::unique_ptr<HotKeyService> linuxHotKeyService(DisplaySystem system) {
     // Wayland, or no X server: the desktop's shortcut portal, where there is one.
     return std::make_unique<PortalHotKeyService>(QDBusConnection::sessionBus());
 }
+
+// One of the colon-separated names of XDG_CURRENT_DESKTOP, in any case.
+bool namesDesktop(const char* list, const std::string& name) {
+    if (!list) return false;
+    std::string entry;
+    for (const char* c = list;; ++c) {
+        if (*c == ':' || *c == '\0') {
+            if (entry == name) return true;
+            entry.clear();
+            if (*c == '\0') return false;
+        } else {
+            entry += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        }
+    }
+}
+
+// The keyboard settings of the desktop this session says it runs; none where
+// Tilora cannot change the desktop's keys.
+std::unique_ptr<DesktopShortcut> linuxDesktopShortcut() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (namesDesktop(desktop, "XFCE")) return std::make_unique<DesktopShortcutXfce>(runCommand);
+    if (namesDesktop(desktop, "GNOME")) return std::make_unique<DesktopShortcutGnome>(runCommand);
+    if (namesDesktop(desktop, "KDE")) return std::make_unique<DesktopShortcutKde>(QDBusConnection::sessionBus());
+    return nullptr;
+}
 #endif
 }  // namespace
 
-void prepareToolkit(const std::string& toolkitPlatform) {
+void prepareToolkit(std::string toolkitPlatform, bool platformChosen) {
 #ifdef Q_OS_MACOS
     (void)toolkitPlatform;
+    (void)platformChosen;
 #else
+#ifdef TILORA_WITH_X11
+    if (toolkitPlatform.rfind("wayland", 0) == 0 && !platformChosen && wayland::preferXWaylandUnderGnome()) {
+        LinuxWorkspace::leaveOutOfPrograms("QT_QPA_PLATFORM");
+        toolkitPlatform = "xcb";
+    }
+#else
+    (void)platformChosen;  // without the X11 backends the launcher stays on Wayland
+#endif
     if (toolkitPlatform.rfind("wayland", 0) == 0 && wayland::useShmBuffersOnly())
         LinuxWorkspace::leaveOutOfPrograms(wayland::clientBufferVariable);
 #endif
@@ -144,6 +184,7 @@ std::unique_ptr<Platform> load(Workers& workers) {
         return autostart;
     };
     platform->shortcutAdvice = shortcutAdvice();
+    platform->makeDesktopShortcut = [] { return linuxDesktopShortcut(); };
 #endif
 #ifdef TILORA_WITH_X11
     // Read over Qt's connection on X11, else (the headless picture) over a short-lived one to $DISPLAY.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/DesktopShortcut.h"
 #include "platform/DockSystem.h"
 #include "platform/HotKeyService.h"
 #include "platform/LoginItem.h"
@@ -34,6 +35,9 @@ struct Platform {
     // What the user can do on this desktop where Alt+Space cannot be Tilora's
     // (a Japanese text of the translation table; empty where there is none).
     std::string shortcutAdvice;
+    // The desktop's own keyboard settings, where Alt+Space can be given to
+    // Tilora on the user's yes (Xfce, GNOME, KDE); none elsewhere.
+    std::function<std::unique_ptr<DesktopShortcut>()> makeDesktopShortcut;
 
     WindowPlatform window() { return WindowPlatform{*screenGrab, *windowHints, makeDockSystem}; }
 };
@@ -41,10 +45,13 @@ struct Platform {
 namespace platform_loader {
 
 // Before the toolkit starts, for the platform plugin it will load
-// (`toolkitPlatform`, as the display probe found it): under Wayland, raster
+// (`toolkitPlatform`, as the display probe found it; `platformChosen`: the
+// options named one): under GNOME's Wayland with its X server there and no
+// platform chosen (nor QT_QPA_PLATFORM), XWayland instead, where GNOME shows
+// a translucent full-screen window over the others; under Wayland, raster
 // pictures in shared-memory buffers without EGL, unless the user chose an
-// integration; the programs the launcher starts choose their own.
-void prepareToolkit(const std::string& toolkitPlatform);
+// integration. The programs the launcher starts choose their own.
+void prepareToolkit(std::string toolkitPlatform, bool platformChosen);
 // The system the toolkit's application runs on (made already).
 DisplaySystem runningSystem();
 // Every backend for it; `workers` touch the screen grab's memory.

@@ -59,7 +59,7 @@ void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const 
         action->setShortcut(keySequence(item.key));
         // The menu only shows the keys; the launcher and the hot key act on them.
         action->setShortcutContext(Qt::WidgetShortcut);
-        action->setCheckable(item.checked);
+        action->setCheckable(item.checkable || item.checked);
         action->setChecked(item.checked);
         action->setEnabled(item.enabled && item.action != menus::Command::none);
         if (!item.represented.empty()) action->setData(QString::fromStdString(item.represented));
@@ -147,6 +147,12 @@ StatusMenu::~StatusMenu() {
     if (tray_) tray_->setContextMenu(nullptr);
 }
 
+QMenu* statusmenu::commandsMenu(menus::MenuCommands& commands) {
+    auto* menu = new QMenu;
+    fill(*menu, commands.buildMenu(true), [&commands](const menus::MenuItem& item) { commands.perform(item); });
+    return menu;
+}
+
 void StatusMenu::rebuild() {
     statusmenu::clear(*menu_);
     statusmenu::fill(*menu_, commands_.buildMenu(true), [this](const menus::MenuItem& item) { commands_.perform(item); });
@@ -203,9 +209,14 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Tilora"));
     box.setWindowIcon(statusmenu::applicationIcon());
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(alert.kind == menus::Alert::Kind::question      ? QMessageBox::Question
+                : alert.kind == menus::Alert::Kind::information ? QMessageBox::Information
+                                                                : QMessageBox::Warning);
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
+    // A screen reader reads the alert's message first, before its default button.
+    box.setAccessibleName(QString::fromStdString(alert.message));
+    box.setAccessibleDescription(QString::fromStdString(alert.informative));
     std::vector<QPushButton*> buttons;
     for (std::size_t i = 0; i < alert.buttons.size(); ++i)
         buttons.push_back(box.addButton(QString::fromStdString(alert.buttons[i]),

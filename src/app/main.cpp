@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // What must be chosen for the toolkit's platform before the toolkit starts.
-        platform_loader::prepareToolkit(platform);
+        platform_loader::prepareToolkit(platform, options.platform != nullptr);
     }
 
     Composition program(argc, argv, pictureFile != nullptr, token);
