@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "model/Readings.h"

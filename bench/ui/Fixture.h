@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "MemoryLog.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/Workers.h"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "InlineWorkers.h"
 #include "app/PlatformLoader.h"
 #include "platform/ScreenGrab.h"
 #include "platform/Workers.h"

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "MemoryLog.h"
 #include "platform/SystemLog.h"
 #include "platform/qt/QtScheduler.h"
 #include "summoning/HotKey.h"

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "InlineWorkers.h"
 #include "TestSupport.h"
 #include "formats/BundleInfo.h"
 #include "model/IconCache.h"

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <algorithm>
 
+#include "MemoryLog.h"
 #include "StoreSeed.h"
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "MemoryLog.h"
 #include "TestSupport.h"
 #include "app/Menus.h"
 #include "platform/Defaults.h"
