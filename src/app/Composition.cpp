@@ -23,7 +23,7 @@
 #include "platform/qt/TerminationSignals.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // brings its parts up to date once per batch of changes.
 #include <QGraphicsObject>
 #include <QImage>
-#include "views/BackdropMaterial.h"
+#include "views/backdrop/BackdropMaterial.h"
 #include "views/DragSource.h"
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 namespace {
 // A title as a menu item shows it: on one line, no wider than a long name

@@ -1,7 +1,7 @@
 #include "window/BackdropGrab.h"
 
 #include "platform/wayland/WaylandSession.h"
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 #include "window/X11ScreenGrab.h"
 
 BackdropGrab::BackdropGrab(Workers& workers) : shared_(std::make_unique<SharedScreenGrabber>(workers)) {

@@ -7,7 +7,7 @@
 #include "platform/Memory.h"
 #include "platform/Trace.h"
 #include "views/Animator.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "window/DesktopHints.h"
 
 ShowingPlan ShowingPlan::coldStart() {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 
 namespace {
 

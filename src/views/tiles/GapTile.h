@@ -1,6 +1,6 @@
 #pragma once
 // A blank placeholder in one cell: outlined while a drag is under way.
-#include "views/TileBase.h"
+#include "views/tiles/TileBase.h"
 
 class GapTile : public TileBase {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "views/TileBase.h"
+#include "views/tiles/TileBase.h"
 
 // ---- DropTargetLayer ----
 

@@ -1,4 +1,4 @@
-#include "views/GenericIcon.h"
+#include "views/icons/GenericIcon.h"
 
 #include <QImage>
 #include <QLinearGradient>

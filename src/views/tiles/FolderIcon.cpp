@@ -1,12 +1,12 @@
-#include "views/FolderIcon.h"
+#include "views/tiles/FolderIcon.h"
 
 #include <QCache>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-#include "views/IconImages.h"
-#include "views/TilePictures.h"
+#include "views/icons/IconImages.h"
+#include "views/icons/TilePictures.h"
 #include "views/ViewSupport.h"
 
 // ---- FolderIcon ----

@@ -1,4 +1,4 @@
-#include "views/IconThemeLookup.h"
+#include "views/icons/IconThemeLookup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 
 #include "platform/linux/IconTheme.h"
 #include "views/DesktopXSettings.h"
-#include "views/IconFiles.h"
+#include "views/icons/IconFiles.h"
 
 namespace icon_theme_lookup {
 

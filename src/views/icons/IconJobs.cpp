@@ -1,11 +1,11 @@
-#include "views/IconJobs.h"
+#include "views/icons/IconJobs.h"
 
 #include <QPainter>
 
 #include "platform/LowPriority.h"
 #include "platform/Workers.h"
-#include "views/IconFiles.h"
-#include "views/IconThemeLookup.h"
+#include "views/icons/IconFiles.h"
+#include "views/icons/IconThemeLookup.h"
 
 MadeIcon makeIconPicture(const std::string& path, const std::shared_ptr<const IconImage>& image, int edge,
                          const IconDressing* dressing) {

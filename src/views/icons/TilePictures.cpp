@@ -1,5 +1,5 @@
 // The pictures of tiles: icons over their shadows, labels, within budgets.
-#include "views/TilePictures.h"
+#include "views/icons/TilePictures.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "views/FolderIcon.h"
-#include "views/IconImages.h"
+#include "views/tiles/FolderIcon.h"
+#include "views/icons/IconImages.h"
 #include "views/ViewSupport.h"
 
 namespace tile_pictures {

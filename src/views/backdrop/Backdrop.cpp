@@ -1,4 +1,4 @@
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "views/IconFiles.h"
+#include "views/icons/IconFiles.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,10 +1,10 @@
-#include "views/BackdropMaterial.h"
+#include "views/backdrop/BackdropMaterial.h"
 
 #include <utility>
 
 #include "platform/Memory.h"
 #include "platform/Trace.h"
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 
 void BackdropMaterial::settle() {
     shrinking_.wait();

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <optional>
 
-#include "views/TileBase.h"
+#include "views/tiles/TileBase.h"
 
 class TileView : public TileBase {
     Q_OBJECT

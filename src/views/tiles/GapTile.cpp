@@ -1,4 +1,4 @@
-#include "views/GapTile.h"
+#include "views/tiles/GapTile.h"
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "views/TilePictures.h"
+#include "views/icons/TilePictures.h"
 
 using tile_pictures::blockRadius;
 

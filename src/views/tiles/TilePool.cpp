@@ -1,10 +1,10 @@
-#include "views/TilePool.h"
+#include "views/tiles/TilePool.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 
-#include "views/GapTile.h"
-#include "views/TileView.h"
+#include "views/tiles/GapTile.h"
+#include "views/tiles/TileView.h"
 
 // ---- TilePool ----
 

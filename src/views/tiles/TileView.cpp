@@ -1,4 +1,4 @@
-#include "views/TileView.h"
+#include "views/tiles/TileView.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -13,9 +13,9 @@
 
 #include "views/DragSource.h"
 #include "views/Fonts.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/Symbols.h"
-#include "views/TilePictures.h"
+#include "views/icons/TilePictures.h"
 #include "platform/Text.h"
 
 using namespace tile_pictures;

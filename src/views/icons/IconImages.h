@@ -15,9 +15,9 @@
 
 #include "platform/Files.h"
 #include "platform/Workspace.h"
-#include "views/IconFiles.h"
-#include "views/IconJobs.h"
-#include "views/IconThemeLookup.h"
+#include "views/icons/IconFiles.h"
+#include "views/icons/IconJobs.h"
+#include "views/icons/IconThemeLookup.h"
 
 class IconCache;
 class Workers;

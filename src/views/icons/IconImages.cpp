@@ -1,9 +1,9 @@
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 #include <algorithm>
 
 #include "model/IconCache.h"
-#include "views/GenericIcon.h"
+#include "views/icons/GenericIcon.h"
 
 IconImages::IconImages(IconCache& source, Workers& workers)
     : source_(source), sourceGeneration_(source.generation()), ahead_(workers) {}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/TileBase.h"
+#include "views/tiles/TileBase.h"
 
 // Keeps one tile per key under a parent item: makes the missing, moves and
 // refreshes the kept, fades out and deletes the gone.
