@@ -12,6 +12,7 @@
 #include "summoning/RefusalNotice.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
+#include "app/QtMenuHost.h"
 
 class AppDelegate : public QObject {
     Q_OBJECT

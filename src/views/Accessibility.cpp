@@ -17,6 +17,7 @@
 
 #include "platform/Text.h"
 #include "store/TileCommands.h"
+#include "views/ItemEvents.h"
 #include "views/LauncherRootView.h"
 #include "views/PageNotices.h"
 

@@ -8,6 +8,9 @@
 #include "views/Animator.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
+#include "views/LayoutItem.h"
 
 namespace {
 bool isTrimmed(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }

@@ -8,6 +8,7 @@
 #include "store/TileCommands.h"
 #include "views/Accessibility.h"
 #include "views/LauncherRootView.h"
+#include "views/ItemEvents.h"
 
 namespace {
 constexpr int targetCount = 4;

@@ -9,6 +9,8 @@
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
 #include "views/Symbols.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
 #include "platform/Text.h"
 
 namespace {

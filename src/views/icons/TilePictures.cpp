@@ -9,7 +9,7 @@
 
 #include "views/tiles/FolderIcon.h"
 #include "views/icons/IconImages.h"
-#include "views/ViewSupport.h"
+#include "views/Colours.h"
 
 namespace tile_pictures {
 

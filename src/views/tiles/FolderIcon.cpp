@@ -7,7 +7,7 @@
 
 #include "views/icons/IconImages.h"
 #include "views/icons/TilePictures.h"
-#include "views/ViewSupport.h"
+#include "views/Colours.h"
 
 // ---- FolderIcon ----
 

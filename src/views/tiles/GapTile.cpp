@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "views/icons/TilePictures.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "views/ItemEvents.h"
 
 using tile_pictures::blockRadius;
 

@@ -8,7 +8,8 @@
 
 #include "views/Animator.h"
 #include "views/DropTargets.h"
-#include "views/ViewSupport.h"
+#include "views/StoreChanges.h"
+#include "views/ViewEnvironment.h"
 
 // What a tile is told on every pass.
 struct TileState {

@@ -16,6 +16,9 @@
 #include "views/icons/IconImages.h"
 #include "views/Symbols.h"
 #include "views/icons/TilePictures.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "views/ItemEvents.h"
 #include "platform/Text.h"
 
 using namespace tile_pictures;

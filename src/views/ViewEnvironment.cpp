@@ -1,14 +1,10 @@
-#include "views/ViewSupport.h"
+#include "views/ViewEnvironment.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QAction>
 #include <QEvent>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QIcon>
-#include <QPainter>
 #include <QStyle>
 
 #include "views/icons/IconImages.h"
@@ -70,52 +66,4 @@ void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos) {
     if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
     menu->popup(screenPos);
-}
-
-unsigned modifierBits(Qt::KeyboardModifiers modifiers) {
-    unsigned bits = 0;
-    if (modifiers & Qt::ControlModifier) bits |= modifier::command;
-    if (modifiers & Qt::ShiftModifier) bits |= modifier::shift;
-    return bits;
-}
-
-bool releasedOnItself(const QGraphicsItem* item, const QGraphicsSceneMouseEvent* event) {
-    const QGraphicsScene* scene = item->scene();
-    if (!scene) return false;
-    const QGraphicsView* view = event->widget() ? qobject_cast<const QGraphicsView*>(event->widget()->parentWidget()) : nullptr;
-    const QTransform deviceTransform = view ? view->viewportTransform() : QTransform();
-    const auto under = scene->items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder, deviceTransform);
-    for (const QGraphicsItem* candidate : under) {
-        if (!candidate->isEnabled() || !candidate->isVisible() || !(candidate->acceptedMouseButtons() & event->button()))
-            continue;
-        return candidate == item;
-    }
-    return false;
-}
-
-void capsule(QPainter* p, const QRectF& r, double fill) {
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(Qt::NoPen);
-    p->setBrush(white(fill));
-    p->drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p->setPen(QPen(white(0.22), 0.5));
-    p->setBrush(Qt::NoBrush);
-    const QRectF o = r.adjusted(0.25, 0.25, -0.25, -0.25);
-    p->drawRoundedRect(o, o.height() / 2, o.height() / 2);
-}
-
-void focusRing(QPainter* p, const QRectF& r, double radius) {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(selectionColour(1.0), 2));
-    // Inside the rectangle: an item repaints only its own bounds.
-    p->drawRoundedRect(r.adjusted(1, 1, -1, -1), std::max(radius - 1, 0.0), std::max(radius - 1, 0.0));
-    p->restore();
-}
-
-QPoint screenPoint(const QGraphicsItem* item, QPointF local) {
-    if (!item->scene() || item->scene()->views().isEmpty()) return QPoint();
-    QGraphicsView* view = item->scene()->views().first();
-    return view->viewport()->mapToGlobal(view->mapFromScene(item->mapToScene(local)));
 }
