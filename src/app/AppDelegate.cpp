@@ -8,6 +8,7 @@
 #include "window/DesktopHints.h"
 #include "model/Preferences.h"
 #include "platform/Paths.h"
+#include "platform/DesktopShortcut.h"
 #include "platform/ShortcutAdvice.h"
 #include "platform/Trace.h"
 #include "platform/qt/QtPointerScreens.h"
@@ -16,6 +17,7 @@
 #include "platform/mac/MacLoginItem.h"
 #else
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/RunCommand.h"
 #endif
 
 AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments)
@@ -36,6 +38,7 @@ AppDelegate::~AppDelegate() {
     // Releases the shortcut before the controller its action reaches goes.
     hotKey_.reset();
     refusalNotice_.reset();
+    shortcutOffer_.reset();
     // The controller refers to the store: it goes first (writing a save still held for the first frame).
     controller_.reset();
 }
@@ -117,6 +120,19 @@ void AppDelegate::setUpSummoning() {
     refusalNotice_ = std::make_unique<RefusalNotice>(
         defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
         shortcutAdvice());
+#ifndef Q_OS_MACOS
+    shortcutOffer_ = std::make_unique<ShortcutOffer>(defaults_, makeDesktopShortcut(runCommand));
+#else
+    shortcutOffer_ = std::make_unique<ShortcutOffer>(defaults_, nullptr);
+#endif
+    shortcutOffer_->reviewGiven();
+    refusalNotice_->offerDesktopShortcut(shortcutOffer_.get(), [delegate] {
+        if (delegate) delegate->acceptShortcutOffer();
+    });
+    if (shortcutOffer_->given() && shortcutOffer_->desktop())
+        shortcutOffer_->desktop()->deliverPresses([delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        });
     // Told after the launcher went: a notice over the search field would hide what is typed.
     store_->addObserver([delegate](StoreField field, const std::optional<Animation>&) {
         if (field != StoreField::visible || !delegate) return;
@@ -144,6 +160,25 @@ void AppDelegate::setUpSummoning() {
     }
     setUpStatusItem();
     trace::mark("summoning set up");
+}
+
+void AppDelegate::acceptShortcutOffer() {
+    if (!shortcutOffer_) return;
+    const ShortcutOffer::Outcome outcome = shortcutOffer_->accept();
+    log_.notify(outcome.summary, outcome.body);
+    if (outcome.changed) shortcutGiven();
+}
+
+void AppDelegate::shortcutGiven() {
+    QPointer<AppDelegate> delegate = this;
+    if (shortcutOffer_ && shortcutOffer_->desktop())
+        shortcutOffer_->desktop()->deliverPresses([delegate] {
+            if (delegate && delegate->controller_) delegate->controller_->toggle();
+        });
+    // The window manager lets go of the key once it has read its changed settings.
+    QTimer::singleShot(500, this, [delegate] {
+        if (delegate && delegate->hotKey_) delegate->hotKey_->retryIfRefused();
+    });
 }
 
 void AppDelegate::buildMainMenu() {
@@ -189,6 +224,10 @@ void AppDelegate::setUpStatusItem() {
     QPointer<AppDelegate> delegate = this;
     menuCommands_->hotCornerUnavailable = wayland::nativeSession();
     menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
+    menuCommands_->shortcutOffer = shortcutOffer_.get();
+    menuCommands_->shortcutGiven = [delegate] {
+        if (delegate) delegate->shortcutGiven();
+    };
     menuCommands_->hotCornerChosen = [delegate](std::string raw) {
         if (!delegate || !delegate->hotCorner_) return;
         if (auto corner = screen_corner::fromRawValue(raw)) {

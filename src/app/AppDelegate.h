@@ -10,6 +10,7 @@
 #include "summoning/HotCorner.h"
 #include "summoning/HotKey.h"
 #include "summoning/RefusalNotice.h"
+#include "summoning/ShortcutOffer.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
 #include "app/QtMenuHost.h"
@@ -41,9 +42,15 @@ public:
 private:
     // The hot key, the hot corner and the status item.
     void setUpSummoning();
+    // The yes to the offer of Alt+Space in the desktop's settings, from the notice.
+    void acceptShortcutOffer();
+    // After a yes that changed the desktop's settings: the key is asked for
+    // again (it may be free now), and presses the desktop hands over toggle.
+    void shortcutGiven();
     std::unique_ptr<LauncherStore> store_;
     std::unique_ptr<LauncherWindowController> controller_;
     SystemLog& log_;
+    std::unique_ptr<ShortcutOffer> shortcutOffer_;  // Alt+Space in the desktop's settings, on a yes
     std::unique_ptr<RefusalNotice> refusalNotice_;  // tells the user once when the key is not ours
     std::unique_ptr<HotKey> hotKey_;  // Option+Space (Alt+Space here) toggles the launcher
     Defaults& defaults_;

@@ -1,5 +1,7 @@
 #include "app/Menus.h"
 
+#include "summoning/ShortcutOffer.h"
+
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
 #include "platform/Text.h"
@@ -115,6 +117,16 @@ Alert resetAlert() {
             {text::localized("戻す"), text::localized("キャンセル")}};
 }
 
+Alert shortcutAlert(const std::string& holder) {
+    const std::string why = holder.empty() ? text::localized("Alt+Space はほかのプログラムが使っています。")
+                                           : text::filledIn(text::localized("Alt+Space は今 %1 が使っています。"), holder);
+    return {text::localized("Alt+Space を Tilora に割り当てますか？"),
+            why + text::localized("デスクトップのキーボード設定を変えて、Alt+Space でランチャーを表示・非表示できるようにします"
+                                  " (コマンド tilora --toggle)。変えたところと元に戻す方法は、このあとお知らせします。"),
+            {text::localized("割り当てる"), text::localized("割り当てない")},
+            Alert::Kind::question};
+}
+
 MenuCommands::MenuCommands(Environment env)
     : env_(std::move(env)),
       dockIconShown_(prefs::readShowInDock(env_.defaults)),
@@ -124,7 +136,12 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
     Menu menu;
     auto& items = menu.items;
     const bool keyIsOurs = hotKeyHeld && hotKeyHeld();
-    items.push_back(item("Tilora を開く", Command::showLauncher, keyIsOurs ? KeyEquivalent{" ", false, true} : KeyEquivalent{}));
+    // The desktop's shortcut Tilora set on a yes runs tilora --toggle on Alt+Space.
+    const bool desktopGivesKey = shortcutOffer && shortcutOffer->given();
+    items.push_back(item("Tilora を開く", Command::showLauncher,
+                         keyIsOurs || desktopGivesKey ? KeyEquivalent{" ", false, true} : KeyEquivalent{}));
+    if (shortcutOffer && shortcutOffer->possible() && !keyIsOurs && !desktopGivesKey)
+        items.push_back(item("ショートカットを設定…", Command::setUpShortcut));
     items.push_back(separator());
     items.push_back(item("アプリを読み込み直す", Command::reloadApps));
     MenuItem unhide = item("隠したアプリを元に戻す", Command::unhideApps);
@@ -211,6 +228,18 @@ void MenuCommands::perform(const MenuItem& chosen) {
         corner_ = chosen.represented;
         prefs::writeHotCorner(env_.defaults, corner_);
         hotCornerChosen(corner_);
+        break;
+    }
+    case Command::setUpShortcut: {
+        if (!shortcutOffer || !shortcutOffer->possible()) break;
+        if (env_.host.runAlert(shortcutAlert(shortcutOffer->holder())) != 0) {
+            shortcutOffer->decline();
+            break;
+        }
+        const ShortcutOffer::Outcome outcome = shortcutOffer->accept();
+        env_.host.runAlert({outcome.summary, outcome.body, {text::localized("OK")},
+                            outcome.changed ? Alert::Kind::information : Alert::Kind::warning});
+        if (outcome.changed && shortcutGiven) shortcutGiven();
         break;
     }
     case Command::toggleFavoriteBadge: store.toggleFavoriteBadge(); break;

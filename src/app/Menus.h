@@ -12,6 +12,7 @@
 
 class Defaults;
 class LauncherStore;
+class ShortcutOffer;
 class Workspace;
 
 namespace menus {
@@ -34,6 +35,7 @@ enum class Command {
     unhideApps,
     resetLayout,
     chooseHotCorner,
+    setUpShortcut,
     toggleFavoriteBadge,
     toggleDockIcon,
     toggleLoginItem,
@@ -110,8 +112,12 @@ struct Alert {
     std::string message;
     std::string informative;
     std::vector<std::string> buttons;  // the first is the default
+    enum class Kind { warning, question, information } kind = Kind::warning;
 };
 Alert resetAlert();
+// The offer of Alt+Space in the desktop's settings; `holder` names what holds
+// the key (empty: not known).
+Alert shortcutAlert(const std::string& holder);
 
 // What the commands need from the toolkit side.
 class MenuHost {
@@ -161,6 +167,11 @@ public:
     // Whether Alt+Space (Option+Space) is Tilora's now: the first item shows
     // the key only then. Unset: no hot key, no key shown.
     std::function<bool()> hotKeyHeld;
+    // The offer to give Alt+Space to Tilora in the desktop's settings: its
+    // command beside the first item while the key is not Tilora's. Unset:
+    // not offered. `shortcutGiven` runs after a yes that changed the settings.
+    ShortcutOffer* shortcutOffer = nullptr;
+    std::function<void()> shortcutGiven;
 
     Menu buildMenu(bool includeQuit) const;
     // Runs the command of a chosen item.

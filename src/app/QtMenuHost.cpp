@@ -42,7 +42,9 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Tilora"));
     box.setWindowIcon(statusmenu::applicationIcon());
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(alert.kind == menus::Alert::Kind::question      ? QMessageBox::Question
+                : alert.kind == menus::Alert::Kind::information ? QMessageBox::Information
+                                                                : QMessageBox::Warning);
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
     std::vector<QPushButton*> buttons;

@@ -17,6 +17,10 @@ inline const std::string migratedFromOrvale = "migratedFromOrvale";
 // The reason of the last refusal of Alt+Space the user was told of; empty
 // once the key was Tilora's again.
 inline const std::string shortcutRefusalTold = "shortcutRefusalTold";
+// The answer to the offer of Alt+Space in the desktop's settings: "given"
+// (a yes, written), "declined", or "usersOwn" (the desktop started Tilora
+// on a key already); empty or missing while never asked.
+inline const std::string shortcutOfferAnswer = "shortcutOfferAnswer";
 
 inline const std::string ownDomain = "com.corvanta.Tilora";
 inline const std::string predecessorDomain = "com.corvanta.Orvale";

@@ -2,6 +2,7 @@
 // The system log: failed saves, failed launches and the like, one line each.
 // A failure the user must hear of is also told where they look (a desktop
 // notification), through the notifier the program sets.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,17 @@ class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void notify(const std::string& summary, const std::string& body) = 0;
+    // A notice that asks: its first action (`yes`, also a click on the notice)
+    // runs `accepted`, its second (`no`) runs `declined`. Where the service
+    // shows no actions, the notice alone.
+    struct Question {
+        std::string yes, no;
+        std::function<void()> accepted, declined;
+    };
+    virtual void ask(const std::string& summary, const std::string& body, Question question) {
+        (void)question;
+        notify(summary, body);
+    }
 };
 
 class SystemLog {
@@ -24,6 +36,10 @@ public:
     // The notice alone, where a notifier is set.
     void notify(const std::string& summary, const std::string& body) {
         if (notifier_) notifier_->notify(summary, body);
+    }
+    // The asking notice, where a notifier is set.
+    void ask(const std::string& summary, const std::string& body, Notifier::Question question) {
+        if (notifier_) notifier_->ask(summary, body, std::move(question));
     }
     void setNotifier(Notifier* notifier) { notifier_ = notifier; }
 
@@ -52,5 +68,10 @@ public:
         bool operator==(const Notice&) const = default;
     };
     void notify(const std::string& summary, const std::string& body) override { notices.push_back({summary, body}); }
+    void ask(const std::string& summary, const std::string& body, Question question) override {
+        notices.push_back({summary, body});
+        questions.push_back(std::move(question));
+    }
     std::vector<Notice> notices;
+    std::vector<Question> questions;  // of the asking notices, in order
 };

@@ -10,6 +10,7 @@
 #include "summoning/HotKey.h"
 
 class Defaults;
+class ShortcutOffer;
 class SystemLog;
 
 class RefusalNotice {
@@ -17,6 +18,11 @@ public:
     // `launcherShown`: whether the launcher is on the screen now. `advice`:
     // what the user can do on this desktop (a Japanese text of the table).
     RefusalNotice(Defaults& defaults, SystemLog& log, std::function<bool()> launcherShown, std::string advice);
+
+    // Where the desktop's settings can give the key to Tilora, the notice
+    // names what holds it and asks: `accept` runs on the yes. A refusal
+    // after a yes is the desktop's own binding holding the key: not told.
+    void offerDesktopShortcut(ShortcutOffer* offer, std::function<void()> accept);
 
     void refused(const HotKey::Refusal& refusal);
     // The key became Tilora's: a later refusal is told again.
@@ -34,4 +40,6 @@ private:
     std::function<bool()> launcherShown_;
     std::string advice_;
     std::optional<HotKey::Refusal> kept_;
+    ShortcutOffer* offer_ = nullptr;
+    std::function<void()> accept_;
 };

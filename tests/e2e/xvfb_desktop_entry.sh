@@ -53,6 +53,8 @@ pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^Tilora$' >/dev/null || fail "the launcher did not show"
 
 layout="$home/.local/share/Tilora/layout.json"
+# A first start writes its layout once its first frame is up (at most a second on).
+for _ in $(seq 50); do [ -s "$layout" ] && break; sleep 0.1; done
 grep -q 'tools\\/marker.desktop' "$layout" || fail "the entry is not in the arrangement"
 grep -q 'gone.desktop' "$layout" && fail "an entry with NoDisplay=true was arranged"
 echo "PASS the entry was found and arranged; the hidden one was left out"
