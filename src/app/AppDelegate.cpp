@@ -13,6 +13,9 @@
 #include "platform/Trace.h"
 #include "platform/qt/QtPointerScreens.h"
 #include "platform/wayland/WaylandSession.h"
+#ifndef __APPLE__
+#include "platform/wayland/WaylandBlur.h"
+#endif
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacLoginItem.h"
 #else
@@ -61,6 +64,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     controller_ = std::make_unique<LauncherWindowController>(
         *store_, services_, launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
     controller_->keyEquivalents = mainMenuKeys(*controller_);
+#ifndef __APPLE__
+    // Frosted where the compositor blurs behind a Wayland window (KWin); the window owns it.
+    if (wayland::nativeSession()) new WaylandBlur(controller_->window());
+#endif
     trace::mark("window made");
     store_->reload();
     trace::mark("reloaded");
@@ -239,6 +246,11 @@ void AppDelegate::setUpStatusItem() {
     menuHost_->applyDockIcon(menuCommands_->dockIconShown());
 #endif
     statusItem_ = std::make_unique<StatusMenu>(*menuCommands_);
+    // The same commands from the launcher by keyboard (the Menu key in the search field).
+    if (controller_)
+        controller_->window()->rootView()->environment().commandsMenu = [delegate]() -> QMenu* {
+            return delegate && delegate->menuCommands_ ? statusmenu::commandsMenu(*delegate->menuCommands_) : new QMenu;
+        };
 }
 
 void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToken) {

@@ -159,6 +159,7 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
         MenuItem c = item(cornerTitle(corner, dock), Command::chooseHotCorner);
         c.represented = corner.raw;
         c.checked = hotCornerChosen && corner_ == corner.raw;
+        c.checkable = !hotCornerUnavailable;
         if (hotCornerUnavailable) {
             c.action = Command::none;
             c.enabled = false;
@@ -177,14 +178,17 @@ Menu MenuCommands::buildMenu(bool includeQuit) const {
 
     MenuItem badge = item("お気に入りの★を表示", Command::toggleFavoriteBadge);
     badge.checked = env_.store.showFavoriteBadge();
+    badge.checkable = true;
     items.push_back(badge);
     if (env_.hasDock) {
         MenuItem dockIcon = item("Dock にアイコンを表示", Command::toggleDockIcon);
         dockIcon.checked = dockIconShown_;
+        dockIcon.checkable = true;
         items.push_back(dockIcon);
     }
     MenuItem login = item("ログイン時に起動", Command::toggleLoginItem);
     login.checked = env_.loginItem.enabled();
+    login.checkable = true;
     items.push_back(login);
     items.push_back(separator());
 

@@ -57,6 +57,8 @@ struct MenuItem {
     Command action = Command::none;
     KeyEquivalent key;
     bool checked = false;
+    // A toggle (on or off), or one choice of several: shown with its check mark's place.
+    bool checkable = false;
     // An item with no action and no submenu is shown disabled.
     bool enabled = true;
     std::string represented;  // a corner's raw value, an other application's page

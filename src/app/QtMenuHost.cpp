@@ -47,6 +47,9 @@ int QtMenuHost::runAlert(const menus::Alert& alert) {
                                                                 : QMessageBox::Warning);
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informative));
+    // A screen reader reads the alert's message first, before its default button.
+    box.setAccessibleName(QString::fromStdString(alert.message));
+    box.setAccessibleDescription(QString::fromStdString(alert.informative));
     std::vector<QPushButton*> buttons;
     for (std::size_t i = 0; i < alert.buttons.size(); ++i)
         buttons.push_back(box.addButton(QString::fromStdString(alert.buttons[i]),

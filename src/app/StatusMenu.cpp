@@ -52,7 +52,7 @@ void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const 
         action->setShortcut(keySequence(item.key));
         // The menu only shows the keys; the launcher and the hot key act on them.
         action->setShortcutContext(Qt::WidgetShortcut);
-        action->setCheckable(item.checked);
+        action->setCheckable(item.checkable || item.checked);
         action->setChecked(item.checked);
         action->setEnabled(item.enabled && item.action != menus::Command::none);
         if (!item.represented.empty()) action->setData(QString::fromStdString(item.represented));
@@ -128,6 +128,12 @@ StatusMenu::StatusMenu(menus::MenuCommands& commands, QObject* parent)
 
 StatusMenu::~StatusMenu() {
     if (tray_) tray_->setContextMenu(nullptr);
+}
+
+QMenu* statusmenu::commandsMenu(menus::MenuCommands& commands) {
+    auto* menu = new QMenu;
+    fill(*menu, commands.buildMenu(true), [&commands](const menus::MenuItem& item) { commands.perform(item); });
+    return menu;
 }
 
 void StatusMenu::rebuild() {

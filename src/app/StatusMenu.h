@@ -21,6 +21,9 @@ namespace statusmenu {
 void fill(QMenu& menu, const menus::Menu& model, const std::function<void(const menus::MenuItem&)>& perform);
 // Empties menu, deleting its submenus and their items too.
 void clear(QMenu& menu);
+// A new menu of the status menu's commands, built from their current states
+// (the launcher's own way to them by keyboard).
+QMenu* commandsMenu(menus::MenuCommands& commands);
 // Command as Ctrl (Command on macOS), option as Alt.
 QKeySequence keySequence(const menus::KeyEquivalent& key);
 // The tray's icon: the grid symbol, white in a dark outline, drawn here.

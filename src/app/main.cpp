@@ -22,6 +22,7 @@
 #include "platform/Translations.h"
 #ifndef __APPLE__
 #include "platform/Workspace.h"
+#include "platform/wayland/GnomeXWayland.h"
 #include "platform/wayland/WaylandClientBuffers.h"
 #endif
 
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
             return 1;
         }
 #ifndef __APPLE__
+        // GNOME shows a translucent launcher only as an X11 window; the programs it starts choose their own.
+        if (platform.rfind("wayland", 0) == 0 && !options.platform && wayland::preferXWaylandUnderGnome()) {
+            LinuxWorkspace::leaveOutOfPrograms("QT_QPA_PLATFORM");
+            platform = "xcb";
+        }
         // Raster pictures in shared memory, without EGL; the programs it starts choose their own.
         if (platform.rfind("wayland", 0) == 0 && wayland::useShmBuffersOnly())
             LinuxWorkspace::leaveOutOfPrograms(wayland::clientBufferVariable);

@@ -226,7 +226,8 @@ protected:
         LauncherRootView* r = root();
         const TileContext& context = tile()->context();
         if (context.kind == TileContext::Kind::search) return r->searchResults();
-        if (context.kind == TileContext::Kind::folder) return r->folderOverlay();
+        if (context.kind == TileContext::Kind::folder)
+            return r->folderOverlay() ? r->folderOverlay()->itemsList() : nullptr;
         const auto& keys = r->pagesView()->pageKeys();
         const auto& pages = r->pagesView()->pages();
         for (std::size_t i = 0; i < keys.size() && i < pages.size(); ++i)
@@ -267,7 +268,7 @@ protected:
         ViewEnvironment& env = root()->environment();
         const auto entries = tile()->item().isGap() ? gapMenu(env.store, tile()->key())
                                                     : tileMenu(env.store, tile()->item(), tile()->context());
-        if (!entries.empty()) env.popUp(entries, screenPoint(tile(), tile()->focusRect().center()));
+        if (!entries.empty()) env.popUp(entries, screenPoint(tile(), tile()->focusRect().center()), true);
     }
 };
 
@@ -323,26 +324,36 @@ protected:
     }
 };
 
-class FolderAccessible : public TileListAccessible {
+// The open folder: a dialog of its name field and the list of its items, so
+// that the items' positions count only items.
+class FolderAccessible : public ItemAccessible {
 public:
-    explicit FolderAccessible(FolderOverlay* o) : TileListAccessible(o, QAccessible::Dialog) {}
+    explicit FolderAccessible(FolderOverlay* o) : ItemAccessible(o, QAccessible::Dialog) {}
     FolderOverlay* overlay() const { return static_cast<FolderOverlay*>(item()); }
 
 protected:
-    std::vector<std::string> keys() const override {
-        std::vector<std::string> keys;
-        for (const std::string& path : overlay()->folder().apps) keys.push_back(itemkey::forApp(path));
-        return keys;
-    }
-    // The name field first, then the items.
-    std::vector<QObject*> children() const override {
-        std::vector<QObject*> kids{overlay()->nameField()};
-        const auto tiles = TileListAccessible::children();
-        kids.insert(kids.end(), tiles.begin(), tiles.end());
-        return kids;
-    }
+    std::vector<QObject*> children() const override { return {overlay()->nameField(), overlay()->itemsList()}; }
     QRectF bounds() const override { return overlay()->panelRect(); }
     QString name() const override { return QString::fromStdString(overlay()->folder().name); }
+};
+
+class FolderItemsAccessible : public TileListAccessible {
+public:
+    FolderItemsAccessible(QGraphicsObject* list, FolderOverlay* o) : TileListAccessible(list, QAccessible::List), overlay_(o) {}
+
+protected:
+    QObject* parentObject() const override { return overlay_; }
+    std::vector<std::string> keys() const override {
+        std::vector<std::string> keys;
+        if (!overlay_) return keys;
+        for (const std::string& path : overlay_->folder().apps) keys.push_back(itemkey::forApp(path));
+        return keys;
+    }
+    QRectF bounds() const override { return overlay_ ? item()->mapRectFromItem(overlay_, overlay_->panelRect()) : QRectF(); }
+    QString name() const override { return overlay_ ? QString::fromStdString(overlay_->folder().name) : QString(); }
+
+private:
+    QPointer<FolderOverlay> overlay_;
 };
 
 class StarAccessible : public ItemAccessible {
@@ -604,6 +615,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* page = qobject_cast<PageGrid*>(object)) return new PageAccessible(page);
     if (auto* results = qobject_cast<SearchResultsView*>(object)) return new ResultsAccessible(results);
     if (auto* overlay = qobject_cast<FolderOverlay*>(object)) return new FolderAccessible(overlay);
+    if (auto* list = qobject_cast<QGraphicsObject*>(object))
+        if (auto* overlay = FolderOverlay::ofItemsList(list)) return new FolderItemsAccessible(list, overlay);
     if (auto* star = qobject_cast<FavoritesToggle*>(object)) return new StarAccessible(star);
     if (auto* sort = qobject_cast<SortMenu*>(object)) return new SortAccessible(sort);
     if (auto* dots = qobject_cast<PageDots*>(object)) return new DotsAccessible(dots);
@@ -630,7 +643,15 @@ void install() {
     QAccessible::installFactory(factory);
 }
 
+std::function<void(QObject*)>& focusObserver() {
+    static std::function<void(QObject*)> observer;
+    return observer;
+}
+
+void observeFocus(std::function<void(QObject*)> observer) { focusObserver() = std::move(observer); }
+
 void focusMoved(QObject* object) {
+    if (object && focusObserver()) focusObserver()(object);
     if (!object || !QAccessible::isActive()) return;
     QAccessibleEvent focus(object, QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);

@@ -18,6 +18,9 @@ void markField(QObject* edit, std::string_view japaneseName = {});
 // Tells assistive technology that the keyboard's focus is now on object (a tile,
 // the star, the sort button). Nothing while no assistive technology listens.
 void focusMoved(QObject* object);
+// Hands every focus move to observer as well (empty: none), even while no
+// assistive technology listens: for tests.
+void observeFocus(std::function<void(QObject*)> observer);
 // What object shows inside it changed (pages turned, results re-ranked, a folder).
 void childrenChanged(QObject* object);
 // Says text without moving the focus (a polite announcement): a notification

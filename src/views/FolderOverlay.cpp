@@ -154,6 +154,12 @@ FolderOverlay::FolderOverlay(ViewEnvironment& env, QGraphicsItem* parent)
 
 FolderOverlay::~FolderOverlay() { pool_->clear(); }
 
+FolderOverlay* FolderOverlay::ofItemsList(const QGraphicsObject* list) {
+    QGraphicsObject* viewport = list ? list->parentObject() : nullptr;
+    auto* overlay = qobject_cast<FolderOverlay*>(viewport ? viewport->parentObject() : nullptr);
+    return overlay && overlay->content_ == list ? overlay : nullptr;
+}
+
 bool FolderOverlay::showsScrollIndicator() const {
     return env_.layout.folderRows(static_cast<int>(folder_.apps.size())) > 3;
 }

@@ -25,6 +25,10 @@ public:
 
     const AppFolder& folder() const { return folder_; }
     QLineEdit* nameField() const { return name_; }
+    QGraphicsProxyWidget* nameProxy() const { return nameProxy_; }
+    // What holds the folder's tiles (the list of its items), and its overlay back from it.
+    QGraphicsObject* itemsList() const { return content_; }
+    static FolderOverlay* ofItemsList(const QGraphicsObject* list);
     QRectF panelRect() const { return env_.layout.folderPanel(static_cast<int>(folder_.apps.size())); }
     TileBase* tile(const std::string& key) const { return pool_->tile(key); }
     bool showsScrollIndicator() const;

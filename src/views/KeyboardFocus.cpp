@@ -1,5 +1,6 @@
 #include "views/KeyboardFocus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -37,9 +38,9 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
     const int key = e.key();
     const bool shift = e.modifiers() & Qt::ShiftModifier;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        // An open folder keeps the keyboard inside it.
+        // An open folder keeps the keyboard inside it: its items, its name.
         if (env.store.openFolderID().has_value()) {
-            moveTo(static_cast<int>(KeyTarget::grid));
+            moveTo(static_cast<int>(focus.target == KeyTarget::grid ? KeyTarget::folderName : KeyTarget::grid));
             return true;
         }
         const int step = key == Qt::Key_Backtab || shift ? targetCount - 1 : 1;
@@ -47,13 +48,20 @@ bool KeyboardFocus::handleKey(const QKeyEvent& e) {
         return true;
     }
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift)) {
-        TileBase* tile = currentTile();
-        if (!tile) return false;
-        openMenu(tile);
+        if (TileBase* tile = currentTile()) {
+            openMenu(tile);
+            return true;
+        }
+        if (focus.target != KeyTarget::search || !env.commandsMenu) return false;
+        QGraphicsObject* field = root_.searchField();
+        QMenu* commands = env.commandsMenu();
+        commands->setAccessibleName(QStringLiteral("Tilora"));
+        env.popUpOnFirstItem(commands, screenPoint(field, field->boundingRect().bottomLeft() + QPointF(0, 4)));
         return true;
     }
     switch (focus.target) {
-    case KeyTarget::search: return false;
+    case KeyTarget::search:
+    case KeyTarget::folderName: return false;
     case KeyTarget::star:
         if (!isPress(key)) return false;
         env.store.toggleFavoritesOnly();
@@ -119,12 +127,33 @@ void KeyboardFocus::moveTo(int target) {
     restore();
     if (next == KeyTarget::star) a11y::focusMoved(root_.favoritesToggle());
     if (next == KeyTarget::sort) a11y::focusMoved(root_.sortMenu());
+    if (next == KeyTarget::folderName && root_.folderOverlay()) a11y::focusMoved(root_.folderOverlay()->nameField());
+}
+
+void KeyboardFocus::sayWhere() {
+    const KeyFocus& focus = root_.environment().keyFocus;
+    switch (focus.target) {
+    case KeyTarget::search: a11y::focusMoved(root_.searchField()->lineEdit()); return;
+    case KeyTarget::star: a11y::focusMoved(root_.favoritesToggle()); return;
+    case KeyTarget::sort: a11y::focusMoved(root_.sortMenu()); return;
+    case KeyTarget::grid: a11y::focusMoved(root_.tile(focus.tileKey)); return;
+    case KeyTarget::folderName:
+        if (root_.folderOverlay()) a11y::focusMoved(root_.folderOverlay()->nameField());
+        return;
+    }
 }
 
 void KeyboardFocus::restore() {
     const KeyFocus& focus = root_.environment().keyFocus;
     if (focus.target == KeyTarget::search) {
         root_.focusSearchField();
+        return;
+    }
+    if (focus.target == KeyTarget::folderName) {
+        if (FolderOverlay* overlay = root_.folderOverlay(); overlay && root_.scene()) {
+            root_.scene()->setFocusItem(overlay->nameProxy(), Qt::TabFocusReason);
+            overlay->nameField()->setFocus(Qt::TabFocusReason);
+        }
         return;
     }
     // The search field gives up the keyboard: typed text does not go there meanwhile.
@@ -146,6 +175,11 @@ void KeyboardFocus::reset() {
 void KeyboardFocus::followStore() {
     const std::string before = std::exchange(openFolderKey_, storeFolderKey());
     KeyFocus& focus = root_.environment().keyFocus;
+    // The name's field goes with its folder: the keyboard goes back to the folder's tile.
+    if (focus.target == KeyTarget::folderName && openFolderKey_.empty()) {
+        focus.target = KeyTarget::grid;
+        restore();
+    }
     if (focus.target == KeyTarget::grid) ringTile(root_.environment().store.settleRing(focus.tileKey, before));
 }
 
@@ -154,5 +188,9 @@ void KeyboardFocus::openMenu(TileBase* tile) {
     const auto entries = tile->item().isGap() ? gapMenu(env.store, tile->key())
                                               : tileMenu(env.store, tile->item(), tile->context());
     if (entries.empty()) return;
-    env.popUp(entries, screenPoint(tile, tile->focusRect().center()));
+    env.popUp(entries, screenPoint(tile, tile->focusRect().center()), true);
+    // Named after its tile: a screen reader says whose menu opened.
+    if (env.openMenu)
+        if (QAccessibleInterface* named = QAccessible::queryAccessibleInterface(tile))
+            env.openMenu->setAccessibleName(named->text(QAccessible::Name));
 }

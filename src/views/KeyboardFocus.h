@@ -1,10 +1,11 @@
 #pragma once
 // The keyboard's way through the launcher beside the search field: Tab and
-// Shift+Tab between the search field, the star, the sort button and the grid;
-// in the grid the arrows, Home, End, Page Up and Page Down move a focus ring
-// over the tiles (where it goes is the store's word: moveRing), Return or
-// Space presses the tile, the Menu key or Shift+F10 opens its menu. Keys it
-// does not take go on to the store's own handling.
+// Shift+Tab between the search field, the star, the sort button and the grid
+// (in an open folder between its items and its name); in the grid the arrows,
+// Home, End, Page Up and Page Down move a focus ring over the tiles (where it
+// goes is the store's word: moveRing), Return or Space presses the tile, the
+// Menu key or Shift+F10 opens its menu; in the search field they open the
+// application's commands. Keys it does not take go on to the store's own handling.
 #include <functional>
 #include <string>
 
@@ -21,6 +22,8 @@ public:
     void restore();
     // A new showing starts in the search field.
     void reset();
+    // Tells assistive technology where the keyboard is now (after a menu closed).
+    void sayWhere();
     // The store changed what the grid shows: keep the ring on a tile that is there.
     void followStore();
     // The tile the keyboard acts on now: under the ring, else the highlighted search result.

@@ -26,11 +26,20 @@ LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, 
     env_.drags = &drags_;
     // A menu closed (chosen from, or Escape) took the keyboard from the search field.
     keyboard_ = std::make_unique<KeyboardFocus>(*this);
-    env_.menuClosed = [self = QPointer<LauncherRootView>(this)] {
+    auto restore = [self = QPointer<LauncherRootView>(this)] {
         if (self && self->env_.store.visible()) self->keyboard_->restore();
     };
+    // The keyboard's place is said again once the menu is gone.
+    env_.menuClosed = [self = QPointer<LauncherRootView>(this), restore] {
+        restore();
+        // After the menu's window has gone: a reader takes no focus in a window it thinks inactive.
+        if (self)
+            self->env_.store.scheduler().after(0.1, [self] {
+                if (self && self->env_.store.visible()) self->keyboard_->sayWhere();
+            });
+    };
     // So does the platform's drag loop under Wayland.
-    drags_.ended = env_.menuClosed;
+    drags_.ended = restore;
     observer_ = store.addObserver([this](StoreField f, const std::optional<Animation>& curve) { storeWillChange(f, curve); });
     setScale(1.06);
     setOpacity(0);
@@ -230,6 +239,24 @@ void LauncherRootView::announceCommands(const StoreChanges& changes) {
             if (auto hidden = one(hiddenSeen_, now)) say(text::localized("「%1」を隠しました"), *hidden);
         hiddenSeen_ = std::move(now);
     }
+    if (first || changes.has(StoreField::sortOrder)) {
+        if (!first && wasVisible_ && store.sortOrder() != orderSeen_)
+            a11y::announce(this, QString::fromStdString(text::localized("並び順を「%1」にしました"))
+                                     .arg(QString::fromStdString(label(store.sortOrder()))));
+        orderSeen_ = store.sortOrder();
+    }
+    if (first || changes.has(StoreField::items)) {
+        const auto gaps = static_cast<std::size_t>(
+            std::count_if(store.items().begin(), store.items().end(), [](const LaunchItem& i) { return i.isGap(); }));
+        if (!first && wasVisible_ && gaps == gapsSeen_ + 1) a11y::announce(this, QString::fromStdString(text::localized("空白を入れました")));
+        if (!first && wasVisible_ && gaps + 1 == gapsSeen_) a11y::announce(this, QString::fromStdString(text::localized("空白を詰めました")));
+        gapsSeen_ = gaps;
+    }
+    // A folder opened: its name and how many items it holds (its first item has the focus).
+    if (!first && changes.has(StoreField::openFolderID) && overlay_ && !overlayLeaving_)
+        a11y::announce(this, QString::fromStdString(text::localized("フォルダ「%1」、%2項目"))
+                                 .arg(QString::fromStdString(overlay_->folder().name))
+                                 .arg(overlay_->folder().apps.size()));
     // The notice shown in place of the favourites is read out.
     if (!first && changes.has(StoreField::favoritesOnly) && pages_->showsEmptyState())
         if (QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(pages_->emptyState()))

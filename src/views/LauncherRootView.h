@@ -92,4 +92,6 @@ private:
     std::unordered_set<std::string> favoritesSeen_;
     std::set<std::string> hiddenSeen_;
     bool commandsSeen_ = false;
+    SortOrder orderSeen_ = SortOrder::custom;
+    std::size_t gapsSeen_ = 0;
 };

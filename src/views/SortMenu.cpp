@@ -85,18 +85,21 @@ void SortMenu::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 
 void SortMenu::openMenu() {
     auto* menu = new QMenu;
+    menu->setAccessibleName(QString::fromStdString(text::localized("並び順を変える")));
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
     LauncherStore* store = &env_.store;
+    QAction* current = nullptr;
     for (SortOrder order : allSortOrders) {
         QAction* action = menu->addAction(symbolIcon(sortSymbol(order)), QString::fromStdString(label(order)));
         action->setCheckable(true);
         action->setChecked(order == env_.store.sortOrder());
         action->setData(static_cast<int>(order));
         group->addAction(action);
+        if (order == env_.store.sortOrder()) current = action;
         QObject::connect(action, &QAction::triggered, menu, [store, order] { store->setSortOrder(order); });
     }
-    env_.popUp(menu, screenPoint(this, QPointF(0, boundingRect().bottom() + 4)));
+    env_.popUp(menu, screenPoint(this, QPointF(0, boundingRect().bottom() + 4)), current);
 }
 
 void SortMenu::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }

@@ -1,5 +1,6 @@
 #include "views/ViewEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -43,7 +44,14 @@ public:
 };
 }  // namespace
 
-void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos) {
+void ViewEnvironment::popUpOnFirstItem(QMenu* menu, const QPoint& screenPos) {
+    const auto actions = menu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(),
+                                    [](QAction* a) { return !a->isSeparator() && a->isEnabled() && a->isVisible(); });
+    popUp(menu, screenPos, first != actions.end() ? *first : nullptr);
+}
+
+void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos, bool onFirstItem) {
     auto* menu = new QMenu;
     const QFontMetrics metrics(menu->font());
     for (const TileMenuEntry& e : entries) {
@@ -56,14 +64,22 @@ void ViewEnvironment::popUp(const std::vector<TileMenuEntry>& entries, const QPo
         auto run = e.action;
         QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
     }
-    popUp(menu, screenPos);
+    if (onFirstItem) popUpOnFirstItem(menu, screenPos);
+    else popUp(menu, screenPos);
 }
 
-void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos) {
+void ViewEnvironment::popUp(QMenu* menu, const QPoint& screenPos, QAction* active) {
     if (openMenu) openMenu->close();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->installEventFilter(new DoubleClicksIgnored(menu));
     if (menuClosed) QObject::connect(menu, &QMenu::aboutToHide, menu, menuClosed);
     openMenu = menu;
     menu->popup(screenPos);
+    // Highlighted once shown: the toolkit tells assistive technology of the item then.
+    if (active)
+        QMetaObject::invokeMethod(
+            menu, [menu = QPointer<QMenu>(menu), active = QPointer<QAction>(active)] {
+                if (menu && active && menu->isVisible()) menu->setActiveAction(active);
+            },
+            Qt::QueuedConnection);
 }

@@ -15,8 +15,8 @@
 class DragController;
 
 // Where the keyboard is: the search field (the default), the star, the sort
-// button, or the grid with one tile under the focus ring.
-enum class KeyTarget { search, star, sort, grid };
+// button, the grid with one tile under the focus ring, or the open folder's name.
+enum class KeyTarget { search, star, sort, grid, folderName };
 struct KeyFocus {
     KeyTarget target = KeyTarget::search;
     std::string tileKey;  // the tile under the ring while target is grid
@@ -38,9 +38,16 @@ struct ViewEnvironment {
     QPointer<QMenu> openMenu;
     // Called as any menu of the launcher closes (the keyboard goes back to the search field).
     std::function<void()> menuClosed;
+    // The application's own commands (those of the tray's menu) as a menu, for
+    // the keyboard; none where the application gives none.
+    std::function<QMenu*()> commandsMenu;
     KeyFocus keyFocus;
 
     // Builds a menu of tile commands and opens it at the pointer.
-    void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos);
-    void popUp(QMenu* menu, const QPoint& screenPos);
+    void popUp(const std::vector<TileMenuEntry>& entries, const QPoint& screenPos, bool onFirstItem = false);
+    // Opens menu with active highlighted (none: nothing, as for the pointer), so
+    // that the keyboard and a screen reader start on an item.
+    void popUp(QMenu* menu, const QPoint& screenPos, QAction* active = nullptr);
+    // Opened by the keyboard: on its first item.
+    void popUpOnFirstItem(QMenu* menu, const QPoint& screenPos);
 };

@@ -9,7 +9,8 @@
 # folder; typing and Return start an application; the terminal taking the
 # keyboard hides it; tiled beside the
 # terminal instead, its grid is laid out for the half it gets; Ctrl+Q quits
-# with status 0. XWayland (sway's, Qt's X11 plugin): the launcher is full
+# with status 0. With XWayland there and no platform chosen it stays on
+# Wayland (sway is not GNOME). XWayland (sway's, Qt's X11 plugin): the launcher is full
 # screen over the output, says once that Alt+Space reaches it only from X11
 # windows (no portal), and Escape hides it.
 # Under sway a virtual pointer (the pointer tool) drags one tile onto another,
@@ -370,6 +371,18 @@ xhome="$work/xhome"
 python3 "$(dirname "$0")/../fixtures/make_home.py" "$xhome" >/dev/null
 mkdir -m 700 "$work/xruntime"
 [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$xhome" "$work/xruntime"
+# With both servers there and no platform chosen, a compositor other than
+# GNOME's keeps the launcher on Wayland.
+echo "--- no platform chosen, with XWayland ($x_display)" >>"$work/stderr"
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID -u QT_QPA_PLATFORM HOME="$xhome" \
+  XDG_RUNTIME_DIR="$work/xruntime" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 DISPLAY="$x_display" \
+  "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
+pid=$!
+wait_for 30 sway_shows_or_ended || fail "with XWayland there and no platform chosen: no Wayland window within 30 s (XWayland window: $(sway_node rect xwayland))"
+require_alive "a start with XWayland there and no platform chosen"
+echo "PASS with XWayland there and no platform chosen, the launcher stays on Wayland under sway"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 echo "--- under XWayland ($x_display)" >>"$work/stderr"
 env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HOME="$xhome" XDG_RUNTIME_DIR="$work/xruntime" \
   XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \

@@ -182,18 +182,20 @@ check(pump_until(5, lambda: menus() > before), "the Menu key opens the tile's me
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: menus() == before), "Escape closes it")
 
-# The folder's press opens it: a dialog named by the folder, with its name field and items.
+# The folder's press opens it: a dialog named by the folder, with its name field
+# and the list of its items (their positions count only items).
 folder = find(win, "list item", "道具")
 folder.do_action(action(folder, "Press"))
 dialog = None
 def folder_open():
     global dialog
     dialog = find(window(), "dialog", "道具")
-    return dialog is not None and len(children(dialog)) == 3
-if check(pump_until(5, folder_open), "pressing the folder opens a dialog named 道具 with three parts"):
+    return dialog is not None and len(children(dialog)) == 2
+if check(pump_until(5, folder_open), "pressing the folder opens a dialog named 道具 with two parts"):
     parts = [(c.get_role_name(), c.get_name()) for c in children(dialog)]
-    check(parts == [("text", "フォルダ名"), ("list item", "メモ"), ("list item", "カレンダー")],
-          f"the folder's name field and items: {parts}")
+    check(parts == [("text", "フォルダ名"), ("list", "道具")], f"the folder's name field and list: {parts}")
+    items = [(c.get_role_name(), c.get_name(), c.get_index_in_parent()) for c in children(children(dialog)[1])]
+    check(items == [("list item", "メモ", 0), ("list item", "カレンダー", 1)], f"the folder's items: {items}")
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: find(window(), "dialog", "道具") is None), "Escape closes the folder")
 

@@ -8,7 +8,10 @@
 # start (the launcher hidden, then shown again): the search field is spoken
 # once, as editable text, and last; Where Am I (KP_Enter) on the search field
 # and on the ringed tile is Orca's, answered, and starts nothing; the search
-# announces its highlighted result and count, nothing found, and its clearing.
+# announces its highlighted result and count, nothing found, and its clearing;
+# the tile's menu opens on its first item, which is said, and Escape gives the tile
+# back; a folder is announced with its item count, its items counted without
+# the name field, Tab reaches the name field, and Escape gives the folder back.
 # Orca and speech-dispatcher are installed (as root, with apt-get) when missing;
 # skipped (77) when they are missing and cannot be installed.
 # usage: xvfb_orca.sh PATH_TO_TILORA
@@ -42,7 +45,9 @@ fixture_home "$1"
 apps="$home/Applications"
 mkdir -p "$home/.local/share/Tilora"
 cat >"$home/.local/share/Tilora/layout.json" <<JSON
-{"items":[{"app":{"_0":"$apps/ターミナル.app"}},{"app":{"_0":"$apps/計算機.app"}}],
+{"items":[{"app":{"_0":"$apps/ターミナル.app"}},{"app":{"_0":"$apps/計算機.app"}},
+  {"folder":{"_0":{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"道具",
+   "apps":["$apps/メモ.app","$apps/写真.app","$apps/天気.app"]}}}],
  "hidden":[],"favorites":[]}
 JSON
 
@@ -186,6 +191,40 @@ ok, lines = said_after(mark, lambda l: "ターミナル." in l and any(" of " in
 check(ok, f"Where Am I on the ringed tile answers with it and its position: {lines!r}")
 time.sleep(1.5)
 check(not launched("ターミナル"), "Where Am I started nothing")
+
+# The tile's menu: announced as a menu, its first item highlighted; Escape gives the tile back.
+mark = quiet()
+key("Menu")
+ok, lines = said_after(mark, lambda l: any(x.startswith("開く") for x in l))
+check(ok, f"the Menu key opens the tile's menu on its first item, said: {lines!r}")
+mark = quiet()
+key("Escape")
+ok, lines = said_after(mark, lambda l: any(x.startswith("ターミナル") for x in l))
+check(ok, f"Escape from the menu announces the tile again: {lines!r}")
+check(shown(), "Escape from the menu leaves the launcher shown")
+
+# The folder: its name and item count, its first item as 1 of 3, the name field on Tab.
+key("Right", "Right")
+mark = quiet()
+key("Return")
+ok, lines = said_after(mark, lambda l: any("フォルダ「道具」、3項目" in x for x in l))
+check(ok, f"the folder is announced with its name and count: {lines!r}")
+mark = quiet()
+key("KP_Enter")
+ok, lines = said_after(mark, lambda l: any("1 of 3" in x for x in l))
+check(ok and not any("of 4" in x for x in lines), f"Where Am I on the folder's first item: 1 of 3: {lines!r}")
+mark = quiet()
+key("Tab")
+ok, lines = said_after(mark, lambda l: any("フォルダ名" in x and "text" in x for x in l))
+check(ok, f"Tab reaches the folder's name field: {lines!r}")
+key("Tab")
+mark = quiet()
+key("Escape")
+ok, lines = said_after(mark, lambda l: any(x.startswith("道具") for x in l))
+check(ok, f"Escape closes the folder and announces its tile: {lines!r}")
+check(shown(), "Escape from the folder leaves the launcher shown")
+key("Left", "Left")
+quiet()
 # Return, not Orca's key, still starts it.
 key("Return")
 check(wait(10, lambda: launched("ターミナル")), "Return starts the ringed tile")

@@ -142,14 +142,21 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     ui.settle();
     QAccessibleInterface* dialog = find(window, QAccessible::Dialog, "Tools");
     ASSERT_TRUE(dialog);
-    ASSERT_EQ(dialog->childCount(), 3);
+    // The name field beside the list of items: positions count only items.
+    ASSERT_EQ(dialog->childCount(), 2);
     EXPECT_EQ(dialog->child(0)->role(), QAccessible::EditableText);
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Name), "フォルダ名");
     EXPECT_EQ(dialog->child(0)->text(QAccessible::Value), "Tools");
     EXPECT_EQ(dialog->child(0)->parent(), dialog);
     EXPECT_TRUE(dialog->child(0)->state().editable);
-    EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), "Alpha");
-    EXPECT_EQ(dialog->child(2)->parent(), dialog);
+    QAccessibleInterface* items = dialog->child(1);
+    EXPECT_EQ(items->role(), QAccessible::List);
+    EXPECT_EQ(items->parent(), dialog);
+    ASSERT_EQ(items->childCount(), 2);
+    EXPECT_EQ(items->child(0)->text(QAccessible::Name), "Alpha");
+    EXPECT_EQ(items->indexOfChild(items->child(0)), 0);
+    EXPECT_EQ(items->child(1)->parent(), items);
+    EXPECT_EQ(windowTree(ui)->childAt(items->child(0)->rect().center().x(), items->child(0)->rect().center().y()), dialog);
     ui.key(Qt::Key_Escape);
 
     ui.type("gam");
@@ -267,7 +274,8 @@ TEST(Accessibility, AnEntrysActionsAreReachedByTheKeyboardAndNamedInTheMenu) {
     EXPECT_TRUE(menu->actions()[2]->isSeparator());
     EXPECT_TRUE(find(QAccessible::queryAccessibleInterface(menu), QAccessible::MenuItem, "プライベートウィンドウ"));
 
-    QTest::keyClick(menu, Qt::Key_Down);  // 開く
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction()->text(), "開く") << "the menu opens on its first item";
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     ui.settle();
@@ -380,4 +388,124 @@ TEST(Accessibility, MenuCommandsAndTheEmptyFavouritesNoticeAreAnnounced) {
     ASSERT_TRUE(ui.root()->pagesView()->showsEmptyState());
     EXPECT_TRUE(heard.said.back().startsWith("お気に入りはまだありません")) << heard.said.back().toStdString();
     EXPECT_TRUE(heard.said.back().contains("Shift+F10"));
+}
+
+namespace {
+// The names of what a screen reader is told has the focus, while this lives.
+struct FocusEvents {
+    std::vector<QString> said;
+    FocusEvents() {
+        a11y::observeFocus([this](QObject* o) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+            said.push_back(iface ? iface->text(QAccessible::Name) : QString());
+        });
+    }
+    ~FocusEvents() { a11y::observeFocus({}); }
+};
+}  // namespace
+
+// A folder says its name and size on opening; Tab goes between its items and
+// its name; Escape gives the focus back to the folder's tile.
+TEST(Accessibility, AFolderIsAnnouncedItsNameReachedByTabAndItsTileFocusedOnClosing) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    FocusEvents focus;
+    const KeyFocus& keys = ui.root()->environment().keyFocus;
+    for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Return);
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
+    ASSERT_FALSE(heard.said.empty());
+    EXPECT_EQ(heard.said.back(), "フォルダ「Tools」、2項目");
+    ui.key(Qt::Key_Tab);
+    EXPECT_EQ(keys.target, KeyTarget::folderName);
+    ASSERT_FALSE(focus.said.empty());
+    EXPECT_EQ(focus.said.back(), "フォルダ名");
+    QLineEdit* name = ui.root()->folderOverlay()->nameField();
+    EXPECT_TRUE(name->hasFocus());
+    ui.type("Kit");  // Tab selected the whole name: typing replaces it
+    ui.key(Qt::Key_Return);
+    EXPECT_EQ(ui.store().openedFolder()->name, "Kit") << "typing renames the folder";
+    ui.key(Qt::Key_Tab);
+    EXPECT_EQ(keys.target, KeyTarget::grid);
+    EXPECT_EQ(keys.tileKey, ui.key("Alpha"));
+
+    // Closed from its name: the ring and the focus on the folder's tile while the items still exist.
+    ui.key(Qt::Key_Tab);
+    focus.said.clear();
+    ui.key(Qt::Key_Escape);
+    EXPECT_FALSE(ui.store().openFolderID().has_value());
+    EXPECT_EQ(keys.target, KeyTarget::grid);
+    EXPECT_EQ(keys.tileKey, itemkey::forFolder(fx.folder));
+    ASSERT_FALSE(focus.said.empty());
+    EXPECT_EQ(focus.said.front(), "Kit");
+}
+
+// Every menu opens on an item (the sort menu on the current order); closing
+// it says where the keyboard is again; a command's effect is said.
+TEST(Accessibility, MenusOpenOnAnItemGiveTheFocusBackAndSayTheirEffect) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    Heard heard;
+    FocusEvents focus;
+    ViewEnvironment& env = ui.root()->environment();
+    for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+    ui.key(Qt::Key_Right);  // Gamma
+    ui.key(Qt::Key_Menu);
+    ASSERT_TRUE(env.openMenu);
+    ui.settle();
+    ASSERT_TRUE(env.openMenu->activeAction());
+    EXPECT_EQ(env.openMenu->activeAction(), env.openMenu->actions().front());
+    focus.said.clear();
+    QTest::keyClick(env.openMenu, Qt::Key_Escape);
+    ui.settle(0.3);
+    ASSERT_FALSE(focus.said.empty());
+    EXPECT_EQ(focus.said.back(), "Gamma");
+
+    ui.menuOf(ui.key("Gamma"));
+    ui.chooseMenuEntry("前に空白を入れる");
+    EXPECT_EQ(heard.said.back(), "空白を入れました");
+    ui.store().setSortOrder(SortOrder::name);
+    ui.settle();
+    EXPECT_EQ(heard.said.back(), "並び順を「名前」にしました");
+
+    ui.key(Qt::Key_Tab, Qt::ShiftModifier);  // the sort button
+    ASSERT_EQ(env.keyFocus.target, KeyTarget::sort);
+    ui.key(Qt::Key_Space);
+    ASSERT_TRUE(env.openMenu);
+    ui.settle();
+    ASSERT_TRUE(env.openMenu->activeAction());
+    EXPECT_EQ(env.openMenu->activeAction()->text(), "名前") << "the sort menu starts on the current order";
+    focus.said.clear();
+    QTest::keyClick(env.openMenu, Qt::Key_Escape);
+    ui.settle(0.3);
+    ASSERT_FALSE(focus.said.empty());
+    EXPECT_EQ(focus.said.back(), "並び順を変える");
+}
+
+// In the search field the Menu key opens the application's own commands (the tray's).
+TEST(Accessibility, TheMenuKeyInTheSearchFieldOpensTheApplicationsCommands) {
+    Fixture fx;
+    LauncherUi& ui = fx.ui;
+    ViewEnvironment& env = ui.root()->environment();
+    ui.key(Qt::Key_Menu);
+    EXPECT_FALSE(env.openMenu) << "nothing to open without the application's commands";
+    int asked = 0;
+    env.commandsMenu = [&asked] {
+        ++asked;
+        auto* menu = new QMenu;
+        menu->addAction("アプリを読み込み直す");
+        return menu;
+    };
+    ui.key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(env.openMenu);
+    EXPECT_EQ(asked, 1);
+    ui.settle();
+    ASSERT_TRUE(env.openMenu->activeAction());
+    EXPECT_EQ(env.openMenu->activeAction()->text(), "アプリを読み込み直す");
+    env.openMenu->close();
+    ui.settle();
+    ui.type("a");
+    ui.key(Qt::Key_Menu);
+    EXPECT_EQ(asked, 1) << "with a result highlighted, the Menu key is the result's";
 }
