@@ -4,7 +4,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/Animator.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"

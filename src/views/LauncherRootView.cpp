@@ -5,7 +5,7 @@
 #include <QGraphicsView>
 
 #include "platform/Text.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 #include <algorithm>

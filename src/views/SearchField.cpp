@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
 #include "views/Symbols.h"

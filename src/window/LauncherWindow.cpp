@@ -14,7 +14,7 @@
 
 #include "platform/Memory.h"
 #include "platform/Trace.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 #include "views/SearchField.h"
 #include "views/Symbols.h"

@@ -2,6 +2,8 @@
 // The launcher as assistive technology sees it: accessible interfaces for the
 // window and the scene's items (Qt makes none for graphics items), with the
 // platform's roles, the interface's own texts as names, and bounds on screen.
+// The interfaces live in this folder, one a file; the views reach them only
+// through the functions below.
 #include <functional>
 #include <string_view>
 
