@@ -38,6 +38,7 @@ test_packages=(
   weston sway swaybg wtype grim xwayland
   lintian desktop-file-utils appstream man-db librsvg2-bin
   ibus ibus-mozc mozc-server mozc-utils-gui orca speech-dispatcher
+  gnome-shell kwin-wayland gjs
 )
 
 source scripts/packages.sh

@@ -13,6 +13,7 @@
 #include "summoning/ShortcutOffer.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
+#include "app/QtMenuHost.h"
 
 struct Platform;
 

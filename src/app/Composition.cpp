@@ -19,7 +19,7 @@
 #include "platform/qt/TerminationSignals.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 Composition::Composition(int& argc, char** argv, bool forPicture, const std::string& activationToken) {
     openlog("Tilora", LOG_PID, LOG_USER);

@@ -9,7 +9,7 @@
 #include "platform/qt/QtPointerScreens.h"
 #include "platform/qt/QtScreenGrab.h"
 #include "platform/qt/QtWindowHints.h"
-#include "views/IconThemeLookup.h"
+#include "views/icons/IconThemeLookup.h"
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacDockSystem.h"
 #include "platform/mac/MacHotKey.h"

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 
 #include "views/Symbols.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
 #include "formats/base/Text.h"
 
 FavoritesToggle::FavoritesToggle(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {

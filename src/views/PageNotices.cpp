@@ -8,6 +8,8 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
 #include "formats/base/Text.h"
 
 FavoritesEmptyState::FavoritesEmptyState(ViewEnvironment& env, QGraphicsItem* parent)

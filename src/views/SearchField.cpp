@@ -5,10 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
 #include "views/Symbols.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
 #include "formats/base/Text.h"
 
 namespace {

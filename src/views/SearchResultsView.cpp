@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "views/Fonts.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
 #include "formats/base/Text.h"
 
 SearchResultsView::SearchResultsView(ViewEnvironment& env, QGraphicsItem* parent)

@@ -9,6 +9,9 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "views/ItemEvents.h"
 #include "formats/base/Text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "formats/base/Memory.h"
 #include "formats/base/Trace.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 #include "views/SearchField.h"
 #include "views/Symbols.h"

@@ -7,7 +7,7 @@
 #include "formats/base/Memory.h"
 #include "formats/base/Trace.h"
 #include "views/Animator.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "platform/WindowHints.h"
 
 ShowingPlan ShowingPlan::coldStart() {

@@ -5,7 +5,7 @@
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 using namespace ui_test;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestPlatform.h"
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
-#include "views/Backdrop.h"
-#include "views/IconImages.h"
+#include "views/backdrop/Backdrop.h"
+#include "views/icons/IconImages.h"
 
 using namespace ui_test;
 

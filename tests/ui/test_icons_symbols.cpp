@@ -22,7 +22,7 @@
 #include "model/IconCache.h"
 #include "platform/Workers.h"
 #include "views/Fonts.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/Symbols.h"
 
 using namespace testing_support;

@@ -1,0 +1,71 @@
+#include "views/accessibility/TileAccessible.h"
+
+#include <QGraphicsView>
+#include <algorithm>
+
+#include "store/TileCommands.h"
+#include "views/ItemEvents.h"
+#include "views/LauncherRootView.h"
+#include "views/accessibility/Accessibility.h"
+#include "views/accessibility/AccessibleScene.h"
+
+namespace a11y {
+
+TileAccessible::TileAccessible(TileBase* tile) : ItemAccessible(tile, QAccessible::ListItem) {}
+
+TileBase* TileAccessible::tile() const { return static_cast<TileBase*>(item()); }
+
+QObject* TileAccessible::parentObject() const {
+    LauncherRootView* r = root();
+    const TileContext& context = tile()->context();
+    if (context.kind == TileContext::Kind::search) return r->searchResults();
+    if (context.kind == TileContext::Kind::folder) return r->folderOverlay() ? r->folderOverlay()->itemsList() : nullptr;
+    const auto& keys = r->pagesView()->pageKeys();
+    const auto& pages = r->pagesView()->pages();
+    for (std::size_t i = 0; i < keys.size() && i < pages.size(); ++i)
+        if (std::find(keys[i].begin(), keys[i].end(), tile()->key()) != keys[i].end()) return pages[i];
+    return viewOf(item());
+}
+
+QRectF TileAccessible::bounds() const { return tile()->focusRect(); }
+
+QString TileAccessible::name() const {
+    if (tile()->item().isGap()) return localizedQ("空白");
+    if (auto* view = qobject_cast<TileView*>(tile())) return view->title();
+    return QString::fromStdString(store().title(tile()->item()));
+}
+
+QString TileAccessible::description() const {
+    const LaunchItem& item = tile()->item();
+    if (item.isGap()) return localizedQ("空白");
+    if (item.isFolder()) return localizedQ("フォルダ、%1項目").arg(item.folderValue().apps.size());
+    return store().isFavorite(item.appPath()) ? localizedQ("アプリケーション、お気に入り")
+                                              : localizedQ("アプリケーション");
+}
+
+void TileAccessible::addStates(QAccessible::State& s) const {
+    const ViewEnvironment& env = root()->environment();
+    s.selectable = true;
+    s.focusable = true;
+    // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
+    s.selected = tile()->state().highlighted || env.store.selected().contains(tile()->key());
+    s.focused = env.keyFocus.ringsTile(tile()->key());
+}
+
+QStringList TileAccessible::actions() const {
+    if (tile()->item().isGap()) return {showMenuAction()};
+    return {pressAction(), showMenuAction()};
+}
+
+void TileAccessible::act(const QString& action) {
+    if (action == pressAction()) {
+        press(tile());
+        return;
+    }
+    ViewEnvironment& env = root()->environment();
+    const auto entries = tile()->item().isGap() ? gapMenu(env.store, tile()->key())
+                                                : tileMenu(env.store, tile()->item(), tile()->context());
+    if (!entries.empty()) env.popUp(entries, screenPoint(tile(), tile()->focusRect().center()), true);
+}
+
+}  // namespace a11y
