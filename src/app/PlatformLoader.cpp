@@ -49,10 +49,13 @@ namespace platform_loader {
 
 namespace {
 #ifndef Q_OS_MACOS
+#ifdef TILORA_WITH_X11
+// Only XWayland weighs the portal against the X11 key grab.
 bool portalOnBus(const QDBusConnection& bus) {
     const QDBusConnectionInterface* bus_interface = bus.isConnected() ? bus.interface() : nullptr;
     return bus_interface && bus_interface->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
 }
+#endif
 
 // The desktop's global shortcut: a key grab on the X11 root window, else the
 // desktop's GlobalShortcuts portal.
