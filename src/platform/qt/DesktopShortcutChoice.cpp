@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/DesktopShortcut.h"
+#include "platform/linux/DesktopShortcutCinnamon.h"
 #include "platform/linux/DesktopShortcutGnome.h"
+#include "platform/linux/DesktopShortcutMate.h"
 #include "platform/linux/DesktopShortcutXfce.h"
 #include "platform/qt/DesktopShortcutKde.h"
 
@@ -29,6 +31,10 @@ std::unique_ptr<DesktopShortcut> makeDesktopShortcut(CommandRunner run, const ch
     auto get = environment ? environment : [](const char* name) -> const char* { return std::getenv(name); };
     const char* desktop = get("XDG_CURRENT_DESKTOP");
     if (namesDesktop(desktop, "XFCE")) return std::make_unique<DesktopShortcutXfce>(std::move(run));
+    // Before GNOME: a session may name GNOME after its own desktop.
+    if (namesDesktop(desktop, "X-CINNAMON") || namesDesktop(desktop, "CINNAMON"))
+        return std::make_unique<DesktopShortcutCinnamon>(std::move(run));
+    if (namesDesktop(desktop, "MATE")) return std::make_unique<DesktopShortcutMate>(std::move(run));
     if (namesDesktop(desktop, "GNOME")) return std::make_unique<DesktopShortcutGnome>(std::move(run));
     if (namesDesktop(desktop, "KDE")) return std::make_unique<DesktopShortcutKde>(QDBusConnection::sessionBus());
     return nullptr;
