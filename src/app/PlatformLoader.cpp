@@ -20,8 +20,10 @@
 #include <QDBusConnectionInterface>
 
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopShortcutCinnamon.h"
 #include "platform/linux/DesktopShortcutGnome.h"
 #include "platform/linux/DesktopShortcutKde.h"
+#include "platform/linux/DesktopShortcutMate.h"
 #include "platform/linux/DesktopShortcutXfce.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/LinuxDockSystem.h"
@@ -95,6 +97,10 @@ bool namesDesktop(const char* list, const std::string& name) {
 std::unique_ptr<DesktopShortcut> linuxDesktopShortcut() {
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     if (namesDesktop(desktop, "XFCE")) return std::make_unique<DesktopShortcutXfce>(runCommand);
+    // Before GNOME: a session may name GNOME after its own desktop.
+    if (namesDesktop(desktop, "X-CINNAMON") || namesDesktop(desktop, "CINNAMON"))
+        return std::make_unique<DesktopShortcutCinnamon>(runCommand);
+    if (namesDesktop(desktop, "MATE")) return std::make_unique<DesktopShortcutMate>(runCommand);
     if (namesDesktop(desktop, "GNOME")) return std::make_unique<DesktopShortcutGnome>(runCommand);
     if (namesDesktop(desktop, "KDE")) return std::make_unique<DesktopShortcutKde>(QDBusConnection::sessionBus());
     return nullptr;
