@@ -200,6 +200,11 @@ void FolderOverlay::sync(const AppFolder& folder, const StoreChanges& changes) {
     update();
 }
 
+void FolderOverlay::close() {
+    setVisible(false);
+    hasFolder_ = false;
+}
+
 void FolderOverlay::commitName() {
     const QString trimmed = trimmedName(name_->text());
     if (trimmed.isEmpty() || trimmed.toStdString() == folder_.name) return;

@@ -18,6 +18,11 @@ public:
     ~FolderOverlay() override;
     // Shows folder (the store's opened folder as it is now).
     void sync(const AppFolder& folder, const StoreChanges& changes);
+    // Hides the overlay once its folder has closed and its exit has ended. Its
+    // tiles and name field stay: a screen reader still asks about the one that
+    // had the focus while it speaks the folder's tile, and a dead object makes
+    // it say nothing. The next sync opens a folder afresh.
+    void close();
     // Only the tiles' marks changed (merge target, hovered gap, dragged group).
     void syncMarks(const StoreChanges& changes) { pool_->refreshMarks(changes); }
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }

@@ -64,7 +64,7 @@ void LauncherRootView::setViewport(QSizeF size) {
 }
 
 TileBase* LauncherRootView::tile(const std::string& key) const {
-    if (overlay_ && !overlayLeaving_)
+    if (overlayShown_ && !overlayLeaving_)
         if (TileBase* t = overlay_->tile(key)) return t;
     if (results_->isVisible())
         if (TileBase* t = results_->tile(key)) return t;
@@ -83,7 +83,7 @@ void LauncherRootView::syncNow() {
     // A hover marks or unmarks tiles many times a second: only they are touched.
     if (TilePool::onlyMarksChanged(changes)) {
         if (pages_->isVisible()) pages_->sync(changes);
-        if (overlay_ && !overlayLeaving_) overlay_->syncMarks(changes);
+        if (overlayShown_ && !overlayLeaving_) overlay_->syncMarks(changes);
         syncDots();
         return;
     }
@@ -151,12 +151,16 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
     const auto folder = env_.store.openedFolder();
     const std::optional<Animation> curve = changes.curve({StoreField::openFolderID});
     if (folder) {
-        const bool entering = !overlay_ || overlayLeaving_;
+        const bool entering = !overlayShown_ || overlayLeaving_;
         if (!overlay_) {
             overlay_ = new FolderOverlay(env_, this);
             overlay_->setZValue(10);
+        }
+        if (!overlayShown_) {
             overlay_->setOpacity(0);
             overlay_->setScale(0.92);
+            overlay_->setVisible(true);
+            overlayShown_ = true;
         }
         overlayLeaving_ = false;
         overlay_->setEnabled(true);
@@ -172,22 +176,20 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
         }
         return;
     }
-    if (!overlay_ || overlayLeaving_) return;
+    if (!overlayShown_ || overlayLeaving_) return;
     overlayLeaving_ = true;
-    QPointer<FolderOverlay> o = overlay_;
+    FolderOverlay* o = overlay_;
     // Clicks during the exit go to what is beneath.
     o->setEnabled(false);
     o->setAcceptedMouseButtons(Qt::NoButton);
     const double fromScale = o->scale(), fromOpacity = o->opacity();
     env_.animator.animate(o, Channel::appear, curve, [this, o, fromScale, fromOpacity](double t) {
-        if (!o) return;
         o->setScale(lerp(fromScale, 0.92, t));
         o->setOpacity(lerp(fromOpacity, 0.0, std::min(1.0, t)));
-        if (t >= 1 && overlayLeaving_ && overlay_ == o) {
-            overlay_ = nullptr;
+        if (t >= 1 && overlayLeaving_) {
             overlayLeaving_ = false;
-            o->deleteLater();
-            o->setVisible(false);
+            overlayShown_ = false;
+            o->close();
         }
     });
 }
@@ -253,7 +255,7 @@ void LauncherRootView::announceCommands(const StoreChanges& changes) {
         gapsSeen_ = gaps;
     }
     // A folder opened: its name and how many items it holds (its first item has the focus).
-    if (!first && changes.has(StoreField::openFolderID) && overlay_ && !overlayLeaving_)
+    if (!first && changes.has(StoreField::openFolderID) && overlayShown_ && !overlayLeaving_)
         a11y::announce(this, QString::fromStdString(text::localized("フォルダ「%1」、%2項目"))
                                  .arg(QString::fromStdString(overlay_->folder().name))
                                  .arg(overlay_->folder().apps.size()));

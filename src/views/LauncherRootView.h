@@ -49,7 +49,8 @@ public:
     SortMenu* sortMenu() const { return sort_; }
     FavoritesToggle* favoritesToggle() const { return favorites_; }
     SearchResultsView* searchResults() const { return results_; }
-    FolderOverlay* folderOverlay() const { return overlay_; }
+    // The open folder (also while it leaves), none once it has closed.
+    FolderOverlay* folderOverlay() const { return overlayShown_ ? overlay_ : nullptr; }
     // The tile of a key wherever it is shown (open folder first, then results, then pages).
     TileBase* tile(const std::string& key) const;
     DragController& drags() { return drags_; }
@@ -82,7 +83,10 @@ private:
     PagesView* pages_;
     SearchResultsView* results_;
     PageDots* dots_;
+    // Made at the first opening and kept: a closed folder's overlay is hidden, not
+    // deleted (see FolderOverlay::close).
     FolderOverlay* overlay_ = nullptr;
+    bool overlayShown_ = false;
     bool overlayLeaving_ = false;
     std::unique_ptr<KeyboardFocus> keyboard_;
     std::string announcedKey_;  // the highlighted result last told to assistive technology

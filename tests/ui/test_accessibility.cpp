@@ -2,6 +2,7 @@
 // through it beside the search field.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QPointer>
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
@@ -394,10 +395,12 @@ namespace {
 // The names of what a screen reader is told has the focus, while this lives.
 struct FocusEvents {
     std::vector<QString> said;
+    QPointer<QObject> last;  // what has the focus now
     FocusEvents() {
         a11y::observeFocus([this](QObject* o) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
             said.push_back(iface ? iface->text(QAccessible::Name) : QString());
+            last = o;
         });
     }
     ~FocusEvents() { a11y::observeFocus({}); }
@@ -439,6 +442,62 @@ TEST(Accessibility, AFolderIsAnnouncedItsNameReachedByTabAndItsTileFocusedOnClos
     EXPECT_EQ(keys.tileKey, itemkey::forFolder(fx.folder));
     ASSERT_FALSE(focus.said.empty());
     EXPECT_EQ(focus.said.front(), "Kit");
+}
+
+// A screen reader speaks the folder's tile after Escape while it still asks
+// about what had the focus in the folder (its context, to say only what
+// changed): that must not be gone when the exit has ended. It stays, hidden and
+// out of the tree, until the folder opens again.
+TEST(Accessibility, ClosingAFolderFocusesItsTileWhileWhatHadTheFocusStillAnswers) {
+    struct Case {
+        const char* from;
+        int tabs;  // after the opening, which puts the focus on the first item
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {"its first item", 0, QAccessible::ListItem, "Alpha"},
+        {"its name field", 1, QAccessible::EditableText, "フォルダ名"},
+        {"an item reached again by Tab", 2, QAccessible::ListItem, "Alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Fixture fx;
+        LauncherUi& ui = fx.ui;
+        FocusEvents focus;
+        for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Return);
+        ASSERT_TRUE(ui.store().openFolderID().has_value());
+        for (int i = 0; i < c.tabs; ++i) ui.key(Qt::Key_Tab);
+        ASSERT_TRUE(focus.last);
+        const QPointer<QObject> had = focus.last;
+        ASSERT_EQ(focus.said.back(), c.name);
+
+        focus.said.clear();
+        ui.key(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.settle();
+        EXPECT_FALSE(ui.store().openFolderID().has_value());
+        EXPECT_EQ(ui.root()->folderOverlay(), nullptr);
+        ASSERT_FALSE(focus.said.empty());
+        EXPECT_EQ(focus.said.front(), "Tools");
+        ASSERT_TRUE(had) << "what had the focus went with the folder";
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(had);
+        ASSERT_TRUE(iface && iface->isValid());
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_TRUE(iface->state().invisible);
+        EXPECT_FALSE(find(windowTree(ui), c.role, c.name)) << "a closed folder's parts are out of the tree";
+
+        // Opened again: the same folder, afresh, in the tree.
+        ui.key(Qt::Key_Return);
+        ASSERT_TRUE(ui.root()->folderOverlay());
+        EXPECT_EQ(ui.root()->folderOverlay()->nameField()->text(), "Tools");
+        QAccessibleInterface* again = find(windowTree(ui), c.role, c.name);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->state().invisible);
+        EXPECT_EQ(focus.said.back(), "Alpha");
+    }
 }
 
 // Every menu opens on an item (the sort menu on the current order); closing

@@ -19,7 +19,11 @@ QObject* TileAccessible::parentObject() const {
     LauncherRootView* r = root();
     const TileContext& context = tile()->context();
     if (context.kind == TileContext::Kind::search) return r->searchResults();
-    if (context.kind == TileContext::Kind::folder) return r->folderOverlay() ? r->folderOverlay()->itemsList() : nullptr;
+    // A folder's item stays in its list while the folder leaves and once it is hidden.
+    if (context.kind == TileContext::Kind::folder) {
+        QGraphicsObject* list = tile()->parentObject();
+        return FolderOverlay::ofItemsList(list) ? list : nullptr;
+    }
     const auto& keys = r->pagesView()->pageKeys();
     const auto& pages = r->pagesView()->pages();
     for (std::size_t i = 0; i < keys.size() && i < pages.size(); ++i)
