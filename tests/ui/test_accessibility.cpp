@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QPointer>
+#include <optional>
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
@@ -64,34 +65,35 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     struct Case {
         QAccessible::Role role;
         QString name;
-        QString description;  // empty: not checked
+        std::optional<QString> description;  // none: not checked
         QString parentName;
     };
     const Case cases[] = {
-        {QAccessible::EditableText, "検索", "", "Tilora"},
-        {QAccessible::CheckBox, "お気に入りだけを表示", "", "Tilora"},
-        {QAccessible::ButtonMenu, "並び順を変える", "", "Tilora"},
-        {QAccessible::List, "ページ 1 / 1", "", "Tilora"},
-        {QAccessible::ListItem, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
-        {QAccessible::ListItem, "Gamma", "アプリケーション、お気に入り", "ページ 1 / 1"},
-        {QAccessible::ListItem, "空白", "空白", "ページ 1 / 1"},
+        {QAccessible::EditableText, "検索", {}, "Tilora"},
+        {QAccessible::CheckBox, "お気に入りだけを表示", {}, "Tilora"},
+        {QAccessible::ButtonMenu, "並び順を変える", {}, "Tilora"},
+        {QAccessible::Table, "ページ 1 / 1", {}, "Tilora"},
+        {QAccessible::Cell, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
+        {QAccessible::Cell, "Gamma", "アプリケーション、お気に入り", "ページ 1 / 1"},
+        // Its word once: a reader says the name and then the description.
+        {QAccessible::Cell, "空白", "", "ページ 1 / 1"},
     };
     const QRect screen(ui.window()->mapToGlobal(QPoint()), ui.window()->size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         QAccessibleInterface* iface = find(window, c.role, c.name);
         ASSERT_TRUE(iface);
-        if (!c.description.isEmpty()) EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+        if (c.description) EXPECT_EQ(iface->text(QAccessible::Description), *c.description);
         ASSERT_TRUE(iface->parent());
         EXPECT_EQ(iface->parent()->text(QAccessible::Name), c.parentName);
         EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
         // A page's frame may run past the window's edge; what it holds lies within.
-        if (c.role == QAccessible::List) EXPECT_TRUE(screen.intersects(iface->rect()));
+        if (c.role == QAccessible::Table) EXPECT_TRUE(screen.intersects(iface->rect()));
         else EXPECT_TRUE(screen.contains(iface->rect())) << "bounds off the window";
         EXPECT_FALSE(iface->rect().isEmpty());
     }
     // A tile's bounds are its drawn block, where a click lands on it.
-    QAccessibleInterface* gamma = find(window, QAccessible::ListItem, "Gamma");
+    QAccessibleInterface* gamma = find(window, QAccessible::Cell, "Gamma");
     EXPECT_TRUE(gamma->rect().contains(ui.window()->mapToGlobal(ui.centreOf(ui.key("Gamma")))));
     EXPECT_EQ(window->childAt(gamma->rect().center().x(), gamma->rect().center().y())->text(QAccessible::Name),
               "ページ 1 / 1");
@@ -124,19 +126,137 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
     EXPECT_EQ(second->parent(), dots);
     EXPECT_FALSE(second->state().selected);
     EXPECT_FALSE(second->rect().isEmpty());
-    EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+    EXPECT_TRUE(find(window, QAccessible::Table, "ページ 2 / 2")->state().offscreen);
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
     EXPECT_EQ(ui.store().page(), 1);
     EXPECT_TRUE(second->state().selected);
-    EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+    EXPECT_FALSE(find(window, QAccessible::Table, "ページ 2 / 2")->state().offscreen);
+}
+
+namespace {
+// The table's shape, and each of its cells where the layout puts it: the
+// tile of keys[r × columns + c] at (r, c), answering that row and column, one
+// cell wide and high, in a row with its neighbours on the screen and under the
+// cell above it. Past the last tile, and off the table, no cell.
+void expectTableOf(LauncherUi& ui, QAccessibleInterface* table, const std::vector<std::string>& keys, int rows,
+                   int columns) {
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = table->tableInterface();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->rowCount(), rows);
+    EXPECT_EQ(grid->columnCount(), columns);
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const int r = i / columns, c = i % columns;
+        SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+        QAccessibleInterface* cell = grid->cellAt(r, c);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell, QAccessible::queryAccessibleInterface(ui.root()->tile(keys[static_cast<std::size_t>(i)])));
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->rowIndex(), r);
+        EXPECT_EQ(place->columnIndex(), c);
+        EXPECT_EQ(place->rowExtent(), 1);
+        EXPECT_EQ(place->columnExtent(), 1);
+        EXPECT_EQ(place->table(), table);
+        EXPECT_EQ(table->indexOfChild(cell), i) << "the bridge asks a cell's row by its index";
+        if (c > 0) {
+            const QRect left = grid->cellAt(r, c - 1)->rect();
+            EXPECT_EQ(cell->rect().center().y(), left.center().y());
+            EXPECT_GT(cell->rect().left(), left.left());
+        }
+        if (r > 0) {
+            const QRect above = grid->cellAt(r - 1, c)->rect();
+            EXPECT_EQ(cell->rect().center().x(), above.center().x());
+            EXPECT_GT(cell->rect().top(), above.top());
+        }
+    }
+    EXPECT_FALSE(grid->cellAt(static_cast<int>(keys.size()) / columns, static_cast<int>(keys.size()) % columns));
+    EXPECT_FALSE(grid->cellAt(0, columns));
+    EXPECT_FALSE(grid->cellAt(rows, 0));
+    EXPECT_FALSE(grid->cellAt(-1, 0));
+}
+}  // namespace
+
+// A screen reader moving by rows hears the row and column: every page, the
+// search results and the open folder are tables laid out as they are drawn.
+TEST(Accessibility, PagesResultsAndAFoldersItemsAreTablesInTheirOwnColumns) {
+    const std::vector<std::string> names = appNames(48);
+    LauncherUi ui(names);
+    std::vector<std::string> inFolder;
+    for (int i = 0; i < 8; ++i) inFolder.push_back(ui.path(names[static_cast<std::size_t>(i)]));
+    const Uuid folder = Uuid::random();
+    std::vector<LaunchItem> items{LaunchItem::folder(AppFolder{folder, "Box", inFolder})};
+    for (std::size_t i = 8; i < names.size(); ++i) items.push_back(LaunchItem::app(ui.path(names[i])));
+    store_seed::items(ui.store(), items);
+    ui.show();
+    QAccessibleInterface* window = windowTree(ui);
+    const auto& pageKeys = ui.root()->pagesView()->pageKeys();
+    ASSERT_EQ(pageKeys.size(), 2u);
+    ASSERT_EQ(pageKeys[1].size(), 6u);
+
+    // The page shown: 5 rows of 7; the short last page, off screen: one row of 6.
+    expectTableOf(ui, find(window, QAccessible::Table, "ページ 1 / 2"), pageKeys[0], 5, 7);
+    {
+        SCOPED_TRACE("the last page");
+        ui.store().showPage(1);
+        ui.settle();
+        expectTableOf(ui, find(window, QAccessible::Table, "ページ 2 / 2"), pageKeys[1], 1, 7);
+        ui.store().showPage(0);
+        ui.settle();
+    }
+    // The results: as many rows of 7 as they fill, the highlighted one selected.
+    ui.type("App 1");
+    const std::vector<std::string> found = ui.root()->searchResults()->keys();
+    ASSERT_GT(found.size(), 7u);
+    QAccessibleInterface* results = find(window, QAccessible::Table, "検索結果");
+    {
+        SCOPED_TRACE("the results");
+        expectTableOf(ui, results, found, static_cast<int>((found.size() + 6) / 7), 7);
+    }
+    ASSERT_EQ(results->tableInterface()->selectedCellCount(), 1);
+    EXPECT_EQ(results->tableInterface()->selectedCells().front(), results->tableInterface()->cellAt(0, 0));
+    ui.type("zzz");
+    EXPECT_EQ(results->tableInterface()->rowCount(), 0) << "nothing found: no rows";
+    EXPECT_FALSE(results->tableInterface()->cellAt(0, 0)) << "the notice is no cell";
+    ui.key(Qt::Key_Escape);
+
+    // The open folder: 8 items in its 6 columns, not the grid's 7.
+    ui.store().openFolder(folder);
+    ui.settle();
+    QAccessibleInterface* dialog = find(window, QAccessible::Dialog, "Box");
+    ASSERT_TRUE(dialog);
+    std::vector<std::string> folderKeys;
+    for (const std::string& path : inFolder) folderKeys.push_back(itemkey::forApp(path));
+    {
+        SCOPED_TRACE("the folder");
+        expectTableOf(ui, dialog->child(1), folderKeys, 2, 6);
+    }
+    ui.key(Qt::Key_Escape);
+
+    // The selected tiles are the table's selected cells; the ring alone selects nothing.
+    const KeyFocus& focus = ui.root()->environment().keyFocus;
+    for (int i = 0; i < 4 && focus.target != KeyTarget::grid; ++i) ui.key(Qt::Key_Tab);
+    ASSERT_EQ(focus.target, KeyTarget::grid);
+    ui.store().toggleSelection(pageKeys[0][9]);
+    ui.settle();
+    QAccessibleTableInterface* page = find(window, QAccessible::Table, "ページ 1 / 2")->tableInterface();
+    ASSERT_EQ(page->selectedCellCount(), 1);
+    EXPECT_EQ(page->selectedCells().front(), page->cellAt(1, 2));
+    EXPECT_TRUE(page->cellAt(1, 2)->tableCellInterface()->isSelected());
+    QAccessibleInterface* ringed = QAccessible::queryAccessibleInterface(ui.root()->tile(focus.tileKey));
+    ASSERT_TRUE(ringed);
+    EXPECT_TRUE(ringed->state().focused);
+    EXPECT_FALSE(ringed->tableCellInterface()->isSelected());
 }
 
 TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable) {
     Fixture fx;
     LauncherUi& ui = fx.ui;
     QAccessibleInterface* window = windowTree(ui);
-    auto* folderActions = find(window, QAccessible::ListItem, "Tools")->actionInterface();
+    auto* folderActions = find(window, QAccessible::Cell, "Tools")->actionInterface();
     ASSERT_TRUE(folderActions);
     EXPECT_TRUE(folderActions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     folderActions->doAction(QAccessibleActionInterface::pressAction());
@@ -151,7 +271,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     EXPECT_EQ(dialog->child(0)->parent(), dialog);
     EXPECT_TRUE(dialog->child(0)->state().editable);
     QAccessibleInterface* items = dialog->child(1);
-    EXPECT_EQ(items->role(), QAccessible::List);
+    EXPECT_EQ(items->role(), QAccessible::Table);
     EXPECT_EQ(items->parent(), dialog);
     ASSERT_EQ(items->childCount(), 2);
     EXPECT_EQ(items->child(0)->text(QAccessible::Name), "Alpha");
@@ -161,7 +281,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     ui.key(Qt::Key_Escape);
 
     ui.type("gam");
-    QAccessibleInterface* results = find(window, QAccessible::List, "検索結果");
+    QAccessibleInterface* results = find(window, QAccessible::Table, "検索結果");
     ASSERT_TRUE(results);
     ASSERT_EQ(results->childCount(), 1);
     EXPECT_EQ(results->child(0)->parent(), results);
@@ -189,12 +309,12 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     ASSERT_EQ(focus.target, KeyTarget::grid);
     EXPECT_EQ(focus.tileKey, folderKey);
-    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::ListItem, "Tools");
+    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::Cell, "Tools");
     EXPECT_TRUE(ringed->state().focused);
     EXPECT_FALSE(ringed->state().selected) << "the ring is the focus, not a selection";
     ui.store().toggleSelection(ui.key("Gamma"));
     ui.settle();
-    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Gamma")->state().selected);
+    EXPECT_TRUE(find(windowTree(ui), QAccessible::Cell, "Gamma")->state().selected);
     ui.store().toggleSelection(ui.key("Gamma"));
     ui.settle();
 
@@ -456,9 +576,9 @@ TEST(Accessibility, ClosingAFolderFocusesItsTileWhileWhatHadTheFocusStillAnswers
         QString name;
     };
     const Case cases[] = {
-        {"its first item", 0, QAccessible::ListItem, "Alpha"},
+        {"its first item", 0, QAccessible::Cell, "Alpha"},
         {"its name field", 1, QAccessible::EditableText, "フォルダ名"},
-        {"an item reached again by Tab", 2, QAccessible::ListItem, "Alpha"},
+        {"an item reached again by Tab", 2, QAccessible::Cell, "Alpha"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);

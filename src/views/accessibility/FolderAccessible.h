@@ -1,5 +1,5 @@
 #pragma once
-// The open folder: a dialog of its name field and the list of its items, so
+// The open folder: a dialog of its name field and the table of its items, so
 // that the items' positions count only items.
 #include "views/accessibility/ItemAccessible.h"
 

@@ -1,11 +1,12 @@
 #include "views/accessibility/FolderItemsAccessible.h"
 
 #include "views/FolderOverlay.h"
+#include "views/LauncherRootView.h"
 
 namespace a11y {
 
 FolderItemsAccessible::FolderItemsAccessible(QGraphicsObject* list, FolderOverlay* o)
-    : TileListAccessible(list, QAccessible::List), overlay_(o) {}
+    : TileListAccessible(list), overlay_(o) {}
 
 QObject* FolderItemsAccessible::parentObject() const { return overlay_; }
 
@@ -22,6 +23,10 @@ QRectF FolderItemsAccessible::bounds() const {
 
 QString FolderItemsAccessible::name() const {
     return overlay_ ? QString::fromStdString(overlay_->folder().name) : QString();
+}
+
+int FolderItemsAccessible::columns() const {
+    return overlay_ ? root()->environment().layout.folderColumns(static_cast<int>(overlay_->folder().apps.size())) : 1;
 }
 
 }  // namespace a11y

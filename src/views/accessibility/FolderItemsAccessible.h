@@ -1,5 +1,6 @@
 #pragma once
-// The list of the open folder's items, inside the folder's dialog.
+// The table of the open folder's items, inside the folder's dialog, in the
+// folder's own columns.
 #include <QPointer>
 
 #include "views/accessibility/TileListAccessible.h"
@@ -17,6 +18,7 @@ protected:
     std::vector<std::string> keys() const override;
     QRectF bounds() const override;
     QString name() const override;
+    int columns() const override;
 
 private:
     QPointer<FolderOverlay> overlay_;

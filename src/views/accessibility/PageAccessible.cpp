@@ -5,7 +5,7 @@
 
 namespace a11y {
 
-PageAccessible::PageAccessible(PageGrid* page) : TileListAccessible(page, QAccessible::List) {}
+PageAccessible::PageAccessible(PageGrid* page) : TileListAccessible(page) {}
 
 PageGrid* PageAccessible::page() const { return static_cast<PageGrid*>(item()); }
 

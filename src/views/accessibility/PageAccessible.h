@@ -1,5 +1,5 @@
 #pragma once
-// A page of the grid: a list of its tiles, off screen unless it is the page shown.
+// A page of the grid: a table of its tiles, off screen unless it is the page shown.
 #include "views/accessibility/TileListAccessible.h"
 
 class PageGrid;

@@ -7,7 +7,7 @@
 
 namespace a11y {
 
-ResultsAccessible::ResultsAccessible(SearchResultsView* v) : TileListAccessible(v, QAccessible::List) {}
+ResultsAccessible::ResultsAccessible(SearchResultsView* v) : TileListAccessible(v) {}
 
 SearchResultsView* ResultsAccessible::results() const { return static_cast<SearchResultsView*>(item()); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The search results: a list of the tiles found, or a "nothing found" notice.
+// The search results: a table of the tiles found, or a "nothing found" notice.
 #include "views/accessibility/TileListAccessible.h"
 
 class SearchResultsView;

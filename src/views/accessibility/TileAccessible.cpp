@@ -8,10 +8,11 @@
 #include "views/LauncherRootView.h"
 #include "views/accessibility/Accessibility.h"
 #include "views/accessibility/AccessibleScene.h"
+#include "views/accessibility/TileListAccessible.h"
 
 namespace a11y {
 
-TileAccessible::TileAccessible(TileBase* tile) : ItemAccessible(tile, QAccessible::ListItem) {}
+TileAccessible::TileAccessible(TileBase* tile) : ItemAccessible(tile, QAccessible::Cell) {}
 
 TileBase* TileAccessible::tile() const { return static_cast<TileBase*>(item()); }
 
@@ -41,7 +42,8 @@ QString TileAccessible::name() const {
 
 QString TileAccessible::description() const {
     const LaunchItem& item = tile()->item();
-    if (item.isGap()) return localizedQ("空白");
+    // A blank is its name alone: a screen reader says both, the word twice.
+    if (item.isGap()) return {};
     if (item.isFolder()) return localizedQ("フォルダ、%1項目").arg(item.folderValue().apps.size());
     return store().isFavorite(item.appPath()) ? localizedQ("アプリケーション、お気に入り")
                                               : localizedQ("アプリケーション");
@@ -51,9 +53,33 @@ void TileAccessible::addStates(QAccessible::State& s) const {
     const ViewEnvironment& env = root()->environment();
     s.selectable = true;
     s.focusable = true;
-    // Selected: chosen for a group drag, or the result Return starts; the ring is the focus.
-    s.selected = tile()->state().highlighted || env.store.selected().contains(tile()->key());
+    s.selected = isSelected();
     s.focused = env.keyFocus.ringsTile(tile()->key());
+}
+
+void* TileAccessible::interface_cast(QAccessible::InterfaceType t) {
+    if (t == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+    return ItemAccessible::interface_cast(t);
+}
+
+bool TileAccessible::isSelected() const {
+    return isValid() && (tile()->state().highlighted || store().selected().contains(tile()->key()));
+}
+
+QAccessibleInterface* TileAccessible::table() const {
+    return isValid() ? dynamic_cast<TileListAccessible*>(parent()) : nullptr;
+}
+
+int TileAccessible::rowIndex() const {
+    auto* list = static_cast<TileListAccessible*>(table());
+    const int place = list ? list->placeOf(tile()) : -1;
+    return place < 0 ? -1 : place / list->columnCount();
+}
+
+int TileAccessible::columnIndex() const {
+    auto* list = static_cast<TileListAccessible*>(table());
+    const int place = list ? list->placeOf(tile()) : -1;
+    return place < 0 ? -1 : place % list->columnCount();
 }
 
 QStringList TileAccessible::actions() const {
