@@ -36,7 +36,7 @@ struct Platform {
     // (a Japanese text of the translation table; empty where there is none).
     std::string shortcutAdvice;
     // The desktop's own keyboard settings, where Alt+Space can be given to
-    // Tilora on the user's yes (Xfce, GNOME, KDE); none elsewhere.
+    // Tilora on the user's yes (Xfce, GNOME, Cinnamon, MATE, KDE); none elsewhere.
     std::function<std::unique_ptr<DesktopShortcut>()> makeDesktopShortcut;
 
     WindowPlatform window() { return WindowPlatform{*screenGrab, *windowHints, makeDockSystem}; }
