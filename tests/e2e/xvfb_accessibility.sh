@@ -5,7 +5,8 @@
 # sends keys. A fixture home with a folder placed first and one favourite:
 # the window named Tilora holds the search field, the star and the sort button
 # with their states, the first page as a table of 7 columns, every tile a cell
-# named by its title at its row and column, the folder with its item count; the arrows send focus events naming the tile
+# named by its title at its row and column (and an empty cell where no tile is,
+# the launcher still running), the folder with its item count; the arrows send focus events naming the tile
 # reached; the "press" action on a tile starts its application; the Menu key
 # opens the tile's menu.
 # usage: xvfb_accessibility.sh PATH_TO_TILORA
@@ -141,6 +142,21 @@ at = [page.get_accessible_at(i // 7, i % 7) for i in range(len(tiles))]
 check([a.get_name() if a else None for a in at] == names, "the tile at (row, column) is the one there")
 extents_at = page.get_row_column_extents_at_index(9)
 check(list(extents_at)[:5] == [True, 1, 2, 1, 1], f"the tenth tile: row 2, column 3, one cell: {extents_at}")
+# Where no tile is, past the last tile of the short last row and off the table,
+# the bridge still asks the cell there; answered as an empty cell, the launcher
+# still running (a missing cell there is a crash).
+short = (rows - 1, len(tiles) % 7) if len(tiles) % 7 else (rows, 0)
+def ask(row, column):
+    try:
+        return (page.get_column_extent_at(row, column), page.get_row_extent_at(row, column),
+                page.is_selected(row, column), list(page.get_row_column_extents_at_index(row * columns + column))[0])
+    except GLib.Error as e:
+        return e.message
+answers = {place: ask(*place) for place in (short, (99, 99), (-1, -1))}
+check(all(a == (1, 1, False, True) for a in answers.values()), f"the extents where no tile is are one cell: {answers}")
+alive = application() is not None and len(page_tiles()) == len(tiles)
+if not check(alive, "the launcher still runs after being asked where no tile is"):
+    sys.exit(1)
 extents = tiles[1].get_extents(Atspi.CoordType.SCREEN)
 check(extents.width > 0 and 0 <= extents.x < 1440 and 110 <= extents.y < 900, "a tile's bounds lie on the grid")
 

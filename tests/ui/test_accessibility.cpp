@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QPointer>
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "StoreSeed.h"
@@ -135,10 +137,66 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
 }
 
 namespace {
+// Where no tile is (past the last tile of a short row, off the table), still a
+// cell: Qt's AT-SPI bridge asks the cell at any position a reader names about
+// its extents and selection without checking there is one. Nameless, invisible,
+// not selected, one cell wide and high, at its position clamped into the table,
+// the same one each time it is asked, registered, and not among the children.
+void expectEmptyCellsOf(QAccessibleInterface* table, int tiles, int rows, int columns) {
+    QAccessibleTableInterface* grid = table->tableInterface();
+    const int lastRow = std::max(0, rows - 1), lastColumn = columns - 1;
+    struct Case {
+        const char* what;
+        int row, column, clampedRow, clampedColumn;
+    };
+    std::vector<Case> cases{{"a row off the table", rows, 0, lastRow, 0},
+                            {"a column off the table", 0, columns, 0, lastColumn},
+                            {"a negative row", -1, 0, 0, 0},
+                            {"a negative column", 0, -1, 0, 0},
+                            {"both negative", -5, -9, 0, 0},
+                            {"far off", 99, 99, lastRow, lastColumn},
+                            {"the largest ints", INT_MAX, INT_MAX, lastRow, lastColumn},
+                            {"the smallest ints", INT_MIN, INT_MIN, 0, 0}};
+    if (tiles % columns != 0) {
+        const int r = tiles / columns;
+        cases.push_back({"after the last tile of a short row", r, tiles % columns, r, tiles % columns});
+        cases.push_back({"the end of a short row", r, lastColumn, r, lastColumn});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.what << " (" << k.row << ", " << k.column << ")");
+        QAccessibleInterface* cell = grid->cellAt(k.row, k.column);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isValid());
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), "");
+        EXPECT_TRUE(cell->state().invisible);
+        EXPECT_FALSE(cell->state().selected);
+        EXPECT_EQ(cell->childCount(), 0);
+        EXPECT_EQ(table->indexOfChild(cell), -1);
+        EXPECT_EQ(cell->parent(), table);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->rowIndex(), k.clampedRow);
+        EXPECT_EQ(place->columnIndex(), k.clampedColumn);
+        EXPECT_EQ(place->rowExtent(), 1);
+        EXPECT_EQ(place->columnExtent(), 1);
+        EXPECT_FALSE(place->isSelected());
+        EXPECT_TRUE(place->rowHeaderCells().isEmpty());
+        EXPECT_TRUE(place->columnHeaderCells().isEmpty());
+        EXPECT_EQ(place->table(), table);
+        EXPECT_EQ(grid->cellAt(k.row, k.column), cell) << "the same cell each time";
+        const QAccessible::Id id = QAccessible::uniqueId(cell);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(QAccessible::accessibleInterface(id), cell);
+    }
+    EXPECT_EQ(grid->selectedCellCount(), static_cast<int>(grid->selectedCells().size()));
+    for (QAccessibleInterface* selected : grid->selectedCells()) EXPECT_GE(table->indexOfChild(selected), 0);
+}
+
 // The table's shape, and each of its cells where the layout puts it: the
 // tile of keys[r × columns + c] at (r, c), answering that row and column, one
 // cell wide and high, in a row with its neighbours on the screen and under the
-// cell above it. Past the last tile, and off the table, no cell.
+// cell above it. Past the last tile, and off the table, an empty cell.
 void expectTableOf(LauncherUi& ui, QAccessibleInterface* table, const std::vector<std::string>& keys, int rows,
                    int columns) {
     ASSERT_TRUE(table);
@@ -173,10 +231,7 @@ void expectTableOf(LauncherUi& ui, QAccessibleInterface* table, const std::vecto
             EXPECT_GT(cell->rect().top(), above.top());
         }
     }
-    EXPECT_FALSE(grid->cellAt(static_cast<int>(keys.size()) / columns, static_cast<int>(keys.size()) % columns));
-    EXPECT_FALSE(grid->cellAt(0, columns));
-    EXPECT_FALSE(grid->cellAt(rows, 0));
-    EXPECT_FALSE(grid->cellAt(-1, 0));
+    expectEmptyCellsOf(table, static_cast<int>(keys.size()), rows, columns);
 }
 }  // namespace
 
@@ -220,7 +275,11 @@ TEST(Accessibility, PagesResultsAndAFoldersItemsAreTablesInTheirOwnColumns) {
     EXPECT_EQ(results->tableInterface()->selectedCells().front(), results->tableInterface()->cellAt(0, 0));
     ui.type("zzz");
     EXPECT_EQ(results->tableInterface()->rowCount(), 0) << "nothing found: no rows";
-    EXPECT_FALSE(results->tableInterface()->cellAt(0, 0)) << "the notice is no cell";
+    {
+        SCOPED_TRACE("nothing found");
+        expectEmptyCellsOf(results, 0, 0, 7);
+        EXPECT_EQ(results->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), "") << "the notice is no cell";
+    }
     ui.key(Qt::Key_Escape);
 
     // The open folder: 8 items in its 6 columns, not the grid's 7.

@@ -37,11 +37,13 @@ int TileListAccessible::rowCount() const {
 }
 
 QAccessibleInterface* TileListAccessible::cellAt(int row, int column) const {
+    auto* self = const_cast<TileListAccessible*>(this);
     const int c = columnCount();
-    if (row < 0 || column < 0 || column >= c) return nullptr;
+    if (row < 0 || column < 0 || column >= c) return emptyCells_.at(self, row, column);
     const auto tiles = children();
     const auto i = static_cast<std::size_t>(row) * static_cast<std::size_t>(c) + static_cast<std::size_t>(column);
-    return i < tiles.size() ? interfaceOf(tiles[i]) : nullptr;
+    QAccessibleInterface* tile = i < tiles.size() ? interfaceOf(tiles[i]) : nullptr;
+    return tile ? tile : emptyCells_.at(self, row, column);
 }
 
 QList<QAccessibleInterface*> TileListAccessible::selectedCells() const {

@@ -4,6 +4,7 @@
 // its place among the tiles over the grid's columns.
 #include <string>
 
+#include "views/accessibility/EmptyCell.h"
 #include "views/accessibility/ItemAccessible.h"
 
 namespace a11y {
@@ -20,6 +21,7 @@ public:
 
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
+    // The tile at (row, column); where there is none, an empty cell, never null.
     QAccessibleInterface* cellAt(int row, int column) const override;
     int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
     QList<QAccessibleInterface*> selectedCells() const override;
@@ -45,6 +47,9 @@ protected:
     // The columns the tiles are laid out in: the grid's, unless said otherwise.
     virtual int columns() const;
     std::vector<QObject*> children() const override;
+
+private:
+    mutable EmptyCells emptyCells_;
 };
 
 }  // namespace a11y
