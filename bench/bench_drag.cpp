@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"

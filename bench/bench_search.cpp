@@ -12,13 +12,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "model/Readings.h"
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "BenchSupport.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/linux/DesktopShortcutCinnamon.h"
 #include "platform/linux/DesktopShortcutGnome.h"
+#include "platform/linux/DesktopShortcutMate.h"
 #include "platform/linux/DesktopShortcutXfce.h"
+#include "platform/linux/GSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -22,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)gnome.holder();
     (void)gnome.startsTilora();
     (void)gnome.giveAltSpace();
+    DesktopShortcutCinnamon cinnamon(run);
+    (void)cinnamon.holder();
+    (void)cinnamon.startsTilora();
+    (void)cinnamon.giveAltSpace();
+    DesktopShortcutMate mate(run);
+    (void)mate.holder();
+    (void)mate.startsTilora();
+    (void)mate.giveAltSpace();
     // One command a line read at most, and a few more: nothing loops on its own answers.
     if (calls > 4 * (size + 16)) __builtin_trap();
     if (const auto list = gvariant::parseStrings(bytes)) {

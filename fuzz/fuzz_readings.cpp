@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/Readings.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string name(reinterpret_cast<const char*>(data), size);

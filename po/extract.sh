@@ -50,7 +50,7 @@ LC_ALL=C comm -23 "$scratch/all" "$scratch/accounted" >"$scratch/outside"
 
 # The sources that write to the terminal: those that include the console or
 # the command line, or whose own header does.
-terminal="$(sources | xargs grep -lE '#include "(platform/Console|app/CommandLine)\.h"' | sed 's/\.[^.]*$//' | LC_ALL=C sort -u)"
+terminal="$(sources | xargs grep -lE '#include "(formats/base/Console|app/CommandLine)\.h"' | sed 's/\.[^.]*$//' | LC_ALL=C sort -u)"
 {
   # Japanese anywhere: kana, kanji and their punctuation and full-width
   # forms (U+3000-9FFF, U+FF00-FFEF), not signs such as an arrow or a dash.

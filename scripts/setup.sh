@@ -35,9 +35,11 @@ test_packages=(
   xvfb xauth xdotool x11-utils x11-apps netpbm python3
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   xfwm4 xfconf tint2 gsettings-desktop-schemas gnome-settings-daemon-common libglib2.0-bin
+  cinnamon-desktop-data marco-common
   weston sway swaybg wtype grim xwayland
   lintian desktop-file-utils appstream man-db librsvg2-bin
   ibus ibus-mozc mozc-server mozc-utils-gui orca speech-dispatcher
+  gnome-shell kwin-wayland gjs
 )
 
 source scripts/packages.sh

@@ -15,9 +15,9 @@ void sectionChurn(int runs) {
     std::sort(bundles.begin(), bundles.end());
     bundles.resize(std::min<std::size_t>(bundles.size(), moved));
     Launcher l(home);
-    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views());
+    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views(), l.platform.window());
     const QImage screen = fakeScreen(size);
-    controller->backdropGrab().plain = [&screen](QScreen*) { return screen; };
+    l.platform.grab.plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     // toggle() to the end of the first paint that holds the grid, then hidden again.

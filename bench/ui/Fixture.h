@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "MemoryLog.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/Workers.h"
@@ -49,11 +50,11 @@
 #include "store/LauncherStore.h"
 #include "views/Animator.h"
 #include "views/DragSource.h"
-#include "views/Backdrop.h"
+#include "views/backdrop/Backdrop.h"
 #include "views/Fonts.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/ViewServices.h"
-#include "window/DesktopHints.h"
+#include "TestPlatform.h"
 #include "window/LauncherWindowController.h"
 
 namespace fs = std::filesystem;
@@ -112,6 +113,7 @@ struct Launcher {
     IconCache icons{[this](const std::string& path) { return workspace.iconForFile(path); }};
     IconImages iconImages{icons, drawingWorkers};
     Animator animator;
+    testing_support::TestPlatform platform;  // its grab answers a stand-in screen where a section sets one
     std::unique_ptr<LauncherStore> store;
 
     ViewServices views() { return {animator, iconImages, workers}; }
@@ -287,7 +289,8 @@ inline double paintFrame(QWidget* window, QImage& image) {
 // visible and at rest (not shown on the platform).
 inline std::unique_ptr<LauncherWindow> launcherAtRest(Launcher& l, QSize size) {
     LauncherStore& store = *l.store;
-    auto window = std::make_unique<LauncherWindow>(store, l.views(), QRect(QPoint(0, 0), size), desktop_hints::windowsAreComposited());
+    WindowHints& hints = *l.platform.platform->windowHints;
+    auto window = std::make_unique<LauncherWindow>(store, l.views(), hints, QRect(QPoint(0, 0), size), hints.windowsAreComposited());
     LauncherRootView* root = window->rootView();
     root->setBackdrop(fakeScreen(size));
     store.prepareForShow(size.width(), size.height());

@@ -42,9 +42,9 @@ void sectionIdle(int seconds) {
     const double bare = idleFor(seconds * 1000, bareEvents);
 
     Launcher l(home);
-    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views());
+    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views(), l.platform.window());
     const QImage screen = fakeScreen(size);
-    controller->backdropGrab().plain = [&screen](QScreen*) { return screen; };
+    l.platform.grab.plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     controller->toggle();
     pumpUntil([&] { return l.store->visible(); });

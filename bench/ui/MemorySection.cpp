@@ -1,6 +1,6 @@
 // The interface probe: resident memory with every page painted.
 #include "Fixture.h"
-#include "views/TilePictures.h"
+#include "views/icons/TilePictures.h"
 
 namespace ui_bench {
 
@@ -12,8 +12,8 @@ void sectionMemory() {
     const long before = rssKb();
     Launcher l(home);
     LauncherStore& store = *l.store;
-    auto controller = std::make_unique<LauncherWindowController>(store, l.views());
-    controller->backdropGrab().plain = [size](QScreen*) { return fakeScreen(size); };
+    auto controller = std::make_unique<LauncherWindowController>(store, l.views(), l.platform.window());
+    l.platform.grab.plain = [size](QScreen*) { return fakeScreen(size); };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     controller->show();

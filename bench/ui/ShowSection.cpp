@@ -9,9 +9,9 @@ void sectionShow(int runs) {
     const QSize size(1920, 1080);
     Home home(200);
     Launcher l(home);
-    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views());
+    auto controller = std::make_unique<LauncherWindowController>(*l.store, l.views(), l.platform.window());
     const QImage screen = fakeScreen(size);
-    controller->backdropGrab().plain = [&screen](QScreen*) { return screen; };
+    l.platform.grab.plain = [&screen](QScreen*) { return screen; };
     LauncherWindow* window = controller->window();
     LauncherRootView* root = window->rootView();
     const QScreen* primary = QGuiApplication::primaryScreen();

@@ -3,32 +3,21 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/MainMenuKeys.h"
-#include "window/DesktopHints.h"
+#include "app/PlatformLoader.h"
 #include "model/Preferences.h"
-#include "platform/Paths.h"
-#include "platform/DesktopShortcut.h"
-#include "platform/ShortcutAdvice.h"
-#include "platform/Trace.h"
-#include "platform/qt/QtPointerScreens.h"
-#include "platform/wayland/WaylandSession.h"
-#ifndef __APPLE__
-#include "platform/wayland/WaylandBlur.h"
-#endif
-#ifdef Q_OS_MACOS
-#include "platform/mac/MacLoginItem.h"
-#else
-#include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/RunCommand.h"
-#endif
+#include "formats/base/Paths.h"
+#include "formats/base/Trace.h"
 
-AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments)
+AppDelegate::AppDelegate(StoreEnvironment environment, ViewServices services, Platform& platform, QStringList arguments)
     : store_(std::make_unique<LauncherStore>(std::move(environment))),
       log_(environment.log),
       defaults_(environment.defaults),
       workspace_(environment.workspace),
       arguments_(std::move(arguments)),
+      platform_(platform),
       services_(services) {}
 
 AppDelegate::~AppDelegate() {
@@ -62,12 +51,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // In the foreground a showing follows at once: the window is made for it,
     // and the reload below stands for that showing's.
     controller_ = std::make_unique<LauncherWindowController>(
-        *store_, services_, launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
+        *store_, services_, platform_.window(), launchedInBackground() ? ShowingPlan::warm() : ShowingPlan::coldStart());
     controller_->keyEquivalents = mainMenuKeys(*controller_);
-#ifndef __APPLE__
-    // Frosted where the compositor blurs behind a Wayland window (KWin); the window owns it.
-    if (wayland::nativeSession()) new WaylandBlur(controller_->window());
-#endif
     trace::mark("window made");
     store_->reload();
     trace::mark("reloaded");
@@ -126,12 +111,10 @@ void AppDelegate::setUpSummoning() {
     QPointer<AppDelegate> delegate = this;
     refusalNotice_ = std::make_unique<RefusalNotice>(
         defaults_, log_, [delegate] { return delegate && delegate->controller_ && delegate->store_->visible(); },
-        shortcutAdvice());
-#ifndef Q_OS_MACOS
-    shortcutOffer_ = std::make_unique<ShortcutOffer>(defaults_, makeDesktopShortcut(runCommand));
-#else
-    shortcutOffer_ = std::make_unique<ShortcutOffer>(defaults_, nullptr);
-#endif
+        platform_.shortcutAdvice);
+    // Alt+Space offered in the desktop's own keyboard settings, where the loader knows them.
+    shortcutOffer_ = std::make_unique<ShortcutOffer>(
+        defaults_, platform_.makeDesktopShortcut ? platform_.makeDesktopShortcut() : nullptr);
     shortcutOffer_->reviewGiven();
     refusalNotice_->offerDesktopShortcut(shortcutOffer_.get(), [delegate] {
         if (delegate) delegate->acceptShortcutOffer();
@@ -153,14 +136,13 @@ void AppDelegate::setUpSummoning() {
         [delegate] {
             if (delegate && delegate->controller_) delegate->controller_->toggle();
         },
-        store_->scheduler(), log_, makeSystemHotKeyService,
+        store_->scheduler(), log_, platform_.makeHotKeyService,
         [delegate](const HotKey::Refusal& refusal) {
             if (delegate && delegate->refusalNotice_) delegate->refusalNotice_->refused(refusal);
         });
-    // Under Wayland the pointer is seen only over the launcher's own window:
-    // no corner can be watched, and no timer samples it in vain.
-    if (!wayland::nativeSession()) {
-        pointerScreens_ = std::make_unique<QtPointerScreens>();
+    // Where the pointer cannot be watched, no corner is, and no timer samples it in vain.
+    if (platform_.makePointerScreens) {
+        pointerScreens_ = platform_.makePointerScreens();
         hotCorner_ = std::make_unique<HotCornerWatcher>(store_->scheduler(), defaults_, *pointerScreens_, [delegate] {
             if (delegate && delegate->controller_) delegate->controller_->toggle();
         });
@@ -200,14 +182,7 @@ void AppDelegate::buildMainMenu() {
 }
 
 void AppDelegate::setUpStatusItem() {
-#ifdef Q_OS_MACOS
-    loginItem_ = std::make_unique<mac::MainAppLoginItem>();
-#else
-    auto autostart = std::make_unique<AutostartLoginItem>(paths::configDirectory().value_or(std::filesystem::path()),
-                                                          QCoreApplication::applicationFilePath().toStdString(), &log_);
-    autostart->mend();  // an entry left by a build or an install that is gone
-    loginItem_ = std::move(autostart);
-#endif
+    loginItem_ = platform_.makeLoginItem(log_);
     menuCommands_ = std::make_unique<menus::MenuCommands>(menus::MenuCommands::Environment{
         *store_, defaults_, workspace_, *loginItem_, *menuHost_,
         [this]() -> const Defaults* {
@@ -229,7 +204,7 @@ void AppDelegate::setUpStatusItem() {
 #endif
     });
     QPointer<AppDelegate> delegate = this;
-    menuCommands_->hotCornerUnavailable = wayland::nativeSession();
+    menuCommands_->hotCornerUnavailable = !platform_.makePointerScreens;
     menuCommands_->hotKeyHeld = [delegate] { return delegate && delegate->hotKey_ && delegate->hotKey_->holdsTheKey(); };
     menuCommands_->shortcutOffer = shortcutOffer_.get();
     menuCommands_->shortcutGiven = [delegate] {
@@ -257,7 +232,7 @@ void AppDelegate::applicationShouldHandleReopen(const QByteArray& activationToke
     if (!controller_) return;
     controller_->show();
     // The start that asked carries the desktop's permission to take the focus.
-    if (!activationToken.isEmpty()) desktop_hints::activateWith(controller_->window(), activationToken);
+    if (!activationToken.isEmpty()) platform_.windowHints->activateWith(*controller_->window(), activationToken);
 }
 
 void AppDelegate::applicationShouldToggle(const QByteArray& activationToken) {

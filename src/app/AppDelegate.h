@@ -13,11 +13,15 @@
 #include "summoning/ShortcutOffer.h"
 #include "window/LauncherWindowController.h"
 #include "app/StatusMenu.h"
+#include "app/QtMenuHost.h"
+
+struct Platform;
 
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(StoreEnvironment environment, ViewServices services, QStringList arguments);
+    // `platform`: the system's backends, which outlive the delegate.
+    AppDelegate(StoreEnvironment environment, ViewServices services, Platform& platform, QStringList arguments);
     ~AppDelegate() override;
 
     // Loads the layout, reloads the catalogue, creates the window controller,
@@ -66,5 +70,6 @@ private:
     void buildMainMenu();
     void setUpStatusItem();
     QStringList arguments_;
+    Platform& platform_;
     ViewServices services_;
 };

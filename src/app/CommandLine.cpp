@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace command_line {
 

@@ -10,35 +10,16 @@
 #include "model/Migration.h"
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
-#include "platform/Trace.h"
+#include "formats/base/Files.h"
+#include "formats/base/Paths.h"
+#include "formats/base/Trace.h"
 #include "platform/Workspace.h"
-#ifndef __APPLE__
-#include "platform/qt/DesktopWorkspace.h"
-#include "platform/wayland/WaylandActivation.h"
-#include "platform/wayland/WaylandSession.h"
-#endif
+#include "app/PlatformLoader.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/TerminationSignals.h"
 #include "views/Animator.h"
 #include "views/DarkAppearance.h"
-#include "views/IconImages.h"
-
-namespace {
-
-// The system's workspace: opening, revealing and the icons of applications.
-std::unique_ptr<Workspace> makeWorkspace(SystemLog& log) {
-#ifdef __APPLE__
-#error "no Workspace backend for macOS yet: the composition needs one here"
-#else
-    auto workspace = std::make_unique<DesktopWorkspace>(&log);
-    if (wayland::nativeSession()) workspace->useActivationTokens(std::make_unique<WaylandActivation>());
-    return workspace;
-#endif
-}
-
-}  // namespace
+#include "views/icons/IconImages.h"
 
 Composition::Composition(int& argc, char** argv, bool forPicture, const std::string& activationToken) {
     openlog("Tilora", LOG_PID, LOG_USER);
@@ -105,11 +86,14 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
         if (configDir) files::removeStaleTemporaries(PlistFileDefaults::fileForDomain(*configDir, prefs::ownDomain));
     }
 
-#ifndef __APPLE__
+    // Which system runs is decided here, once: every backend is made for it.
+    platform_ = platform_loader::load(workers_);
     // Failures the user must hear of are told in the desktop's notifications too.
-    if (!forPicture) log_.setNotifier(&notifier_);
-#endif
-    workspace_ = makeWorkspace(log_);
+    if (!forPicture) {
+        notifier_ = platform_loader::makeNotifier(platform_->system);
+        if (notifier_) log_.setNotifier(notifier_.get());
+    }
+    workspace_ = platform_loader::makeWorkspace(platform_->system, log_);
     icons_ = std::make_unique<IconCache>(
         [workspace = workspace_.get()](const std::string& path) { return workspace->iconForFile(path); });
     iconImages_ = std::make_unique<IconImages>(*icons_, drawingWorkers_);
@@ -119,7 +103,7 @@ Composition::Composition(int& argc, char** argv, bool forPicture, const std::str
     if (home) homeText = home->string();
     delegate_ = std::make_unique<AppDelegate>(StoreEnvironment{*scheduler_, workers_, *defaults_, *workspace_, log_, *icons_,
                                                                layoutFile, defaultScanRoots(homeText)},
-                                              views(), app_->arguments());
+                                              views(), *platform_, app_->arguments());
 }
 
 Composition::~Composition() = default;

@@ -1,8 +1,12 @@
 #pragma once
 // The program's composition: the one place its services are made, each
-// once, and handed to the parts that use them. Members are made in order and
-// go in reverse: the delegate (store, window, views) before the services it
-// uses, every service before the toolkit's application object.
+// once (the system's backends by the platform loader), and handed to the
+// parts that use them. Members go in the reverse of their order here: the
+// delegate (store, window, views) before the services it uses, the system's
+// backends after the delegate and before the workers (the screen grab awaits
+// its own work) and the toolkit's application object (its shared memory is
+// attached on the toolkit's connection), the notifier after the log that
+// points at it.
 #include <QApplication>
 #include <filesystem>
 #include <memory>
@@ -12,14 +16,12 @@
 #include "platform/SystemLog.h"
 #include "platform/Workers.h"
 #include "platform/qt/QtPoolWorkers.h"
-#ifndef __APPLE__
-#include "platform/qt/DesktopWorkspace.h"
-#endif
 #include "views/ViewServices.h"
 
 class Animator;
 class AppDelegate;
 class Defaults;
+struct Platform;
 class IconCache;
 class IconImages;
 class QtScheduler;
@@ -47,9 +49,7 @@ public:
     int run();
 
 private:
-#ifndef __APPLE__
-    DesktopNotifier notifier_;  // outlives the log that points at it
-#endif
+    std::unique_ptr<Notifier> notifier_;  // outlives the log that points at it
     SyslogLog log_;
     std::unique_ptr<Defaults> defaults_;
     std::unique_ptr<QApplication> app_;
@@ -61,6 +61,7 @@ private:
     std::unique_ptr<QtScheduler> scheduler_;
     ThreadWorkers workers_;
     QtPoolWorkers drawingWorkers_;  // the icons made ahead: see QtPoolWorkers
+    std::unique_ptr<Platform> platform_;  // made first after the toolkit (see above)
     std::unique_ptr<IconCache> icons_;
     std::unique_ptr<IconImages> iconImages_;
     std::unique_ptr<Animator> animator_;

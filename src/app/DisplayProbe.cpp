@@ -8,19 +8,22 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
+#endif
+#ifdef TILORA_WITH_X11
+#include "platform/x11/X11Connection.h"
 #endif
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 #if defined(__linux__)
 bool xServerReachable(const char* display) {
     if (!display && !std::getenv("DISPLAY")) return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection) xcb_disconnect(connection);
-    return ok;
+#ifdef TILORA_WITH_X11
+    return x11::serverReachable(display);
+#else
+    return false;  // built without X11: an X server is of no use
+#endif
 }
 
 bool waylandReachable(bool named) {

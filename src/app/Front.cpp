@@ -13,10 +13,10 @@
 
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
-#include "platform/Console.h"
-#include "platform/Text.h"
-#include "platform/Trace.h"
-#include "platform/Translations.h"
+#include "formats/base/Console.h"
+#include "formats/base/Text.h"
+#include "formats/base/Trace.h"
+#include "formats/base/Translations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
-#include "platform/Console.h"
-#include "platform/Text.h"
+#include "formats/base/Console.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 #include "views/Animator.h"
 #include "views/LauncherRootView.h"

@@ -4,10 +4,9 @@
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "platform/Workspace.h"
 #include "store/LauncherStore.h"
-#include "platform/Text.h"
 
 namespace menus {
 

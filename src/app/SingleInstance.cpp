@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "platform/Trace.h"
+#include "formats/base/Trace.h"
 
 #include <fcntl.h>
 #include <poll.h>

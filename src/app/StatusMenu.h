@@ -1,6 +1,6 @@
 #pragma once
-// The status menu on a tray icon, and the toolkit side of the menu commands:
-// menus drawn from the menu model, alerts, the Dock-icon state.
+// The status menu on a tray icon, and the menus drawn from the menu model
+// (the main menu bar too).
 #include <QIcon>
 #include <QObject>
 #include <QKeySequence>
@@ -62,22 +62,3 @@ private:
 // menu and the edit commands go to the launcher's controller.
 std::unique_ptr<QMenuBar> mainMenuBar(menus::MenuHost& host, std::function<LauncherWindowController*()> controller,
                                       std::string versionLine);
-
-// What the commands ask of the application: the launcher, modal alerts,
-// the Dock icon and quitting.
-class QtMenuHost : public menus::MenuHost {
-public:
-    QtMenuHost(LauncherStore& store, std::function<LauncherWindowController*()> controller);
-    void showLauncher() override;
-    void hideLauncher() override;
-    int runAlert(const menus::Alert& alert) override;
-    void showError(const std::string& text) override;
-    void applyDockIcon(bool shown) override;
-    bool launcherFullyShown() const override;
-    void hideApplication() override;
-    void quit() override;
-
-private:
-    LauncherStore& store_;
-    std::function<LauncherWindowController*()> controller_;
-};

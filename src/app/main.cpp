@@ -15,16 +15,12 @@
 #include "app/DisplayProbe.h"
 #include "app/HeadlessPicture.h"
 #include "app/InstanceHandoff.h"
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
-#include "platform/Trace.h"
-#include "platform/Translations.h"
-#ifndef __APPLE__
-#include "platform/Workspace.h"
-#include "platform/wayland/GnomeXWayland.h"
-#include "platform/wayland/WaylandClientBuffers.h"
-#endif
+#include "formats/base/Text.h"
+#include "formats/base/Trace.h"
+#include "formats/base/Translations.h"
+#include "app/PlatformLoader.h"
 
 #ifndef TILORA_VERSION
 #define TILORA_VERSION "?"
@@ -86,16 +82,8 @@ int main(int argc, char** argv) {
             console::writeLine("tilora: " + missing);
             return 1;
         }
-#ifndef __APPLE__
-        // GNOME shows a translucent launcher only as an X11 window; the programs it starts choose their own.
-        if (platform.rfind("wayland", 0) == 0 && !options.platform && wayland::preferXWaylandUnderGnome()) {
-            LinuxWorkspace::leaveOutOfPrograms("QT_QPA_PLATFORM");
-            platform = "xcb";
-        }
-        // Raster pictures in shared memory, without EGL; the programs it starts choose their own.
-        if (platform.rfind("wayland", 0) == 0 && wayland::useShmBuffersOnly())
-            LinuxWorkspace::leaveOutOfPrograms(wayland::clientBufferVariable);
-#endif
+        // What must be chosen for the toolkit's platform before the toolkit starts.
+        platform_loader::prepareToolkit(platform, options.platform != nullptr);
     }
 
     Composition program(argc, argv, pictureFile != nullptr, token);

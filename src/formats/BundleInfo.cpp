@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "formats/base/Files.h"
+#include "formats/base/Text.h"
 
 namespace desktop {
 

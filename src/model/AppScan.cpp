@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "model/ScanParts.h"
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "formats/base/Files.h"
+#include "formats/base/Text.h"
 
 using namespace scan_detail;
 

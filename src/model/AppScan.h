@@ -11,7 +11,7 @@
 #include "formats/DesktopEntry.h"
 #include "model/LaunchItem.h"
 #include "platform/FolderWatch.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 struct ScanRoot {
     enum class Kind { bundles, desktopEntries };

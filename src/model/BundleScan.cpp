@@ -10,7 +10,7 @@
 #include "formats/BundleInfo.h"
 #include "model/Genres.h"
 #include "model/ScanParts.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace scan_detail {
 

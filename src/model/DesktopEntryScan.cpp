@@ -11,7 +11,7 @@
 
 #include "model/Genres.h"
 #include "model/ScanParts.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 using namespace scan_detail;
 

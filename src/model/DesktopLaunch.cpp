@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "formats/DesktopEntry.h"
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "formats/base/Files.h"
+#include "formats/base/Text.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "formats/BundleInfo.h"
 #include "formats/DesktopEntry.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 std::optional<std::string> genreLabel(std::string_view declaredCategory) {
     // One pass over the text, like a plain replace-all: a prefix that only

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 using nlohmann::json;
 

@@ -3,7 +3,7 @@
 #include "model/Preferences.h"
 #include "model/LayoutFile.h"
 #include "platform/Defaults.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <mecab.h>
 #endif
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace readings {
 

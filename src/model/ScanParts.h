@@ -11,7 +11,7 @@
 
 #include "formats/DesktopEntry.h"
 #include "model/AppScan.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 // One full scan with a cache: what it watches, and what it records for the
 // next scan to check instead of listing the folders again.

@@ -40,10 +40,3 @@ struct CommandResult {
     std::string output;
 };
 using CommandRunner = std::function<CommandResult(const std::vector<std::string>& arguments)>;
-
-// The backend for the desktop this session runs (XDG_CURRENT_DESKTOP and the
-// like, read through `environment`, getenv by default); none where Tilora
-// cannot change the desktop's keys. Desktops it changes by command run them
-// through `run`.
-std::unique_ptr<DesktopShortcut> makeDesktopShortcut(CommandRunner run,
-                                                     const char* (*environment)(const char*) = nullptr);

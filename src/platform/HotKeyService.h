@@ -31,7 +31,3 @@ public:
     virtual const char* refusalReason(int status) const { return nullptr; }
 };
 
-// The service of the running system: the Carbon hot-key service on macOS; on
-// Linux a key grab on the X11 root window, or on Wayland the desktop's
-// GlobalShortcuts portal.
-std::unique_ptr<HotKeyService> makeSystemHotKeyService();

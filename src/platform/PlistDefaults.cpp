@@ -1,7 +1,7 @@
 #include <limits>
 
 #include "platform/Defaults.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "formats/PropertyList.h"
 #include "platform/SystemLog.h"
 

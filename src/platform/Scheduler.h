@@ -1,7 +1,7 @@
 #pragma once
 // The main queue: deferred, delayed and repeating work, and the clock.
-// The program uses Qt timers; tests use ManualScheduler, whose clock moves
-// only when the test advances it.
+// The program uses Qt timers; tests use ManualScheduler (tests/support/),
+// whose clock moves only when the test advances it.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,29 +59,4 @@ private:
     std::function<void()> work_;
     TaskHandle timer_;
     bool cancelled_ = false;
-};
-
-class ManualScheduler : public Scheduler {
-public:
-    double now() const override { return now_; }
-    TaskHandle after(double seconds, std::function<void()> work) override;
-    TaskHandle every(double interval, std::function<void()> work) override;
-
-    // Moves the clock forward, running every task that falls due, in order.
-    void advance(double seconds);
-    // Runs what is due now (posted work included).
-    void runPending() { advance(0); }
-    std::size_t pendingCount() const;
-
-private:
-    struct Entry {
-        double due;
-        double interval;  // 0: once
-        std::uint64_t order;
-        std::function<void()> work;
-        std::shared_ptr<ScheduledTask> handle;
-    };
-    double now_ = 0;
-    std::uint64_t nextOrder_ = 0;
-    std::vector<Entry> entries_;
 };

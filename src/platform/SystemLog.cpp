@@ -2,7 +2,7 @@
 
 #include <syslog.h>
 
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 
 void SyslogLog::log(const std::string& line) {
     syslog(LOG_NOTICE, "%s", line.c_str());

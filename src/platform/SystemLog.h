@@ -52,26 +52,3 @@ class SyslogLog : public SystemLog {
 public:
     void log(const std::string& line) override;
 };
-
-// Keeps the lines, for tests.
-class MemoryLog : public SystemLog {
-public:
-    void log(const std::string& line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
-// Keeps the notices, for tests.
-class MemoryNotifier : public Notifier {
-public:
-    struct Notice {
-        std::string summary, body;
-        bool operator==(const Notice&) const = default;
-    };
-    void notify(const std::string& summary, const std::string& body) override { notices.push_back({summary, body}); }
-    void ask(const std::string& summary, const std::string& body, Question question) override {
-        notices.push_back({summary, body});
-        questions.push_back(std::move(question));
-    }
-    std::vector<Notice> notices;
-    std::vector<Question> questions;  // of the asking notices, in order
-};

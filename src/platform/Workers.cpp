@@ -43,18 +43,3 @@ std::size_t ThreadWorkers::runningCount() const {
     for (const auto& running : running_) count += running->ended.load() ? 0 : 1;
     return count;
 }
-
-void InlineWorkers::start(std::function<void()> job) {
-    if (hold_)
-        held_.push_back(std::move(job));
-    else
-        job();
-}
-
-void InlineWorkers::runHeld() {
-    while (!held_.empty()) {
-        auto job = std::move(held_.front());
-        held_.erase(held_.begin());
-        job();
-    }
-}

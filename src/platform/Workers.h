@@ -1,9 +1,9 @@
 #pragma once
 // Work off the main thread: the one way the program runs a job elsewhere.
 // The program gives each job a thread of its own (ThreadWorkers), and draws
-// pictures ahead on Qt's pool (platform/qt/QtPoolWorkers); tests may
-// use InlineWorkers, which runs a job on the caller's thread, at once or when
-// the test says so.
+// pictures ahead on Qt's pool (platform/qt/QtPoolWorkers); tests may use
+// InlineWorkers (tests/support/), which runs a job on the caller's thread,
+// at once or when the test says so.
 #include <cstddef>
 #include <functional>
 #include <future>
@@ -75,19 +75,4 @@ private:
     struct Running;
     mutable std::mutex lock_;
     std::vector<std::shared_ptr<Running>> running_;
-};
-
-// Runs each job on the calling thread: at once, or, when holding, when the
-// test calls runHeld().
-class InlineWorkers final : public Workers {
-public:
-    explicit InlineWorkers(bool hold = false) : hold_(hold) {}
-    void start(std::function<void()> job) override;
-    // Runs the held jobs in the order they came (and those they start).
-    void runHeld();
-    std::size_t heldCount() const { return held_.size(); }
-
-private:
-    bool hold_;
-    std::vector<std::function<void()>> held_;
 };

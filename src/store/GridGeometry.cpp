@@ -55,6 +55,13 @@ std::optional<int> cellIndex(const GridMetrics& m, Point p) {
     return m.columns * static_cast<int>(std::floor(p.y / m.cellHeight)) + static_cast<int>(std::floor(p.x / m.cellWidth));
 }
 
+int folderColumns(const GridMetrics& m, int n) { return std::min(m.columns - 1, std::max(n, 3)); }
+
+int folderRows(const GridMetrics& m, int n) {
+    const int c = std::max(1, folderColumns(m, n));
+    return (n + c - 1) / c;
+}
+
 Size pageSize(const GridMetrics& m, double viewportWidth) { return {viewportWidth, m.rows * m.cellHeight + 20}; }
 
 Rect gridFrame(const GridMetrics& m, Size page) {

@@ -1,7 +1,8 @@
 #pragma once
 // The geometry of the grid that both the views and the drop handlers use:
-// the tile's inner layout, its drop zones, cells and the framed grid of a
-// page. Plain numbers in points, origin top left, y down; no toolkit types.
+// the tile's inner layout, its drop zones, cells, the framed grid of a page
+// and an open folder's columns. Plain numbers in points, origin top left,
+// y down; no toolkit types.
 #include <optional>
 
 #include "model/LaunchItem.h"
@@ -59,6 +60,12 @@ Rect cell(const GridMetrics& m, int index, int columns);
 // The cell under a location in a page's grid rectangle (origin at its top
 // left), row by row; none outside the rectangle.
 std::optional<int> cellIndex(const GridMetrics& m, Point location);
+
+// An open folder's grid: as many columns as items, at least 3 and at most
+// one fewer than the page's; its rows fill them in reading order. The folder
+// is drawn, read to a screen reader and walked by the keys in these columns.
+int folderColumns(const GridMetrics& m, int itemCount);
+int folderRows(const GridMetrics& m, int itemCount);
 
 // One page fills the grid area: the full width and the grid's height + 20.
 Size pageSize(const GridMetrics& m, double viewportWidth);

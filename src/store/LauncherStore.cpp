@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/Preferences.h"
-#include "platform/Console.h"
+#include "formats/base/Console.h"
 #include "store/Reorder.h"
 #include "store/StoreSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/GridMetrics.h"
 
 LayoutPersistence::LayoutPersistence(std::optional<std::filesystem::path> file, SystemLog& log)

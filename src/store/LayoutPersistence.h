@@ -10,7 +10,7 @@
 
 #include "model/LaunchItem.h"
 #include "model/LayoutFile.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "platform/SystemLog.h"
 
 class LayoutPersistence {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/Readings.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 
 namespace {

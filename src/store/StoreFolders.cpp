@@ -4,7 +4,7 @@
 
 #include "model/AppScan.h"
 #include "model/Genres.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 
 

@@ -8,7 +8,7 @@
 
 #include "formats/DesktopEntry.h"
 #include "model/DesktopLaunch.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 // The name the user knows the application at path by, for the notice of a failure.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/GridGeometry.h"
 #include "store/LauncherStore.h"
 
 bool LauncherStore::handleKeyDown(const KeyEvent& event) {
@@ -127,7 +128,9 @@ LauncherStore::RingMove LauncherStore::moveRing(const std::string& at, RingKey k
         if (auto found = std::find(keys.begin(), keys.end(), at); found != keys.end())
             index = static_cast<int>(found - keys.begin());
     }
-    const RingStep step = stepRing(sizes, metrics().columns, {current, index}, key);
+    // A folder's rows are as wide as it is drawn, not the page's.
+    const int columns = openedFolder() ? geometry::folderColumns(metrics(), sizes.front()) : metrics().columns;
+    const RingStep step = stepRing(sizes, columns, {current, index}, key);
     const auto p = static_cast<std::size_t>(step.place.page);
     const auto i = static_cast<std::size_t>(step.place.index);
     if (p >= grid.size() || i >= grid[p].size()) return {at, true};

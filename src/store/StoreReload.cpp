@@ -3,8 +3,8 @@
 
 #include "model/Readings.h"
 #include "store/LauncherStore.h"
-#include "platform/Text.h"
-#include "platform/Trace.h"
+#include "formats/base/Text.h"
+#include "formats/base/Trace.h"
 
 namespace {
 void sortByName(std::vector<const AppInfo*>& records) {

@@ -1,6 +1,6 @@
 #include "store/TileCommands.h"
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "store/LauncherStore.h"
 
 bool isSelectableContext(const TileContext& context) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/LaunchItem.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 // The title of the command that shows an application in the file manager:
 // the Finder on macOS, the desktop's file manager elsewhere.

@@ -2,7 +2,7 @@
 
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace screen_corner {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 struct HotKey::State {
     std::function<void()> action;

@@ -32,7 +32,7 @@ public:
     // and unregistered. Both happen once per change from registered (or never
     // asked) to refused: a pending answer is no change.
     HotKey(std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> action, Scheduler& scheduler,
-           SystemLog& log, ServiceFactory makeService = makeSystemHotKeyService, RefusalHandler refused = {});
+           SystemLog& log, ServiceFactory makeService, RefusalHandler refused = {});
     ~HotKey();
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;

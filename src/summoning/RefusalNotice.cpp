@@ -3,7 +3,7 @@
 #include "model/Preferences.h"
 #include "platform/Defaults.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "summoning/ShortcutOffer.h"
 
 RefusalNotice::RefusalNotice(Defaults& defaults, SystemLog& log, std::function<bool()> launcherShown,

@@ -11,9 +11,9 @@
 
 #include "store/LauncherStore.h"
 #include "views/Fonts.h"
-#include "views/IconImages.h"
-#include "views/FolderIcon.h"
-#include "views/TileView.h"
+#include "views/icons/IconImages.h"
+#include "views/tiles/FolderIcon.h"
+#include "views/tiles/TileView.h"
 
 bool DragSourceModifier::canDrag() const { return store.canDrag(item, context); }
 

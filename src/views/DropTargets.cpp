@@ -2,6 +2,8 @@
 
 #include <QGraphicsScene>
 
+#include "store/LauncherStore.h"
+
 namespace {
 // No item key is longer than a path can be: longer text is not read at all.
 constexpr qsizetype maxPayloadBytes = 64 * 1024;

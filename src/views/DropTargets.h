@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "store/DropDelegates.h"
-#include "views/ViewSupport.h"
+#include "views/LayoutItem.h"
 
 // Only a drag that carries plain text (an item key) is accepted.
 bool carriesPlainText(const QMimeData* mime);

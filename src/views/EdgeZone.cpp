@@ -1,4 +1,5 @@
 #include "views/EdgeZone.h"
+#include "views/Colours.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 #include <QGraphicsObject>
 
 #include "views/DropTargets.h"
-#include "views/ViewSupport.h"
+#include "views/ViewEnvironment.h"
 
 // An invisible column at the left or right edge of the grid area that turns
 // pages while a drag rests on it. Present only during a drag.

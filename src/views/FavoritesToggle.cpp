@@ -5,7 +5,9 @@
 #include <QPainterPath>
 
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "formats/base/Text.h"
 
 FavoritesToggle::FavoritesToggle(ViewEnvironment& env, QGraphicsItem* parent) : QGraphicsObject(parent), env_(env) {
     setAcceptedMouseButtons(Qt::LeftButton);

@@ -2,7 +2,8 @@
 // The favourites switch of the top strip: a star in a circle.
 #include <QGraphicsObject>
 
-#include "views/ViewSupport.h"
+#include "views/StoreChanges.h"
+#include "views/ViewEnvironment.h"
 
 class FavoritesToggle : public QGraphicsObject {
     Q_OBJECT

@@ -4,10 +4,13 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/Animator.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
+#include "views/LayoutItem.h"
 
 namespace {
 bool isTrimmed(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
@@ -195,6 +198,11 @@ void FolderOverlay::sync(const AppFolder& folder, const StoreChanges& changes) {
                               env_.layout.cell(i, QPointF(0, 0), columns).topLeft(), 0});
     pool_->sync(placements, changes, changes.curve({StoreField::items}));
     update();
+}
+
+void FolderOverlay::close() {
+    setVisible(false);
+    hasFolder_ = false;
 }
 
 void FolderOverlay::commitName() {

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "views/FolderIcon.h"
-#include "views/GapTile.h"
-#include "views/TilePool.h"
-#include "views/TileView.h"
+#include "views/tiles/FolderIcon.h"
+#include "views/tiles/GapTile.h"
+#include "views/tiles/TilePool.h"
+#include "views/tiles/TileView.h"
 
 class FolderOverlay : public DropTargetItem {
     Q_OBJECT
@@ -18,6 +18,11 @@ public:
     ~FolderOverlay() override;
     // Shows folder (the store's opened folder as it is now).
     void sync(const AppFolder& folder, const StoreChanges& changes);
+    // Hides the overlay once its folder has closed and its exit has ended. Its
+    // tiles and name field stay: a screen reader still asks about the one that
+    // had the focus while it speaks the folder's tile, and a dead object makes
+    // it say nothing. The next sync opens a folder afresh.
+    void close();
     // Only the tiles' marks changed (merge target, hovered gap, dragged group).
     void syncMarks(const StoreChanges& changes) { pool_->refreshMarks(changes); }
     QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }

@@ -7,8 +7,9 @@
 #include <optional>
 
 #include "store/TileCommands.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/LauncherRootView.h"
+#include "views/ItemEvents.h"
 
 namespace {
 constexpr int targetCount = 4;

@@ -4,8 +4,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
-#include "platform/Text.h"
-#include "views/Accessibility.h"
+#include "formats/base/Text.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 #include <algorithm>
@@ -16,60 +16,7 @@
 #include <QPointer>
 
 #include "views/Animator.h"
-
-// ---- VisualEffectBackground ----
-
-namespace {
-// The fill without a screen picture, with the veil over it, as one colour.
-QColor fillUnderVeil() {
-    const double a = 0.80, under = a * (1 - backdrop::veilOpacity), alpha = backdrop::veilOpacity + under;
-    return QColor::fromRgbF(static_cast<float>(0.11 * under / alpha), static_cast<float>(0.11 * under / alpha),
-                            static_cast<float>(0.13 * under / alpha), static_cast<float>(alpha));
-}
-}  // namespace
-
-VisualEffectBackground::VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent)
-    : DropTargetItem(env.store, parent), env_(env), material_(env.workers) {
-    setAcceptedMouseButtons(Qt::LeftButton);
-}
-
-void VisualEffectBackground::setScreen(QImage screenshot) {
-    material_.setScreen(std::move(screenshot));
-    update();
-}
-
-bool VisualEffectBackground::coversOpaquely() const {
-    if (!isVisible() || !(flags() & ItemIgnoresParentOpacity || effectiveOpacity() >= 1.0)) return false;
-    return material_.opaque();
-}
-
-void VisualEffectBackground::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    // Drawn unscaled over the whole scene, whatever the zoom of the launcher.
-    const QRectF whole(QPointF(0, 0), env_.layout.viewport());
-    bool invertible = false;
-    const QTransform toScene = sceneTransform().inverted(&invertible);
-    p->save();
-    if (invertible) p->setWorldTransform(toScene * p->worldTransform());
-    if (const QImage& image = material_.material(); !image.isNull()) {
-        // The small copy scaled up: smoothly, as the blur's own enlargement would.
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
-        p->drawImage(whole, image);
-    } else {
-        p->fillRect(whole, fillUnderVeil());
-    }
-    p->restore();
-}
-
-void VisualEffectBackground::mousePressEvent(QGraphicsSceneMouseEvent* e) { e->accept(); }
-void VisualEffectBackground::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (releasedOnItself(this, e)) env_.store.clearSelectionOrDismiss();
-}
-
-void VisualEffectBackground::handleDrop(DropPhase phase, const DropInfo& info) {
-    deliverDrop(EndDragDelegate{env_.store}, phase, info);
-}
-
-// ---- LauncherRootView ----
+#include "views/ItemEvents.h"
 
 LauncherRootView::LauncherRootView(LauncherStore& store, ViewServices services, bool searchFieldAtShow)
     : env_(store, services), drags_(store), background_(new VisualEffectBackground(env_, this)), favorites_(new FavoritesToggle(env_, this)),
@@ -117,7 +64,7 @@ void LauncherRootView::setViewport(QSizeF size) {
 }
 
 TileBase* LauncherRootView::tile(const std::string& key) const {
-    if (overlay_ && !overlayLeaving_)
+    if (overlayShown_ && !overlayLeaving_)
         if (TileBase* t = overlay_->tile(key)) return t;
     if (results_->isVisible())
         if (TileBase* t = results_->tile(key)) return t;
@@ -136,7 +83,7 @@ void LauncherRootView::syncNow() {
     // A hover marks or unmarks tiles many times a second: only they are touched.
     if (TilePool::onlyMarksChanged(changes)) {
         if (pages_->isVisible()) pages_->sync(changes);
-        if (overlay_ && !overlayLeaving_) overlay_->syncMarks(changes);
+        if (overlayShown_ && !overlayLeaving_) overlay_->syncMarks(changes);
         syncDots();
         return;
     }
@@ -204,12 +151,16 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
     const auto folder = env_.store.openedFolder();
     const std::optional<Animation> curve = changes.curve({StoreField::openFolderID});
     if (folder) {
-        const bool entering = !overlay_ || overlayLeaving_;
+        const bool entering = !overlayShown_ || overlayLeaving_;
         if (!overlay_) {
             overlay_ = new FolderOverlay(env_, this);
             overlay_->setZValue(10);
+        }
+        if (!overlayShown_) {
             overlay_->setOpacity(0);
             overlay_->setScale(0.92);
+            overlay_->setVisible(true);
+            overlayShown_ = true;
         }
         overlayLeaving_ = false;
         overlay_->setEnabled(true);
@@ -225,22 +176,20 @@ void LauncherRootView::syncOverlay(const StoreChanges& changes) {
         }
         return;
     }
-    if (!overlay_ || overlayLeaving_) return;
+    if (!overlayShown_ || overlayLeaving_) return;
     overlayLeaving_ = true;
-    QPointer<FolderOverlay> o = overlay_;
+    FolderOverlay* o = overlay_;
     // Clicks during the exit go to what is beneath.
     o->setEnabled(false);
     o->setAcceptedMouseButtons(Qt::NoButton);
     const double fromScale = o->scale(), fromOpacity = o->opacity();
     env_.animator.animate(o, Channel::appear, curve, [this, o, fromScale, fromOpacity](double t) {
-        if (!o) return;
         o->setScale(lerp(fromScale, 0.92, t));
         o->setOpacity(lerp(fromOpacity, 0.0, std::min(1.0, t)));
-        if (t >= 1 && overlayLeaving_ && overlay_ == o) {
-            overlay_ = nullptr;
+        if (t >= 1 && overlayLeaving_) {
             overlayLeaving_ = false;
-            o->deleteLater();
-            o->setVisible(false);
+            overlayShown_ = false;
+            o->close();
         }
     });
 }
@@ -306,7 +255,7 @@ void LauncherRootView::announceCommands(const StoreChanges& changes) {
         gapsSeen_ = gaps;
     }
     // A folder opened: its name and how many items it holds (its first item has the focus).
-    if (!first && changes.has(StoreField::openFolderID) && overlay_ && !overlayLeaving_)
+    if (!first && changes.has(StoreField::openFolderID) && overlayShown_ && !overlayLeaving_)
         a11y::announce(this, QString::fromStdString(text::localized("フォルダ「%1」、%2項目"))
                                  .arg(QString::fromStdString(overlay_->folder().name))
                                  .arg(overlay_->folder().apps.size()));

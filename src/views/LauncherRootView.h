@@ -7,7 +7,7 @@
 // brings its parts up to date once per batch of changes.
 #include <QGraphicsObject>
 #include <QImage>
-#include "views/BackdropMaterial.h"
+#include "views/backdrop/VisualEffectBackground.h"
 #include "views/DragSource.h"
 #include "views/FolderOverlay.h"
 #include "views/PagesView.h"
@@ -18,39 +18,6 @@
 #include <memory>
 
 class KeyboardFocus;
-
-// The translucent backdrop: a blurred picture of the screen when there is
-// one, else a dark translucent fill; the black veil over it. Like a blur of
-// what is behind the window, it stays put on the screen while the launcher
-// zooms: only its opacity follows.
-class VisualEffectBackground : public DropTargetItem {
-    Q_OBJECT
-public:
-    VisualEffectBackground(ViewEnvironment& env, QGraphicsItem* parent);
-    // The screen as it is behind the launcher (null: none), for the material
-    // (see BackdropMaterial::setScreen); the first paint waits for its blur.
-    void setScreen(QImage screenshot);
-    // The blurred, darkened small copy of the screen with the veil, which
-    // each frame draws scaled up to the whole screen; or null (waits for the blur).
-    const QImage& material() { return material_.material(); }
-    // Whether it fades in and out with the launcher (yes, the default) or is
-    // drawn whole as long as the window is shown, for an opaque window.
-    void setFadesWithLauncher(bool fades) { setFlag(ItemIgnoresParentOpacity, !fades); }
-    // Whether its next paint covers the whole scene with opaque pixels (an
-    // opaque screen picture drawn whole), so nothing need be cleared under it.
-    bool coversOpaquely() const;
-    QRectF boundingRect() const override { return {QPointF(0, 0), env_.layout.viewport()}; }
-    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
-    void handleDrop(DropPhase phase, const DropInfo& info) override;
-
-private:
-    ViewEnvironment& env_;
-    BackdropMaterial material_;
-};
 
 class LauncherRootView : public QGraphicsObject {
     Q_OBJECT
@@ -80,7 +47,8 @@ public:
     SortMenu* sortMenu() const { return sort_; }
     FavoritesToggle* favoritesToggle() const { return favorites_; }
     SearchResultsView* searchResults() const { return results_; }
-    FolderOverlay* folderOverlay() const { return overlay_; }
+    // The open folder (also while it leaves), none once it has closed.
+    FolderOverlay* folderOverlay() const { return overlayShown_ ? overlay_ : nullptr; }
     // The tile of a key wherever it is shown (open folder first, then results, then pages).
     TileBase* tile(const std::string& key) const;
     DragController& drags() { return drags_; }
@@ -113,7 +81,10 @@ private:
     PagesView* pages_;
     SearchResultsView* results_;
     PageDots* dots_;
+    // Made at the first opening and kept: a closed folder's overlay is hidden, not
+    // deleted (see FolderOverlay::close).
     FolderOverlay* overlay_ = nullptr;
+    bool overlayShown_ = false;
     bool overlayLeaving_ = false;
     std::unique_ptr<KeyboardFocus> keyboard_;
     std::string announcedKey_;  // the highlighted result last told to assistive technology

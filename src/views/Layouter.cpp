@@ -68,12 +68,9 @@ QRectF Layouter::searchGrid() const {
     return {area.center().x() - w / 2, area.center().y() - h / 2, w, h};
 }
 
-int Layouter::folderColumns(int n) const { return std::min(m_.columns - 1, std::max(n, 3)); }
+int Layouter::folderColumns(int n) const { return geometry::folderColumns(m_, n); }
 
-int Layouter::folderRows(int n) const {
-    const int c = std::max(1, folderColumns(n));
-    return (n + c - 1) / c;
-}
+int Layouter::folderRows(int n) const { return geometry::folderRows(m_, n); }
 
 QSizeF Layouter::folderGridViewport(int n) const {
     return {folderColumns(n) * m_.cellWidth, std::min(folderRows(n), 3) * m_.cellHeight};

@@ -1,4 +1,5 @@
 #include "views/PageDots.h"
+#include "views/Colours.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // round the current page, its edge dots smaller.
 #include <QGraphicsObject>
 
-#include "views/ViewSupport.h"
+#include "views/ViewEnvironment.h"
 
 class PageDots : public QGraphicsObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "views/PageGrid.h"
+#include "views/ItemEvents.h"
 
 #include <QGraphicsSceneMouseEvent>
 

@@ -3,7 +3,7 @@
 #include <QGraphicsObject>
 
 #include "views/DropTargets.h"
-#include "views/ViewSupport.h"
+#include "views/ViewEnvironment.h"
 
 class PageGrid;
 

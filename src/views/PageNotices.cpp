@@ -8,7 +8,9 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
+#include "formats/base/Text.h"
 
 FavoritesEmptyState::FavoritesEmptyState(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env) {

@@ -3,7 +3,7 @@
 // selection banner or reorder button at the bottom.
 #include <QGraphicsObject>
 
-#include "views/ViewSupport.h"
+#include "views/ViewEnvironment.h"
 
 // Shown instead of the pages when only favourites are shown and there are
 // none; a click on it closes the launcher.

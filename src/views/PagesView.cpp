@@ -16,11 +16,11 @@
 #include <utility>
 
 #include "views/Animator.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/Fonts.h"
 #include "views/PageNotices.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 // An item that only groups its children.

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "views/EdgeZone.h"
-#include "views/FolderIcon.h"
-#include "views/GapTile.h"
+#include "views/tiles/FolderIcon.h"
+#include "views/tiles/GapTile.h"
 #include "views/PageDots.h"
 #include "views/PageGrid.h"
-#include "views/TilePool.h"
-#include "views/TileView.h"
+#include "views/tiles/TilePool.h"
+#include "views/tiles/TileView.h"
 
 class BottomHint;
 

@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/Fonts.h"
 #include "views/InputMethodCaret.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "formats/base/Text.h"
 
 namespace {
 // A line edit lays out its (empty) text as it is made. Made inside a holder

@@ -5,7 +5,8 @@
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
 
-#include "views/ViewSupport.h"
+#include "views/StoreChanges.h"
+#include "views/ViewEnvironment.h"
 
 class SearchField : public QGraphicsObject {
     Q_OBJECT

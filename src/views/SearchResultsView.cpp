@@ -4,7 +4,9 @@
 #include <QPainter>
 
 #include "views/Fonts.h"
-#include "platform/Text.h"
+#include "views/Colours.h"
+#include "views/ItemEvents.h"
+#include "formats/base/Text.h"
 
 SearchResultsView::SearchResultsView(ViewEnvironment& env, QGraphicsItem* parent)
     : QGraphicsObject(parent), env_(env), pool_(std::make_unique<TilePool>(env, this)) {

@@ -3,10 +3,10 @@
 #include <QGraphicsObject>
 #include <memory>
 
-#include "views/FolderIcon.h"
-#include "views/GapTile.h"
-#include "views/TilePool.h"
-#include "views/TileView.h"
+#include "views/tiles/FolderIcon.h"
+#include "views/tiles/GapTile.h"
+#include "views/tiles/TilePool.h"
+#include "views/tiles/TileView.h"
 
 class SearchResultsView : public QGraphicsObject {
     Q_OBJECT

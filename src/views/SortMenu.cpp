@@ -9,7 +9,10 @@
 
 #include "views/Fonts.h"
 #include "views/Symbols.h"
-#include "platform/Text.h"
+#include "views/Colours.h"
+#include "views/Painting.h"
+#include "views/ItemEvents.h"
+#include "formats/base/Text.h"
 
 namespace {
 const char* sortSymbol(SortOrder order) {

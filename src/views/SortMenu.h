@@ -2,7 +2,8 @@
 // The sort button of the top strip and its menu of orders.
 #include <QGraphicsObject>
 
-#include "views/ViewSupport.h"
+#include "views/StoreChanges.h"
+#include "views/ViewEnvironment.h"
 
 class SortMenu : public QGraphicsObject {
     Q_OBJECT

@@ -1,38 +1,32 @@
 #pragma once
 // How the screen behind the launcher is grabbed for its backdrop: at a start,
 // a copy the server reduces itself while the window is made; at a showing,
-// the server's copy into memory shared with it (XShm), else the plain grab.
-// The shared memory of later showings is made once the interface has
-// settled. Tests, pictures and benchmarks replace the grabs.
+// the system's faster grab where it offers one, else the plain grab. The
+// faster grab's memory of later showings is made once the interface has
+// settled. Tests, pictures and benchmarks hand in a grab of their own.
 #include <QImage>
-#include <functional>
-#include <memory>
 
-#include "platform/Workers.h"
+#include "platform/ScreenGrab.h"
 
 class QScreen;
-class SharedScreenGrabber;
 
 class BackdropGrab {
 public:
-    explicit BackdropGrab(Workers& workers);
-    ~BackdropGrab();
+    explicit BackdropGrab(ScreenGrab& system) : grab_(&system) {}
     BackdropGrab(const BackdropGrab&) = delete;
     BackdropGrab& operator=(const BackdropGrab&) = delete;
 
-    // A grab under way: its function waits for the server's answer (a null
-    // image when the grab failed).
-    using Grabbing = std::function<QImage()>;
+    using Grabbing = ScreenGrab::Grabbing;
 
-    // The plain grab, in one call. No backdrop is grabbed at all while it is
-    // null, as under Wayland.
-    std::function<QImage(QScreen*)> plain;
-    // The faster grab where the system offers one: started before the
-    // launcher gets ready, collected just before it is shown; nothing where
-    // there is none. By default the shared-memory grab.
-    std::function<Grabbing(QScreen*)> startShared;
+    // Grabs through `grab` from now on (it must outlive this object's use).
+    void use(ScreenGrab& grab) { grab_ = &grab; }
 
-    bool enabled() const { return bool(plain); }
+    // No backdrop is grabbed at all while the screen cannot be read, as under Wayland.
+    bool enabled() const { return grab_->readsScreen(); }
+    // Whether the system has a faster grab than the plain one.
+    bool offersShared() const { return grab_->offersShared(); }
+    // The plain grab, in one call.
+    QImage plain(QScreen* screen) { return grab_->grab(screen); }
     // At a start, while the window is made: the server's copy reduced `factor`
     // times each way, else a shared grab; nothing when neither is offered.
     Grabbing startReduced(QScreen* screen, int factor);
@@ -41,8 +35,8 @@ public:
     // The answer of a grab under way, else (it failed) the plain grab.
     QImage collect(const Grabbing& grabbing, QScreen* screen);
     // Makes the shared memory for a screen ahead of the next showing's grab (once).
-    void prepareShared(QScreen* screen);
+    void prepareShared(QScreen* screen) { grab_->prepareShared(screen); }
 
 private:
-    std::unique_ptr<SharedScreenGrabber> shared_;
+    ScreenGrab* grab_;
 };

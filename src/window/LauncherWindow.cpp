@@ -12,18 +12,16 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/Memory.h"
-#include "platform/Trace.h"
-#include "views/Accessibility.h"
+#include "formats/base/Memory.h"
+#include "formats/base/Trace.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 #include "views/SearchField.h"
 #include "views/Symbols.h"
-#include "platform/wayland/WaylandSession.h"
-#include "window/DesktopHints.h"
 
-LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
-                               const std::function<void()>& nativeWindowMade, bool searchFieldAtShow)
-    : workers_(services.workers) {
+LauncherWindow::LauncherWindow(LauncherStore& store, ViewServices services, WindowHints& hints, const QRect& contentRect,
+                               bool composited, const std::function<void()>& nativeWindowMade, bool searchFieldAtShow)
+    : workers_(services.workers), hints_(hints) {
     a11y::install();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Over a compositing manager the panel is translucent and fades over the
@@ -79,7 +77,7 @@ void LauncherWindow::layOut(QSize size) {
 }
 
 void LauncherWindow::present(QScreen* screen) {
-    if (!wayland::anySession()) {
+    if (!hints_.desktopPlacesWindows()) {
         show();
         return;
     }
@@ -103,18 +101,10 @@ void LauncherWindow::awaitTouchedPages() {
     if (touchingPages_.valid()) touchingPages_.get();
 }
 
-namespace {
-// Backing stores known to hold their picture as an image from the resize on
-// (X11's and offscreen's). Others, Wayland's among them, may have no buffer
-// until the first paint: their paint device must not be read before it.
-bool backingImageAfterResize() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
-}
-}  // namespace
-
 void LauncherWindow::prepareBackingStore() {
-    if (!backingImageAfterResize()) return;
+    // Backing stores that may have no buffer until the first paint (Wayland's):
+    // their paint device must not be read before it.
+    if (!hints_.backingImageAfterResize()) return;
     winId();
     QBackingStore* store = backingStore();
     if (!store || store->size() == size()) return;
@@ -157,7 +147,7 @@ void LauncherWindow::showEvent(QShowEvent* e) {
     trace::mark("show event");
     root_->searchField()->embed();
     awaitTouchedPages();
-    desktop_hints::applyLauncherHints(this);
+    hints_.applyLauncherHints(*this);
     trace::mark("hints");
     QGraphicsView::showEvent(e);
     trace::mark("show event end");

@@ -7,20 +7,23 @@
 #include <QSize>
 #include <functional>
 
+#include "platform/WindowHints.h"
 #include "platform/Workers.h"
 #include "views/LauncherRootView.h"
 
 class LauncherWindow : public QGraphicsView {
     Q_OBJECT
 public:
-    // `composited`: whether a compositing manager runs (desktop_hints asks the
+    // `hints`: the desktop's window hints (they outlive the window).
+    // `composited`: whether a compositing manager runs (the hints ask the
     // server). `nativeWindowMade`, if any, is called once the native window and
     // its backing picture exist at the content's size, before the views are
     // made: the last of the panel's round trips to the server is behind it.
     // `searchFieldAtShow`: the search field's native window is made at the
     // first show, not with the views (its round trips would wait for a grab
     // the server is making meanwhile).
-    LauncherWindow(LauncherStore& store, ViewServices services, const QRect& contentRect, bool composited,
+    LauncherWindow(LauncherStore& store, ViewServices services, WindowHints& hints, const QRect& contentRect,
+                   bool composited,
                    const std::function<void()>& nativeWindowMade = {}, bool searchFieldAtShow = false);
     ~LauncherWindow() override;
     LauncherRootView* rootView() const { return root_; }
@@ -64,6 +67,7 @@ private:
     void layOut(QSize size);
     QGraphicsScene scene_;
     Workers& workers_;
+    WindowHints& hints_;
     Background<void> touchingPages_;
     LauncherRootView* root_ = nullptr;
     QSize laidOut_;

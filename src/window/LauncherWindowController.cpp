@@ -6,15 +6,16 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "platform/qt/QtDockSystem.h"
 #include "views/KeyboardFocus.h"
 #include "window/KeyRouting.h"
 #include "window/QtInput.h"
 
-LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first)
-    : grabs_(services.workers), store_(store), services_(services),
-      showing_(std::make_unique<Showing>(store, services, grabs_, std::move(first))), life_(store, *this) {
-    dockSystem_ = std::make_unique<QtDockSystem>(*window());
+LauncherWindowController::LauncherWindowController(LauncherStore& store, ViewServices services,
+                                                   WindowPlatform platform, ShowingPlan first)
+    : grabs_(platform.screenGrab), store_(store), services_(services),
+      showing_(std::make_unique<Showing>(store, services, grabs_, platform.hints, std::move(first))),
+      platform_(std::move(platform)), life_(store, *this) {
+    dockSystem_ = platform_.makeDockSystem(*window());
     dock_ = std::make_unique<DockPassThrough>(store_, *dockSystem_);
     QPointer<LauncherWindowController> self = this;
     store_.setDismissHandler([self] {

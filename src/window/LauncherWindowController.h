@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/DockSystem.h"
+#include "platform/WindowPlatform.h"
 #include "platform/Workers.h"
 #include "window/BackdropGrab.h"
 #include "window/KeyRouting.h"
@@ -32,7 +33,9 @@ public:
     // `first`: the plan of the first showing, which the window is made for
     // (ShowingPlan::coldStart() when a show() follows at once, at a start in
     // the foreground).
-    LauncherWindowController(LauncherStore& store, ViewServices services, ShowingPlan first = ShowingPlan::warm());
+    // `platform`: the system's screen grab, window hints and Dock, which outlive the controller.
+    LauncherWindowController(LauncherStore& store, ViewServices services, WindowPlatform platform,
+                             ShowingPlan first = ShowingPlan::warm());
     ~LauncherWindowController() override;
 
     void show() { life_.show(); }
@@ -65,7 +68,7 @@ public:
     // (tests give a fake); takes effect for the next tick.
     void setDockSystem(std::unique_ptr<DockSystem> system);
     // How the screen behind the launcher is grabbed for the backdrop; tests
-    // and pictures replace its grabs.
+    // and pictures hand it a grab of their own.
     BackdropGrab& backdropGrab() { return grabs_; }
 
 signals:
@@ -86,6 +89,7 @@ private:
     LauncherStore& store_;
     ViewServices services_;
     std::unique_ptr<Showing> showing_;
+    WindowPlatform platform_;
     // Installed event monitors: the event types this controller filters.
     std::vector<int> monitors_;
     QPointer<QWindow> filtered_;  // the panel's window this controller filters

@@ -4,11 +4,11 @@
 #include <QGuiApplication>
 #include <utility>
 
-#include "platform/Memory.h"
-#include "platform/Trace.h"
+#include "formats/base/Memory.h"
+#include "formats/base/Trace.h"
 #include "views/Animator.h"
-#include "views/IconImages.h"
-#include "window/DesktopHints.h"
+#include "views/icons/IconImages.h"
+#include "platform/WindowHints.h"
 
 ShowingPlan ShowingPlan::coldStart() {
     ShowingPlan plan;
@@ -25,10 +25,11 @@ QScreen* Showing::screenForShowing() {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-Showing::Showing(LauncherStore& store, ViewServices services, BackdropGrab& grabs, ShowingPlan first)
+Showing::Showing(LauncherStore& store, ViewServices services, BackdropGrab& grabs, WindowHints& hints,
+                 ShowingPlan first)
     : store_(store), services_(services), grabs_(grabs), next_(std::move(first)) {
     // Asked before the grab below starts: the server answers nothing else until it has copied the screen.
-    const bool composited = desktop_hints::windowsAreComposited();
+    const bool composited = hints.windowsAreComposited();
     QScreen* screen = next_.cold ? screenForShowing() : nullptr;
     QScreen* main = QGuiApplication::primaryScreen();
     const QRect contentRect = screen ? screen->geometry() : main ? main->geometry() : QRect();
@@ -41,7 +42,8 @@ Showing::Showing(LauncherStore& store, ViewServices services, BackdropGrab& grab
     BackdropGrab::Grabbing grabbing;
     std::function<void()> startGrab;
     if (screen) startGrab = [&] { grabbing = grabs_.startReduced(screen, 4); };
-    window_ = std::make_unique<LauncherWindow>(store, services, contentRect, composited, startGrab, next_.searchFieldAtShow);
+    window_ = std::make_unique<LauncherWindow>(store, services, hints, contentRect, composited, startGrab,
+                                               next_.searchFieldAtShow);
     // Collected once the window is made, and blurred while the rest gets ready.
     if (grabbing) {
         QImage shot = grabbing();
@@ -103,7 +105,7 @@ bool Showing::run(const std::function<void()>& orderedIn) {
     BackdropGrab::Grabbing grabbing;
     if (grab) {
         // The last picture may still be read by its blur: done with it first, as the grab reuses its memory.
-        if (grabs_.startShared) root.setBackdrop(QImage());
+        if (grabs_.offersShared()) root.setBackdrop(QImage());
         grabbing = grabs_.start(screen);
         if (!grabbing) root.setBackdrop(grabs_.plain(screen));
     }

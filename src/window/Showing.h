@@ -49,7 +49,7 @@ class Showing : public QObject {
 public:
     // Makes the window for the first plan: at a cold start, grabbing the
     // screen under the pointer while the window is made.
-    Showing(LauncherStore& store, ViewServices services, BackdropGrab& grabs, ShowingPlan first);
+    Showing(LauncherStore& store, ViewServices services, BackdropGrab& grabs, WindowHints& hints, ShowingPlan first);
     ~Showing() override;
 
     LauncherWindow& window() const { return *window_; }

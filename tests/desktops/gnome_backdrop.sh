@@ -7,8 +7,8 @@
 # QT_QPA_PLATFORM from it. Then, measured and printed only: what GNOME shows
 # behind the launcher on native Wayland (QT_QPA_PLATFORM=wayland), which is
 # GNOME's black.
-# Not run by ctest: it needs GNOME Shell (Debian: gnome-shell gjs xdotool
-# netpbm). Screenshots go through GNOME Shell's own screenshot interface.
+# Needs GNOME Shell (Debian: gnome-shell gjs xdotool netpbm; the test rig has
+# them). Screenshots go through GNOME Shell's own screenshot interface.
 # usage: gnome_backdrop.sh BUILD/bin/tilora BUILD/bin/tilora_stripes_window
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,7 +5,7 @@
 # window, and the stripes behind the veil go soft: the largest step between
 # neighbouring pixels across the stripes falls from the sharp veil's to a
 # fraction of it. Screenshots go through KWin's own screenshot interface.
-# Not run by ctest: it needs KWin (Debian: kwin-wayland gjs netpbm).
+# Needs KWin (Debian: kwin-wayland gjs netpbm; the test rig has them).
 # usage: kwin_blur.sh BUILD/bin/tilora BUILD/bin/tilora_stripes_window
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,30 +50,36 @@ for x in range(120):
     p = y * stride + 4 * x
     print(data[p + 2], data[p + 1], data[p])' "$raw" "$stride" "$1"
 }
-# The largest step between neighbouring pixels of the row, and its brightest
-# channel; "0 0" when KWin gave no screenshot.
+# The largest step between neighbouring pixels of the row, its brightest
+# channel, and how much redder than green and blue its pixels are on average:
+# yellow and magenta mixed by a blur are red, while each sharp stripe under a
+# veil (or an opaque grey one) has a green or blue as bright as its red;
+# "0 0 0" when KWin gave no screenshot.
 measure() {  # y
-  screen_row "$1" >"$work/row" || { echo "0 0"; return; }
+  screen_row "$1" >"$work/row" || { echo "0 0 0"; return; }
   python3 -c '
 import sys
 c = [tuple(map(int, line.split())) for line in open(sys.argv[1])]
-print(max(max(abs(a - b) for a, b in zip(c[i], c[i + 1])) for i in range(len(c) - 1)), max(max(p) for p in c))' "$work/row"
+red = sum(p[0] - max(p[1], p[2]) for p in c) // len(c)
+print(max(max(abs(a - b) for a, b in zip(c[i], c[i + 1])) for i in range(len(c) - 1)), max(max(p) for p in c), red)' "$work/row"
 }
 
 "${in_session[@]}" env QT_QPA_PLATFORM=wayland "$work/stripes" >"$work/stripes.log" 2>&1 &
 pids+=($!)
-bare() { read -r step brightest <<<"$(measure 1060)"; [ "$step" = 255 ]; }
+bare() { read -r step brightest _ <<<"$(measure 1060)"; [ "$step" = 255 ]; }
 wait_for 10 bare || fail "the striped window did not cover the screen"
 
 "${launcher[@]}" WAYLAND_DISPLAY=tilora-kwin QT_QPA_PLATFORM=wayland "$work/bin/tilora" 2>>"$work/launcher.log" &
 launcher_pid=$!
 pids+=($launcher_pid)
-veiled() { read -r step brightest <<<"$(measure 1060)"; ((brightest < 230)); }
+veiled() { read -r step brightest _ <<<"$(measure 1060)"; ((brightest < 230)); }
 wait_for 30 veiled || fail "no veil over the stripes within 30 s (step $step, brightest $brightest)"
 sleep 1
-read -r step brightest <<<"$(measure 1060)"
-read -r top_step _ <<<"$(measure 4)"
-echo "veil over the stripes under KWin: largest step $step below the grid, $top_step along the top"
+read -r step brightest red <<<"$(measure 1060)"
+read -r top_step _ top_red <<<"$(measure 4)"
+echo "veil over the stripes under KWin: largest step $step below the grid, $top_step along the top; red over green and blue $red and $top_red"
+((red >= 8 && top_red >= 8)) ||
+  fail "under KWin the stripes behind the launcher are not mixed by a blur (red over green and blue: $red below the grid, $top_red along the top)"
 ((step <= 20 && top_step <= 20)) ||
   fail "under KWin the stripes behind the launcher are not blurred: a step of $step below the grid, $top_step along the top"
 echo "PASS under KWin the launcher asks for blur behind it: the stripes go soft under the veil, over the whole output"

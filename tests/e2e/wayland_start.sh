@@ -12,7 +12,8 @@
 # with status 0. With XWayland there and no platform chosen it stays on
 # Wayland (sway is not GNOME). XWayland (sway's, Qt's X11 plugin): the launcher is full
 # screen over the output, says once that Alt+Space reaches it only from X11
-# windows (no portal), and Escape hides it.
+# windows (no portal), and Escape hides it (skipped where the build has no
+# X11 backends: TILORA_E2E_WITH_X11=0).
 # Under sway a virtual pointer (the pointer tool) drags one tile onto another,
 # which makes a folder; "safari" and Return start Safari; the terminal taking
 # the keyboard hides the launcher.
@@ -356,51 +357,57 @@ kill "$sway_pid"
 wait "$sway_pid" 2>/dev/null || true
 sway_pid=""
 
-# --- XWayland: sway's X server, through Qt's X11 plugin. It lets in only its
-# own user's clients: as root the program runs as nobody too, in a home of its own.
-xsockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
-xbefore=$(xsockets)
-printf 'output HEADLESS-1 resolution 1280x720\n' >"$sway_dir/config"
-start_headless_sway "$sway_dir" "$work/sway-x.log"
-new_xsocket() { comm -13 <(echo "$xbefore") <(xsockets) | grep -m1 '^X[0-9]'; }
-xsway_ready() { sway_ready && [ -n "$(new_xsocket)" ]; }
-wait_for 20 xsway_ready || compositor_failed "sway with XWayland" "$work/sway-x.log"
-export WAYLAND_DISPLAY SWAYSOCK
-x_display=":$(new_xsocket | tr -dc 0-9)"
-xhome="$work/xhome"
-python3 "$(dirname "$0")/../fixtures/make_home.py" "$xhome" >/dev/null
-mkdir -m 700 "$work/xruntime"
-[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$xhome" "$work/xruntime"
-# With both servers there and no platform chosen, a compositor other than
-# GNOME's keeps the launcher on Wayland.
-echo "--- no platform chosen, with XWayland ($x_display)" >>"$work/stderr"
-env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID -u QT_QPA_PLATFORM HOME="$xhome" \
-  XDG_RUNTIME_DIR="$work/xruntime" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 DISPLAY="$x_display" \
-  "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
-pid=$!
-wait_for 30 sway_shows_or_ended || fail "with XWayland there and no platform chosen: no Wayland window within 30 s (XWayland window: $(sway_node rect xwayland))"
-require_alive "a start with XWayland there and no platform chosen"
-echo "PASS with XWayland there and no platform chosen, the launcher stays on Wayland under sway"
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-echo "--- under XWayland ($x_display)" >>"$work/stderr"
-env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HOME="$xhome" XDG_RUNTIME_DIR="$work/xruntime" \
-  XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \
-  "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
-pid=$!
-xwayland_node() { sway_node "$1" xwayland; }  # the program's X11 window
-xwayland_shows_or_ended() { ended || [ "$(xwayland_node rect)" != null ]; }
-xwayland_hides_or_ended() { ended || [ "$(xwayland_node rect)" = null ]; }
-wait_for 30 xwayland_shows_or_ended || fail "under XWayland: no window within 30 s"
-require_alive "a start under XWayland"
-[ "$(xwayland_node fullscreen)" = 1 ] && [ "$(xwayland_node rect)" = "$(xwayland_node output)" ] ||
-  fail "under XWayland the launcher is not full screen over the output (rect $(xwayland_node rect), output $(xwayland_node output))"
-echo "PASS under XWayland the launcher covers the output"
-hot_key_note="Tilora: XWayland: Alt+Space は X11 のウィンドウが前面にある間だけ働きます"
-wait_for 10 grep -qF "$hot_key_note" "$work/stderr" || fail "under XWayland without a portal, nothing says where Alt+Space works"
-press_until xwayland_hides_or_ended -k Escape || fail "under XWayland Escape did not hide the launcher"
-require_alive "after Escape under XWayland"
-[ "$(grep -cF "$hot_key_note" "$work/stderr")" = 1 ] || fail "the XWayland note on Alt+Space was written more than once"
-echo "PASS under XWayland the hot key's reach is told once, and Escape hides the launcher"
+# A build without the X11 backends (TILORA_WITH_X11 off) runs on XWayland
+# through no backend of its own: nothing there to test.
+if [ "${TILORA_E2E_WITH_X11:-1}" = 0 ]; then
+  echo "SKIP under XWayland: this build has no X11 backends"
+else
+  # --- XWayland: sway's X server, through Qt's X11 plugin. It lets in only its
+  # own user's clients: as root the program runs as nobody too, in a home of its own.
+  xsockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
+  xbefore=$(xsockets)
+  printf 'output HEADLESS-1 resolution 1280x720\n' >"$sway_dir/config"
+  start_headless_sway "$sway_dir" "$work/sway-x.log"
+  new_xsocket() { comm -13 <(echo "$xbefore") <(xsockets) | grep -m1 '^X[0-9]'; }
+  xsway_ready() { sway_ready && [ -n "$(new_xsocket)" ]; }
+  wait_for 20 xsway_ready || compositor_failed "sway with XWayland" "$work/sway-x.log"
+  export WAYLAND_DISPLAY SWAYSOCK
+  x_display=":$(new_xsocket | tr -dc 0-9)"
+  xhome="$work/xhome"
+  python3 "$(dirname "$0")/../fixtures/make_home.py" "$xhome" >/dev/null
+  mkdir -m 700 "$work/xruntime"
+  [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$xhome" "$work/xruntime"
+  # With both servers there and no platform chosen, a compositor other than
+  # GNOME's keeps the launcher on Wayland.
+  echo "--- no platform chosen, with XWayland ($x_display)" >>"$work/stderr"
+  env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID -u QT_QPA_PLATFORM HOME="$xhome" \
+    XDG_RUNTIME_DIR="$work/xruntime" XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 DISPLAY="$x_display" \
+    "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
+  pid=$!
+  wait_for 30 sway_shows_or_ended || fail "with XWayland there and no platform chosen: no Wayland window within 30 s (XWayland window: $(sway_node rect xwayland))"
+  require_alive "a start with XWayland there and no platform chosen"
+  echo "PASS with XWayland there and no platform chosen, the launcher stays on Wayland under sway"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  echo "--- under XWayland ($x_display)" >>"$work/stderr"
+  env -u DBUS_SESSION_BUS_ADDRESS -u XDG_ACTIVATION_TOKEN -u DESKTOP_STARTUP_ID HOME="$xhome" XDG_RUNTIME_DIR="$work/xruntime" \
+    XDG_DATA_DIRS="$work/empty" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY="$x_display" \
+    "${as_compositor_user[@]}" "$program" 2>>"$work/stderr" &
+  pid=$!
+  xwayland_node() { sway_node "$1" xwayland; }  # the program's X11 window
+  xwayland_shows_or_ended() { ended || [ "$(xwayland_node rect)" != null ]; }
+  xwayland_hides_or_ended() { ended || [ "$(xwayland_node rect)" = null ]; }
+  wait_for 30 xwayland_shows_or_ended || fail "under XWayland: no window within 30 s"
+  require_alive "a start under XWayland"
+  [ "$(xwayland_node fullscreen)" = 1 ] && [ "$(xwayland_node rect)" = "$(xwayland_node output)" ] ||
+    fail "under XWayland the launcher is not full screen over the output (rect $(xwayland_node rect), output $(xwayland_node output))"
+  echo "PASS under XWayland the launcher covers the output"
+  hot_key_note="Tilora: XWayland: Alt+Space は X11 のウィンドウが前面にある間だけ働きます"
+  wait_for 10 grep -qF "$hot_key_note" "$work/stderr" || fail "under XWayland without a portal, nothing says where Alt+Space works"
+  press_until xwayland_hides_or_ended -k Escape || fail "under XWayland Escape did not hide the launcher"
+  require_alive "after Escape under XWayland"
+  [ "$(grep -cF "$hot_key_note" "$work/stderr")" = 1 ] || fail "the XWayland note on Alt+Space was written more than once"
+  echo "PASS under XWayland the hot key's reach is told once, and Escape hides the launcher"
+fi
 
 echo "e2e Wayland start: all cases passed in $((($(now_ms) - started) / 1000)) s"

@@ -4,8 +4,9 @@
 # (python3-gi with Atspi) that only reads the tree, listens to its events and
 # sends keys. A fixture home with a folder placed first and one favourite:
 # the window named Tilora holds the search field, the star and the sort button
-# with their states, the first page with every tile by its title and the
-# folder with its item count; the arrows send focus events naming the tile
+# with their states, the first page as a table of 7 columns, every tile a cell
+# named by its title at its row and column (and an empty cell where no tile is,
+# the launcher still running), the folder with its item count; the arrows send focus events naming the tile
 # reached; the "press" action on a tile starts its application; the Menu key
 # opens the tile's menu.
 # usage: xvfb_accessibility.sh PATH_TO_TILORA
@@ -106,7 +107,7 @@ def window():
 
 def page_tiles():
     w = window()
-    page = next((c for c in children(w) if c.get_role_name() == "list" and c.get_name().startswith("ページ 1")), None) if w else None
+    page = next((c for c in children(w) if c.get_role_name() == "table" and c.get_name().startswith("ページ 1")), None) if w else None
     return children(page) if page else []
 
 # The tree: the window alone at the application's top, every part inside it.
@@ -125,9 +126,37 @@ expected = sorted([n for n in APPS if n not in ("メモ", "カレンダー")] + 
 check(names[:3] == ["道具", "ターミナル", "計算機"], f"the page starts with the folder and the placed tiles: {names[:3]}")
 if not check(sorted(names) == expected, f"every tile of the page is named by its title ({len(names)} of {len(expected)})"):
     sys.exit(1)
-check(all(t.get_role_name() == "list item" for t in tiles), "the tiles are list items")
+check(all(t.get_role_name() == "table cell" for t in tiles), "the tiles are table cells")
 check(tiles[0].get_description() == "フォルダ、2項目", f"the folder with its item count: {tiles[0].get_description()!r}")
 check(tiles[2].get_description() == "アプリケーション、お気に入り", f"the favourite: {tiles[2].get_description()!r}")
+# The page is a table of the grid's rows and columns: a reader asks it where a
+# tile is (Qt's bridge has no cell interface of its own) and which tile is where.
+page = tiles[0].get_parent()
+check("Table" in page.get_interfaces(), f"the page has the table interface: {page.get_interfaces()}")
+rows, columns = (len(tiles) + 6) // 7, 7
+check((page.get_n_rows(), page.get_n_columns()) == (rows, columns),
+      f"the page has {rows} rows of {columns}: {page.get_n_rows()} × {page.get_n_columns()}")
+places = [(page.get_row_at_index(t.get_index_in_parent()), page.get_column_at_index(t.get_index_in_parent())) for t in tiles]
+check(places == [(i // 7, i % 7) for i in range(len(tiles))], f"every tile answers its row and column: {places[:10]}")
+at = [page.get_accessible_at(i // 7, i % 7) for i in range(len(tiles))]
+check([a.get_name() if a else None for a in at] == names, "the tile at (row, column) is the one there")
+extents_at = page.get_row_column_extents_at_index(9)
+check(list(extents_at)[:5] == [True, 1, 2, 1, 1], f"the tenth tile: row 2, column 3, one cell: {extents_at}")
+# Where no tile is, past the last tile of the short last row and off the table,
+# the bridge still asks the cell there; answered as an empty cell, the launcher
+# still running (a missing cell there is a crash).
+short = (rows - 1, len(tiles) % 7) if len(tiles) % 7 else (rows, 0)
+def ask(row, column):
+    try:
+        return (page.get_column_extent_at(row, column), page.get_row_extent_at(row, column),
+                page.is_selected(row, column), list(page.get_row_column_extents_at_index(row * columns + column))[0])
+    except GLib.Error as e:
+        return e.message
+answers = {place: ask(*place) for place in (short, (99, 99), (-1, -1))}
+check(all(a == (1, 1, False, True) for a in answers.values()), f"the extents where no tile is are one cell: {answers}")
+alive = application() is not None and len(page_tiles()) == len(tiles)
+if not check(alive, "the launcher still runs after being asked where no tile is"):
+    sys.exit(1)
 extents = tiles[1].get_extents(Atspi.CoordType.SCREEN)
 check(extents.width > 0 and 0 <= extents.x < 1440 and 110 <= extents.y < 900, "a tile's bounds lie on the grid")
 
@@ -169,7 +198,7 @@ for keys, name in ((["Tab"], "お気に入りだけを表示"), (["Tab"], "並�
     focused.clear()
     subprocess.run(["xdotool", "key"] + keys, check=True)
     check(pump_until(5, lambda: name in focused), f"{keys[0]} sends a focus event naming {name}: {focused}")
-tile = find(win, "list item", names[8])
+tile = find(win, "table cell", names[8])
 check("focused" in states(tile), f"{names[8]} is focused in the tree")
 
 # The Menu key: the ringed tile's menu, a new window on screen.
@@ -184,7 +213,7 @@ check(pump_until(5, lambda: menus() == before), "Escape closes it")
 
 # The folder's press opens it: a dialog named by the folder, with its name field
 # and the list of its items (their positions count only items).
-folder = find(win, "list item", "道具")
+folder = find(win, "table cell", "道具")
 folder.do_action(action(folder, "Press"))
 dialog = None
 def folder_open():
@@ -193,9 +222,9 @@ def folder_open():
     return dialog is not None and len(children(dialog)) == 2
 if check(pump_until(5, folder_open), "pressing the folder opens a dialog named 道具 with two parts"):
     parts = [(c.get_role_name(), c.get_name()) for c in children(dialog)]
-    check(parts == [("text", "フォルダ名"), ("list", "道具")], f"the folder's name field and list: {parts}")
+    check(parts == [("text", "フォルダ名"), ("table", "道具")], f"the folder's name field and list: {parts}")
     items = [(c.get_role_name(), c.get_name(), c.get_index_in_parent()) for c in children(children(dialog)[1])]
-    check(items == [("list item", "メモ", 0), ("list item", "カレンダー", 1)], f"the folder's items: {items}")
+    check(items == [("table cell", "メモ", 0), ("table cell", "カレンダー", 1)], f"the folder's items: {items}")
 subprocess.run(["xdotool", "key", "Escape"], check=True)
 check(pump_until(5, lambda: find(window(), "dialog", "道具") is None), "Escape closes the folder")
 
@@ -222,7 +251,7 @@ check(pump_until(5, lambda: [t.get_name() for t in page_tiles()][:1] != ["道具
       f"the page follows the new order: {[t.get_name() for t in page_tiles()][:3]}")
 
 # The press action on a tile starts its application.
-target = find(win, "list item", "ターミナル")
+target = find(win, "table cell", "ターミナル")
 marker = os.path.join(HOME, "launched", "ターミナル.app")
 target.do_action(action(target, "Press"))
 check(pump_until(10, lambda: os.path.exists(marker)), "the press action on ターミナル starts it")

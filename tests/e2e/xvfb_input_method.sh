@@ -32,7 +32,19 @@ work=$(mktemp -d)
 chmod 755 "$work"
 home="$work/home"
 xvfb_pid="" pid="" session_pid=""
+# The user's session runs in a session of its own (setsid): ibus, its portal and
+# engine, the accessibility bus and the program all keep its id, even those
+# that leave their parent. All of them end with the test.
+end_session() {
+  local sid _
+  sid=$(cat "$work/out/session.sid" 2>/dev/null || true)
+  [[ "$sid" =~ ^[0-9]+$ ]] && [ "$sid" -gt 1 ] && [ "$sid" != "$(ps -o sid= -p $$ | tr -d ' ')" ] || return 0
+  pkill -TERM -s "$sid" 2>/dev/null || return 0
+  for _ in $(seq 30); do pgrep -s "$sid" >/dev/null || return 0; sleep 0.1; done
+  pkill -KILL -s "$sid" 2>/dev/null || true
+}
 cleanup() {
+  end_session
   [ -z "$session_pid" ] || kill -- "$session_pid" 2>/dev/null || true
   stop_program_and_xvfb
 }
@@ -74,6 +86,7 @@ chmod 700 "$home"
 cat >"$work/session.sh" <<'SH'
 #!/bin/sh
 out=$1 program=$2
+ps -o sid= -p $$ | tr -d ' ' >"$out/session.sid"
 ibus-daemon --single --panel=disable --verbose >"$out/ibus.log" 2>&1 &
 i=0
 # The daemon may answer "failed" while it takes the engine all the same.

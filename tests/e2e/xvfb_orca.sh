@@ -7,11 +7,13 @@
 # it refuses to start beside any other Orca of the same user. After a second
 # start (the launcher hidden, then shown again): the search field is spoken
 # once, as editable text, and last; Where Am I (KP_Enter) on the search field
-# and on the ringed tile is Orca's, answered, and starts nothing; the search
-# announces its highlighted result and count, nothing found, and its clearing;
-# the tile's menu opens on its first item, which is said, and Escape gives the tile
-# back; a folder is announced with its item count, its items counted without
-# the name field, Tab reaches the name field, and Escape gives the folder back.
+# and on the ringed tile is Orca's, answered (the tile's column and row in its
+# page's table), and starts nothing; Down reads the next row; a blank says its
+# word once; the search announces its highlighted result and count, nothing
+# found, and its clearing; the tile's menu opens on its first item, which is
+# said, and Escape gives the tile back; a folder is announced with its item
+# count, its items placed in its own columns without the name field, Tab
+# reaches the name field, and Escape gives the folder back.
 # Orca and speech-dispatcher are installed (as root, with apt-get) when missing;
 # skipped (77) when they are missing and cannot be installed.
 # usage: xvfb_orca.sh PATH_TO_TILORA
@@ -47,7 +49,8 @@ mkdir -p "$home/.local/share/Tilora"
 cat >"$home/.local/share/Tilora/layout.json" <<JSON
 {"items":[{"app":{"_0":"$apps/ターミナル.app"}},{"app":{"_0":"$apps/計算機.app"}},
   {"folder":{"_0":{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"道具",
-   "apps":["$apps/メモ.app","$apps/写真.app","$apps/天気.app"]}}}],
+   "apps":["$apps/メモ.app","$apps/写真.app","$apps/天気.app"]}}},
+  {"gap":{"_0":"0E984725-C51C-4BF4-9960-E1C80E27ABA0"}}],
  "hidden":[],"favorites":[]}
 JSON
 
@@ -187,8 +190,8 @@ for typed, wanted in (("keisanki", "計算機、1件中1件目"), ("zzz", "見�
 key("Tab", "Tab", "Tab")
 mark = quiet()
 key("KP_Enter")
-ok, lines = said_after(mark, lambda l: "ターミナル." in l and any(" of " in x for x in l))
-check(ok, f"Where Am I on the ringed tile answers with it and its position: {lines!r}")
+ok, lines = said_after(mark, lambda l: "ターミナル." in l and any(x.startswith("column 1 of 7 row 1 of ") for x in l))
+check(ok, f"Where Am I on the ringed tile answers with it and its column and row: {lines!r}")
 time.sleep(1.5)
 check(not launched("ターミナル"), "Where Am I started nothing")
 
@@ -203,6 +206,30 @@ ok, lines = said_after(mark, lambda l: any(x.startswith("ターミナル") for x
 check(ok, f"Escape from the menu announces the tile again: {lines!r}")
 check(shown(), "Escape from the menu leaves the launcher shown")
 
+# The grid as a table: Down reads the row reached (Orca reads a table's whole row
+# when the row changes, and says no coordinates then); Where Am I there says the
+# column and row; the blank, reached by Right, says its word once.
+tiles = len(os.listdir(os.path.join(HOME, "Applications"))) - 3 + 2  # the folder's three in it, the blank
+rows = (tiles + 6) // 7
+mark = quiet()
+key("Down")
+ok, lines = said_after(mark, lambda l: len(l) >= 8)
+check(ok and lines[-1] == "アプリケーション." and "ターミナル." not in lines,
+      f"Down reads the second row, its seven tiles, then the ringed one's description: {lines!r}")
+mark = quiet()
+key("KP_Enter")
+ok, lines = said_after(mark, lambda l: any(f"column 1 of 7 row 2 of {rows}" in x for x in l))
+check(ok and "table cell." in lines, f"Where Am I below the first tile: a table cell, column 1 of 7, row 2 of {rows}: {lines!r}")
+key("Up")
+quiet()
+mark = quiet()
+key("Right", "Right", "Right")
+ok, lines = said_after(mark, lambda l: l[-1:] == ["空白."], 8)
+end = quiet()
+check(ok and sum("空白" in x for x in spoken()[mark:end]) == 1, f"the blank says its word once: {spoken()[mark:end]!r}")
+key("Left", "Left", "Left")
+quiet()
+
 # The folder: its name and item count, its first item as 1 of 3, the name field on Tab.
 key("Right", "Right")
 mark = quiet()
@@ -211,8 +238,8 @@ ok, lines = said_after(mark, lambda l: any("フォルダ「道具」、3項目" 
 check(ok, f"the folder is announced with its name and count: {lines!r}")
 mark = quiet()
 key("KP_Enter")
-ok, lines = said_after(mark, lambda l: any("1 of 3" in x for x in l))
-check(ok and not any("of 4" in x for x in lines), f"Where Am I on the folder's first item: 1 of 3: {lines!r}")
+ok, lines = said_after(mark, lambda l: any("column 1 of 3 row 1 of 1" in x for x in l))
+check(ok, f"Where Am I on the folder's first item: column 1 of its 3, row 1 of 1: {lines!r}")
 mark = quiet()
 key("Tab")
 ok, lines = said_after(mark, lambda l: any("フォルダ名" in x and "text" in x for x in l))

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "StoreSeed.h"
+#include "TestPlatform.h"
 #include "TestSupport.h"
 #include "TestViews.h"
 #include "app/MainMenuKeys.h"
@@ -28,6 +29,7 @@ inline std::vector<std::string> appNames(int n) {
 struct LauncherUi {
     StoreFixture f;
     TestViews views;
+    TestPlatform platform;  // its grab reads no screen unless a test says what it shows
     std::unique_ptr<LauncherWindowController> controller;
 
     // Bundles named names (in ~/Applications of the fixture), with categories
@@ -41,10 +43,9 @@ struct LauncherUi {
         s.load();
         s.reload();
         if (arrangement) store_seed::items(s, *arrangement);
-        controller = std::make_unique<LauncherWindowController>(s, views.services());
+        controller = std::make_unique<LauncherWindowController>(s, views.services(), platform.window());
         // As the application composes it: the main menu's keys come first.
         controller->keyEquivalents = mainMenuKeys(*controller);
-        controller->backdropGrab().plain = nullptr;
     }
     ~LauncherUi() {
         views.animator.finishAll();

@@ -9,7 +9,7 @@
 #include "platform/Workers.h"
 #include "platform/qt/QtPoolWorkers.h"
 #include "views/Animator.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/ViewServices.h"
 
 namespace ui_test {

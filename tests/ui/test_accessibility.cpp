@@ -2,10 +2,14 @@
 // through it beside the search field.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QPointer>
+#include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 #include "views/KeyboardFocus.h"
 
 using namespace ui_test;
@@ -63,34 +67,35 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
     struct Case {
         QAccessible::Role role;
         QString name;
-        QString description;  // empty: not checked
+        std::optional<QString> description;  // none: not checked
         QString parentName;
     };
     const Case cases[] = {
-        {QAccessible::EditableText, "検索", "", "Tilora"},
-        {QAccessible::CheckBox, "お気に入りだけを表示", "", "Tilora"},
-        {QAccessible::ButtonMenu, "並び順を変える", "", "Tilora"},
-        {QAccessible::List, "ページ 1 / 1", "", "Tilora"},
-        {QAccessible::ListItem, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
-        {QAccessible::ListItem, "Gamma", "アプリケーション、お気に入り", "ページ 1 / 1"},
-        {QAccessible::ListItem, "空白", "空白", "ページ 1 / 1"},
+        {QAccessible::EditableText, "検索", {}, "Tilora"},
+        {QAccessible::CheckBox, "お気に入りだけを表示", {}, "Tilora"},
+        {QAccessible::ButtonMenu, "並び順を変える", {}, "Tilora"},
+        {QAccessible::Table, "ページ 1 / 1", {}, "Tilora"},
+        {QAccessible::Cell, "Tools", "フォルダ、2項目", "ページ 1 / 1"},
+        {QAccessible::Cell, "Gamma", "アプリケーション、お気に入り", "ページ 1 / 1"},
+        // Its word once: a reader says the name and then the description.
+        {QAccessible::Cell, "空白", "", "ページ 1 / 1"},
     };
     const QRect screen(ui.window()->mapToGlobal(QPoint()), ui.window()->size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         QAccessibleInterface* iface = find(window, c.role, c.name);
         ASSERT_TRUE(iface);
-        if (!c.description.isEmpty()) EXPECT_EQ(iface->text(QAccessible::Description), c.description);
+        if (c.description) EXPECT_EQ(iface->text(QAccessible::Description), *c.description);
         ASSERT_TRUE(iface->parent());
         EXPECT_EQ(iface->parent()->text(QAccessible::Name), c.parentName);
         EXPECT_GE(iface->parent()->indexOfChild(iface), 0);
         // A page's frame may run past the window's edge; what it holds lies within.
-        if (c.role == QAccessible::List) EXPECT_TRUE(screen.intersects(iface->rect()));
+        if (c.role == QAccessible::Table) EXPECT_TRUE(screen.intersects(iface->rect()));
         else EXPECT_TRUE(screen.contains(iface->rect())) << "bounds off the window";
         EXPECT_FALSE(iface->rect().isEmpty());
     }
     // A tile's bounds are its drawn block, where a click lands on it.
-    QAccessibleInterface* gamma = find(window, QAccessible::ListItem, "Gamma");
+    QAccessibleInterface* gamma = find(window, QAccessible::Cell, "Gamma");
     EXPECT_TRUE(gamma->rect().contains(ui.window()->mapToGlobal(ui.centreOf(ui.key("Gamma")))));
     EXPECT_EQ(window->childAt(gamma->rect().center().x(), gamma->rect().center().y())->text(QAccessible::Name),
               "ページ 1 / 1");
@@ -123,19 +128,194 @@ TEST(Accessibility, PageDotsAreTabsThatTurnThePage) {
     EXPECT_EQ(second->parent(), dots);
     EXPECT_FALSE(second->state().selected);
     EXPECT_FALSE(second->rect().isEmpty());
-    EXPECT_TRUE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+    EXPECT_TRUE(find(window, QAccessible::Table, "ページ 2 / 2")->state().offscreen);
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ui.settle();
     EXPECT_EQ(ui.store().page(), 1);
     EXPECT_TRUE(second->state().selected);
-    EXPECT_FALSE(find(window, QAccessible::List, "ページ 2 / 2")->state().offscreen);
+    EXPECT_FALSE(find(window, QAccessible::Table, "ページ 2 / 2")->state().offscreen);
+}
+
+namespace {
+// Where no tile is (past the last tile of a short row, off the table), still a
+// cell: Qt's AT-SPI bridge asks the cell at any position a reader names about
+// its extents and selection without checking there is one. Nameless, invisible,
+// not selected, one cell wide and high, at its position clamped into the table,
+// the same one each time it is asked, registered, and not among the children.
+void expectEmptyCellsOf(QAccessibleInterface* table, int tiles, int rows, int columns) {
+    QAccessibleTableInterface* grid = table->tableInterface();
+    const int lastRow = std::max(0, rows - 1), lastColumn = columns - 1;
+    struct Case {
+        const char* what;
+        int row, column, clampedRow, clampedColumn;
+    };
+    std::vector<Case> cases{{"a row off the table", rows, 0, lastRow, 0},
+                            {"a column off the table", 0, columns, 0, lastColumn},
+                            {"a negative row", -1, 0, 0, 0},
+                            {"a negative column", 0, -1, 0, 0},
+                            {"both negative", -5, -9, 0, 0},
+                            {"far off", 99, 99, lastRow, lastColumn},
+                            {"the largest ints", INT_MAX, INT_MAX, lastRow, lastColumn},
+                            {"the smallest ints", INT_MIN, INT_MIN, 0, 0}};
+    if (tiles % columns != 0) {
+        const int r = tiles / columns;
+        cases.push_back({"after the last tile of a short row", r, tiles % columns, r, tiles % columns});
+        cases.push_back({"the end of a short row", r, lastColumn, r, lastColumn});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.what << " (" << k.row << ", " << k.column << ")");
+        QAccessibleInterface* cell = grid->cellAt(k.row, k.column);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isValid());
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), "");
+        EXPECT_TRUE(cell->state().invisible);
+        EXPECT_FALSE(cell->state().selected);
+        EXPECT_EQ(cell->childCount(), 0);
+        EXPECT_EQ(table->indexOfChild(cell), -1);
+        EXPECT_EQ(cell->parent(), table);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->rowIndex(), k.clampedRow);
+        EXPECT_EQ(place->columnIndex(), k.clampedColumn);
+        EXPECT_EQ(place->rowExtent(), 1);
+        EXPECT_EQ(place->columnExtent(), 1);
+        EXPECT_FALSE(place->isSelected());
+        EXPECT_TRUE(place->rowHeaderCells().isEmpty());
+        EXPECT_TRUE(place->columnHeaderCells().isEmpty());
+        EXPECT_EQ(place->table(), table);
+        EXPECT_EQ(grid->cellAt(k.row, k.column), cell) << "the same cell each time";
+        const QAccessible::Id id = QAccessible::uniqueId(cell);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(QAccessible::accessibleInterface(id), cell);
+    }
+    EXPECT_EQ(grid->selectedCellCount(), static_cast<int>(grid->selectedCells().size()));
+    for (QAccessibleInterface* selected : grid->selectedCells()) EXPECT_GE(table->indexOfChild(selected), 0);
+}
+
+// The table's shape, and each of its cells where the layout puts it: the
+// tile of keys[r × columns + c] at (r, c), answering that row and column, one
+// cell wide and high, in a row with its neighbours on the screen and under the
+// cell above it. Past the last tile, and off the table, an empty cell.
+void expectTableOf(LauncherUi& ui, QAccessibleInterface* table, const std::vector<std::string>& keys, int rows,
+                   int columns) {
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* grid = table->tableInterface();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->rowCount(), rows);
+    EXPECT_EQ(grid->columnCount(), columns);
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const int r = i / columns, c = i % columns;
+        SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+        QAccessibleInterface* cell = grid->cellAt(r, c);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell, QAccessible::queryAccessibleInterface(ui.root()->tile(keys[static_cast<std::size_t>(i)])));
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->rowIndex(), r);
+        EXPECT_EQ(place->columnIndex(), c);
+        EXPECT_EQ(place->rowExtent(), 1);
+        EXPECT_EQ(place->columnExtent(), 1);
+        EXPECT_EQ(place->table(), table);
+        EXPECT_EQ(table->indexOfChild(cell), i) << "the bridge asks a cell's row by its index";
+        if (c > 0) {
+            const QRect left = grid->cellAt(r, c - 1)->rect();
+            EXPECT_EQ(cell->rect().center().y(), left.center().y());
+            EXPECT_GT(cell->rect().left(), left.left());
+        }
+        if (r > 0) {
+            const QRect above = grid->cellAt(r - 1, c)->rect();
+            EXPECT_EQ(cell->rect().center().x(), above.center().x());
+            EXPECT_GT(cell->rect().top(), above.top());
+        }
+    }
+    expectEmptyCellsOf(table, static_cast<int>(keys.size()), rows, columns);
+}
+}  // namespace
+
+// A screen reader moving by rows hears the row and column: every page, the
+// search results and the open folder are tables laid out as they are drawn.
+TEST(Accessibility, PagesResultsAndAFoldersItemsAreTablesInTheirOwnColumns) {
+    const std::vector<std::string> names = appNames(48);
+    LauncherUi ui(names);
+    std::vector<std::string> inFolder;
+    for (int i = 0; i < 8; ++i) inFolder.push_back(ui.path(names[static_cast<std::size_t>(i)]));
+    const Uuid folder = Uuid::random();
+    std::vector<LaunchItem> items{LaunchItem::folder(AppFolder{folder, "Box", inFolder})};
+    for (std::size_t i = 8; i < names.size(); ++i) items.push_back(LaunchItem::app(ui.path(names[i])));
+    store_seed::items(ui.store(), items);
+    ui.show();
+    QAccessibleInterface* window = windowTree(ui);
+    const auto& pageKeys = ui.root()->pagesView()->pageKeys();
+    ASSERT_EQ(pageKeys.size(), 2u);
+    ASSERT_EQ(pageKeys[1].size(), 6u);
+
+    // The page shown: 5 rows of 7; the short last page, off screen: one row of 6.
+    expectTableOf(ui, find(window, QAccessible::Table, "ページ 1 / 2"), pageKeys[0], 5, 7);
+    {
+        SCOPED_TRACE("the last page");
+        ui.store().showPage(1);
+        ui.settle();
+        expectTableOf(ui, find(window, QAccessible::Table, "ページ 2 / 2"), pageKeys[1], 1, 7);
+        ui.store().showPage(0);
+        ui.settle();
+    }
+    // The results: as many rows of 7 as they fill, the highlighted one selected.
+    ui.type("App 1");
+    const std::vector<std::string> found = ui.root()->searchResults()->keys();
+    ASSERT_GT(found.size(), 7u);
+    QAccessibleInterface* results = find(window, QAccessible::Table, "検索結果");
+    {
+        SCOPED_TRACE("the results");
+        expectTableOf(ui, results, found, static_cast<int>((found.size() + 6) / 7), 7);
+    }
+    ASSERT_EQ(results->tableInterface()->selectedCellCount(), 1);
+    EXPECT_EQ(results->tableInterface()->selectedCells().front(), results->tableInterface()->cellAt(0, 0));
+    ui.type("zzz");
+    EXPECT_EQ(results->tableInterface()->rowCount(), 0) << "nothing found: no rows";
+    {
+        SCOPED_TRACE("nothing found");
+        expectEmptyCellsOf(results, 0, 0, 7);
+        EXPECT_EQ(results->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), "") << "the notice is no cell";
+    }
+    ui.key(Qt::Key_Escape);
+
+    // The open folder: 8 items in its 6 columns, not the grid's 7.
+    ui.store().openFolder(folder);
+    ui.settle();
+    QAccessibleInterface* dialog = find(window, QAccessible::Dialog, "Box");
+    ASSERT_TRUE(dialog);
+    std::vector<std::string> folderKeys;
+    for (const std::string& path : inFolder) folderKeys.push_back(itemkey::forApp(path));
+    {
+        SCOPED_TRACE("the folder");
+        expectTableOf(ui, dialog->child(1), folderKeys, 2, 6);
+    }
+    ui.key(Qt::Key_Escape);
+
+    // The selected tiles are the table's selected cells; the ring alone selects nothing.
+    const KeyFocus& focus = ui.root()->environment().keyFocus;
+    for (int i = 0; i < 4 && focus.target != KeyTarget::grid; ++i) ui.key(Qt::Key_Tab);
+    ASSERT_EQ(focus.target, KeyTarget::grid);
+    ui.store().toggleSelection(pageKeys[0][9]);
+    ui.settle();
+    QAccessibleTableInterface* page = find(window, QAccessible::Table, "ページ 1 / 2")->tableInterface();
+    ASSERT_EQ(page->selectedCellCount(), 1);
+    EXPECT_EQ(page->selectedCells().front(), page->cellAt(1, 2));
+    EXPECT_TRUE(page->cellAt(1, 2)->tableCellInterface()->isSelected());
+    QAccessibleInterface* ringed = QAccessible::queryAccessibleInterface(ui.root()->tile(focus.tileKey));
+    ASSERT_TRUE(ringed);
+    EXPECT_TRUE(ringed->state().focused);
+    EXPECT_FALSE(ringed->tableCellInterface()->isSelected());
 }
 
 TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable) {
     Fixture fx;
     LauncherUi& ui = fx.ui;
     QAccessibleInterface* window = windowTree(ui);
-    auto* folderActions = find(window, QAccessible::ListItem, "Tools")->actionInterface();
+    auto* folderActions = find(window, QAccessible::Cell, "Tools")->actionInterface();
     ASSERT_TRUE(folderActions);
     EXPECT_TRUE(folderActions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     folderActions->doAction(QAccessibleActionInterface::pressAction());
@@ -150,7 +330,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     EXPECT_EQ(dialog->child(0)->parent(), dialog);
     EXPECT_TRUE(dialog->child(0)->state().editable);
     QAccessibleInterface* items = dialog->child(1);
-    EXPECT_EQ(items->role(), QAccessible::List);
+    EXPECT_EQ(items->role(), QAccessible::Table);
     EXPECT_EQ(items->parent(), dialog);
     ASSERT_EQ(items->childCount(), 2);
     EXPECT_EQ(items->child(0)->text(QAccessible::Name), "Alpha");
@@ -160,7 +340,7 @@ TEST(Accessibility, ActionsPressAndShowMenuAndSearchResultsAndFolderAreReadable)
     ui.key(Qt::Key_Escape);
 
     ui.type("gam");
-    QAccessibleInterface* results = find(window, QAccessible::List, "検索結果");
+    QAccessibleInterface* results = find(window, QAccessible::Table, "検索結果");
     ASSERT_TRUE(results);
     ASSERT_EQ(results->childCount(), 1);
     EXPECT_EQ(results->child(0)->parent(), results);
@@ -188,12 +368,12 @@ TEST(Accessibility, TabArrowsReturnAndTheMenuKeyReachTheGridWithoutThePointer) {
     ui.key(Qt::Key_Tab);
     ASSERT_EQ(focus.target, KeyTarget::grid);
     EXPECT_EQ(focus.tileKey, folderKey);
-    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::ListItem, "Tools");
+    QAccessibleInterface* ringed = find(windowTree(ui), QAccessible::Cell, "Tools");
     EXPECT_TRUE(ringed->state().focused);
     EXPECT_FALSE(ringed->state().selected) << "the ring is the focus, not a selection";
     ui.store().toggleSelection(ui.key("Gamma"));
     ui.settle();
-    EXPECT_TRUE(find(windowTree(ui), QAccessible::ListItem, "Gamma")->state().selected);
+    EXPECT_TRUE(find(windowTree(ui), QAccessible::Cell, "Gamma")->state().selected);
     ui.store().toggleSelection(ui.key("Gamma"));
     ui.settle();
 
@@ -394,10 +574,12 @@ namespace {
 // The names of what a screen reader is told has the focus, while this lives.
 struct FocusEvents {
     std::vector<QString> said;
+    QPointer<QObject> last;  // what has the focus now
     FocusEvents() {
         a11y::observeFocus([this](QObject* o) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
             said.push_back(iface ? iface->text(QAccessible::Name) : QString());
+            last = o;
         });
     }
     ~FocusEvents() { a11y::observeFocus({}); }
@@ -439,6 +621,62 @@ TEST(Accessibility, AFolderIsAnnouncedItsNameReachedByTabAndItsTileFocusedOnClos
     EXPECT_EQ(keys.tileKey, itemkey::forFolder(fx.folder));
     ASSERT_FALSE(focus.said.empty());
     EXPECT_EQ(focus.said.front(), "Kit");
+}
+
+// A screen reader speaks the folder's tile after Escape while it still asks
+// about what had the focus in the folder (its context, to say only what
+// changed): that must not be gone when the exit has ended. It stays, hidden and
+// out of the tree, until the folder opens again.
+TEST(Accessibility, ClosingAFolderFocusesItsTileWhileWhatHadTheFocusStillAnswers) {
+    struct Case {
+        const char* from;
+        int tabs;  // after the opening, which puts the focus on the first item
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {"its first item", 0, QAccessible::Cell, "Alpha"},
+        {"its name field", 1, QAccessible::EditableText, "フォルダ名"},
+        {"an item reached again by Tab", 2, QAccessible::Cell, "Alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Fixture fx;
+        LauncherUi& ui = fx.ui;
+        FocusEvents focus;
+        for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+        ui.key(Qt::Key_Return);
+        ASSERT_TRUE(ui.store().openFolderID().has_value());
+        for (int i = 0; i < c.tabs; ++i) ui.key(Qt::Key_Tab);
+        ASSERT_TRUE(focus.last);
+        const QPointer<QObject> had = focus.last;
+        ASSERT_EQ(focus.said.back(), c.name);
+
+        focus.said.clear();
+        ui.key(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui.settle();
+        EXPECT_FALSE(ui.store().openFolderID().has_value());
+        EXPECT_EQ(ui.root()->folderOverlay(), nullptr);
+        ASSERT_FALSE(focus.said.empty());
+        EXPECT_EQ(focus.said.front(), "Tools");
+        ASSERT_TRUE(had) << "what had the focus went with the folder";
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(had);
+        ASSERT_TRUE(iface && iface->isValid());
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_TRUE(iface->state().invisible);
+        EXPECT_FALSE(find(windowTree(ui), c.role, c.name)) << "a closed folder's parts are out of the tree";
+
+        // Opened again: the same folder, afresh, in the tree.
+        ui.key(Qt::Key_Return);
+        ASSERT_TRUE(ui.root()->folderOverlay());
+        EXPECT_EQ(ui.root()->folderOverlay()->nameField()->text(), "Tools");
+        QAccessibleInterface* again = find(windowTree(ui), c.role, c.name);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->state().invisible);
+        EXPECT_EQ(focus.said.back(), "Alpha");
+    }
 }
 
 // Every menu opens on an item (the sort menu on the current order); closing

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "views/Backdrop.h"
+#include "TestPlatform.h"
+#include "views/backdrop/Backdrop.h"
 
 namespace {
 
@@ -139,13 +140,18 @@ TEST(Backdrop, TheSmallCopyLeavesTheGrabsMemoryAsItWas) {
     EXPECT_NE(drawn, screen);
 }
 
+// The loader's grab for the offscreen platform answers at once, with nothing.
 TEST(Backdrop, GrabIsNullWhereTheScreenCannotBeRead) {
-    EXPECT_TRUE(backdrop::grab(nullptr).isNull());
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    testing_support::TestPlatform test;
+    ASSERT_EQ(test.platform->system, DisplaySystem::offscreen);
+    ScreenGrab& grab = *test.platform->screenGrab;
+    EXPECT_TRUE(grab.grab(nullptr).isNull());
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(backdrop::grab(QGuiApplication::primaryScreen()).isNull());
+    EXPECT_TRUE(grab.grab(QGuiApplication::primaryScreen()).isNull());
     EXPECT_LT(t.elapsed(), 50);
+    EXPECT_FALSE(grab.startShared(QGuiApplication::primaryScreen()));
 }
 
 TEST(Backdrop, FastOnWholeScreens) {

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <mutex>
 
-#include "platform/qt/DesktopShortcutKde.h"
+#include "platform/linux/DesktopShortcutKde.h"
 
 // At global scope: the bus finds the slots by their signatures.
 class FakeKGlobalAccel : public QObject {

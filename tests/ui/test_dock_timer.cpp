@@ -6,7 +6,6 @@
 
 #include "FakeDockSystem.h"
 #include "LauncherUi.h"
-#include "platform/qt/QtDockSystem.h"
 
 using namespace ui_test;
 using namespace dock_test;
@@ -61,7 +60,9 @@ TEST(DockTimer, WithoutADockAnApplicationDragNeverPassesThrough) {
 TEST(DockTimer, QtPanelSwitchesAndCoordinates) {
     LauncherUi ui({"Alpha"});
     ui.show();
-    QtDockSystem system(*ui.window());
+    // The loader's backend for this system.
+    const std::unique_ptr<DockSystem> made = ui.platform.platform->makeDockSystem(*ui.window());
+    DockSystem& system = *made;
     const QRect frame = QGuiApplication::primaryScreen()->geometry();
 
     // The pointer's coordinates grow upwards from the primary screen's bottom-left.

@@ -11,8 +11,8 @@
 #include "StoreSeed.h"
 #include "LauncherUi.h"
 #include "app/HeadlessPicture.h"
-#include "platform/Files.h"
-#include "platform/Translations.h"
+#include "formats/base/Files.h"
+#include "formats/base/Translations.h"
 #include "views/LauncherRootView.h"
 
 using namespace testing_support;

@@ -12,9 +12,9 @@
 
 #include "StoreSeed.h"
 #include "LauncherUi.h"
-#include "views/Backdrop.h"
-#include "views/IconImages.h"
-#include "views/TilePictures.h"
+#include "views/backdrop/Backdrop.h"
+#include "views/icons/IconImages.h"
+#include "views/icons/TilePictures.h"
 
 using namespace ui_test;
 

@@ -1,5 +1,6 @@
 // The grid's keys for keyboard and screen-reader users, through the
-// window's own key handling: Home, End, Page Up, Page Down and the edge.
+// window's own key handling: Home, End, Page Up, Page Down and the edge;
+// the arrows in an open folder.
 #include <QLineEdit>
 
 #include "LauncherUi.h"
@@ -67,4 +68,28 @@ TEST(GridKeys, InTheSearchFieldHomeEndAndThePageKeysStayTheFields) {
     EXPECT_EQ(ui.store().page(), 0);
     EXPECT_EQ(ui.root()->environment().keyFocus.target, KeyTarget::search);
     EXPECT_EQ(edges, 0);
+}
+
+TEST(GridKeys, InAFolderOfEightDownRingsTheItemDrawnBelow) {
+    const std::vector<std::string> names = appNames(10);
+    LauncherUi ui(names);
+    std::vector<std::string> inFolder;
+    for (int i = 0; i < 8; ++i) inFolder.push_back(ui.path(names[static_cast<std::size_t>(i)]));
+    const Uuid folder = Uuid::random();
+    store_seed::items(ui.store(), std::vector<LaunchItem>{LaunchItem::folder(AppFolder{folder, "Box", inFolder}),
+                                                          LaunchItem::app(ui.path("App 108")),
+                                                          LaunchItem::app(ui.path("App 109"))});
+    ui.show();
+    const KeyFocus& focus = ui.root()->environment().keyFocus;
+    for (int i = 0; i < 3; ++i) ui.key(Qt::Key_Tab);
+    ASSERT_EQ(focus.target, KeyTarget::grid);
+    ui.key(Qt::Key_Return);
+    ASSERT_TRUE(ui.store().openFolderID().has_value());
+    ASSERT_EQ(focus.tileKey, ui.key("App 100"));
+    ui.key(Qt::Key_Down);
+    ASSERT_EQ(focus.tileKey, ui.key("App 106")) << "the folder draws 8 items in rows of 6";
+    // The ringed tile is the one drawn right below the first.
+    const QPoint first = ui.centreOf(ui.key("App 100")), below = ui.centreOf(focus.tileKey);
+    EXPECT_EQ(below.x(), first.x());
+    EXPECT_GT(below.y(), first.y());
 }

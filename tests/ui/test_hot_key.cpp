@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemLog.h"
 #include "summoning/HotKey.h"

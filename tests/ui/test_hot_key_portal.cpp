@@ -16,10 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "MemoryLog.h"
 #include "platform/SystemLog.h"
 #include "platform/qt/QtScheduler.h"
 #include "summoning/HotKey.h"
-#include "platform/qt/PortalHotKey.h"
+#include "platform/linux/PortalHotKey.h"
 
 // One entry of BindShortcuts' a(sa{sv}), as the fake portal reads it (at global
 // scope: the bus finds the slot's parameter type by its name).

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "model/IconCache.h"
 #include "platform/Workers.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 using namespace testing_support;
 

@@ -16,12 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "InlineWorkers.h"
 #include "TestSupport.h"
 #include "formats/BundleInfo.h"
 #include "model/IconCache.h"
 #include "platform/Workers.h"
 #include "views/Fonts.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 #include "views/Symbols.h"
 
 using namespace testing_support;

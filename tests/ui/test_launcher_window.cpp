@@ -116,7 +116,7 @@ TEST(LauncherWindow, AStartMakesTheBackingPictureFirstAndTheSearchFieldsWindowAt
     const QRect frame(0, 0, 800, 600);
     QSize pictureBeforeViews;
     bool viewsMadeBefore = true;
-    auto made = std::make_unique<LauncherWindow>(ui.store(), ui.views.services(), frame, false, [&] {
+    auto made = std::make_unique<LauncherWindow>(ui.store(), ui.views.services(), *ui.platform.platform->windowHints, frame, false, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<LauncherWindow*>(widget); window && window != ui.window()) {
                 viewsMadeBefore = window->rootView() != nullptr;
@@ -147,8 +147,8 @@ TEST(LauncherWindow, AStartsShowingTakesTheStartsReloadAndItsSaveWaitsForTheFirs
     ui.controller.reset();
     const fs::path layout = *ui.f.layoutFile;
     ASSERT_TRUE(fs::exists(layout));
-    ui.controller = std::make_unique<LauncherWindowController>(ui.store(), ui.views.services(), ShowingPlan::coldStart());
-    ui.controller->backdropGrab().plain = nullptr;
+    ui.controller = std::make_unique<LauncherWindowController>(ui.store(), ui.views.services(), ui.platform.window(),
+                                                               ShowingPlan::coldStart());
     makeBundle(ui.f.dir / "Applications", "Beta");
     ui.store().reload();
     EXPECT_EQ(readFile(layout).find("Beta"), std::string::npos) << "the save is held";
@@ -194,10 +194,9 @@ TEST(LauncherWindow, AShowingsBackdropComesFromTheSharedGrabElseThePlainOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LauncherUi ui({"Alpha"});
-        BackdropGrab& grabs = ui.controller->backdropGrab();
-        grabs.plain = nullptr;
+        FakeScreenGrab& grabs = ui.platform.grab;
         if (c.plain) grabs.plain = [&](QScreen*) { return screenOf(Qt::red); };
-        grabs.startShared = [&, shared = c.shared](QScreen*) -> BackdropGrab::Grabbing {
+        grabs.shared = [&, shared = c.shared](QScreen*) -> ScreenGrab::Grabbing {
             if (shared == Shared::none) return nullptr;
             return [&, shared] { return shared == Shared::fails ? QImage() : screenOf(Qt::blue); };
         };

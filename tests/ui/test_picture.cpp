@@ -6,7 +6,7 @@
 #include "LauncherUi.h"
 #include "app/HeadlessPicture.h"
 #include "model/IconCache.h"
-#include "views/IconImages.h"
+#include "views/icons/IconImages.h"
 
 using namespace testing_support;
 

@@ -19,7 +19,9 @@
 
 #include "TestSupport.h"
 #include "app/SingleInstance.h"
-#include "window/DesktopHints.h"
+#ifdef TILORA_WITH_X11
+#include "platform/x11/X11WindowHints.h"
+#endif
 
 using namespace testing_support;
 
@@ -290,6 +292,7 @@ TEST(SingleInstance, ToggleRequestsAreToldFromShowRequests) {
     EXPECT_EQ(heard, (std::vector<std::string>{"toggle ", "toggle host_TIME42", "show ", "toggle "}));
 }
 
+#ifdef TILORA_WITH_X11
 TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
     struct Case {
         QByteArray token;
@@ -303,5 +306,6 @@ TEST(SingleInstance, TheStartupTimeIsReadFromTheIdentity) {
         {"overflow_TIME99999999999", 0},
         {"_TIME4294967295", 4294967295u},
     };
-    for (const Case& c : cases) EXPECT_EQ(desktop_hints::startupTime(c.token), c.time) << c.token.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(x11::startupTime(c.token), c.time) << c.token.toStdString();
 }
+#endif

@@ -21,6 +21,7 @@
 #include "LauncherUi.h"
 #include "platform/LoginItem.h"
 #include "app/StatusMenu.h"
+#include "app/QtMenuHost.h"
 #include "views/SearchField.h"
 #include "views/SortMenu.h"
 

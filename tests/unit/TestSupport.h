@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+#include "ManualScheduler.h"
+#include "MemoryLog.h"
 #include "model/IconCache.h"
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "MemoryLog.h"
 #include "TestSupport.h"
 #include "model/Preferences.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "formats/base/Files.h"
+#include "formats/base/Paths.h"
 
 using namespace testing_support;
 

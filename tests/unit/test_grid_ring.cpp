@@ -125,6 +125,68 @@ TEST(GridRing, InAFolderTheRingStaysInItAndInTheResultsTheStoreKeepsItsKeys) {
     EXPECT_EQ(f.s.selection(), 0);
 }
 
+// A folder of each size shown, its items "A00".. from index 0; the ring
+// walks it in the columns it is drawn in (3 up to 6), not the page's 7.
+TEST(GridRing, InAFolderTheRingMovesInTheFoldersOwnColumns) {
+    struct Case {
+        int items;
+        int at;
+        RingKey key;
+        int to;
+        bool edge;
+    };
+    const Case cases[] = {
+        {1, 0, RingKey::down, 0, true},
+        {1, 0, RingKey::right, 0, true},
+        {3, 0, RingKey::right, 1, false},
+        {3, 2, RingKey::right, 2, true},
+        {3, 0, RingKey::down, 0, true},  // one row of 3
+        {4, 3, RingKey::up, 3, true},    // one row of 4
+        {4, 3, RingKey::left, 2, false},
+        {6, 5, RingKey::down, 5, true},  // one row of 6
+        {7, 0, RingKey::down, 6, false},  // 6 columns: the 7th item alone on the second row
+        {7, 6, RingKey::up, 0, false},
+        {7, 1, RingKey::down, 1, true},   // nothing drawn below the second item
+        {7, 5, RingKey::right, 6, false},  // a row's end goes on to the next row
+        {7, 6, RingKey::left, 5, false},
+        {8, 0, RingKey::down, 6, false},
+        {8, 1, RingKey::down, 7, false},
+        {8, 2, RingKey::down, 2, true},
+        {8, 7, RingKey::up, 1, false},
+        {8, 6, RingKey::up, 0, false},
+        {12, 5, RingKey::down, 11, false},
+        {12, 11, RingKey::down, 11, true},
+        {12, 8, RingKey::up, 2, false},
+        {12, 11, RingKey::right, 11, true},
+        {12, 0, RingKey::left, 0, true},
+    };
+    for (const Case& c : cases) {
+        const char* keyNames[] = {"left", "right", "up", "down"};
+        SCOPED_TRACE(std::to_string(c.items) + " items, " + keyNames[static_cast<int>(c.key)] + " from " +
+                     std::to_string(c.at));
+        StoreFixture f;
+        LauncherStore& s = f.make();
+        std::unordered_map<std::string, AppInfo> table;
+        std::string folder = "F(";
+        std::vector<std::string> keys;
+        for (int i = 0; i < c.items; ++i) {
+            const std::string name = std::string("A") + (i < 10 ? "0" : "") + std::to_string(i);
+            const std::string path = "/Applications/" + name + ".app";
+            table.emplace(path, appNamed(name));
+            keys.push_back(itemkey::forApp(path));
+            folder += (i ? "," : "") + name;
+        }
+        table.emplace("/Applications/Z.app", appNamed("Z"));
+        store_seed::install(f, table);
+        store_seed::items(s, arrangement("/Applications", {folder + ")", "Z"}));
+        s.openFolder(s.items()[0].folderValue().id);
+        ASSERT_TRUE(s.openedFolder());
+        const auto move = s.moveRing(keys[static_cast<std::size_t>(c.at)], c.key);
+        EXPECT_EQ(move.key, keys[static_cast<std::size_t>(c.to)]);
+        EXPECT_EQ(move.edge, c.edge);
+    }
+}
+
 TEST(GridRing, TheRingSettlesWhereTheGridChanged) {
     RingStore f;
     EXPECT_EQ(f.s.settleRing(f.key(7), ""), f.key(7)) << "its tile is still there";

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "ManualScheduler.h"
 #include "platform/Defaults.h"
 #include "platform/Scheduler.h"
 #include "summoning/HotCorner.h"

@@ -5,15 +5,16 @@
 #include <gmock/gmock.h>
 #include <algorithm>
 
+#include "MemoryLog.h"
 #include "StoreSeed.h"
 #include "TestSupport.h"
 #include "model/DesktopLaunch.h"
 #include "formats/DesktopEntry.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "platform/SystemLog.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "app/Menus.h"
-#include "platform/Translations.h"
+#include "formats/base/Translations.h"
 #include "platform/Workspace.h"
 
 using namespace testing_support;

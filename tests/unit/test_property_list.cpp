@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "MemoryLog.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 #include "formats/PropertyList.h"

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "formats/DesktopEntry.h"
 #include "model/Readings.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 using namespace testing_support;
 

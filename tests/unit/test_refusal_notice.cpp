@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "MemoryLog.h"
 #include "platform/Defaults.h"
 #include "platform/ShortcutAdvice.h"
 #include "platform/SystemLog.h"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "MemoryLog.h"
 #include "../../fuzz/PlistChecks.h"
 #include "TestSupport.h"
 #include "formats/DesktopEntry.h"

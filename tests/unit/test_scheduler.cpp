@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ManualScheduler.h"
 #include "platform/Scheduler.h"
 
 namespace {

@@ -1,17 +1,23 @@
 // The offer of Alt+Space in the desktop's settings: the notice that asks, the
 // tray's dialog, what a yes, a no and the user's own shortcut leave in the
-// settings; GNOME's keys written through the real gsettings command on a
-// private keyfile store.
+// settings; GNOME's, Cinnamon's and MATE's keys written through the real
+// gsettings command on a private keyfile store.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
+#include "MemoryLog.h"
 #include "TestSupport.h"
 #include "app/Menus.h"
 #include "platform/Defaults.h"
 #include "platform/SystemLog.h"
+#include "platform/linux/DesktopShortcutCinnamon.h"
 #include "platform/linux/DesktopShortcutGnome.h"
+#include "platform/linux/DesktopShortcutMate.h"
+#include "platform/linux/GSettings.h"
 #include "platform/linux/RunCommand.h"
 #include "summoning/RefusalNotice.h"
 #include "summoning/ShortcutOffer.h"
@@ -192,52 +198,177 @@ TEST_F(MenuOffer, TheTrayCommandAsksWithADialogAndOnlyItsYesChangesTheDesktop) {
     EXPECT_NE(items[1].title, "ショートカットを設定…") << "offered again after the yes";
 }
 
-// GNOME's settings through the real gsettings command, on a keyfile store of
-// its own (the schemas of gsettings-desktop-schemas and gnome-settings-daemon-common).
-struct GnomeKeys : ::testing::Test {
+// The GSettings desktops' keys through the real gsettings command, on a
+// keyfile store of its own, with the schemas their packages install
+// (gsettings-desktop-schemas and gnome-settings-daemon-common, cinnamon-desktop-data, marco-common).
+struct GSettingsKeys : ::testing::Test {
     testing_support::TempDir dir;
     std::filesystem::path config = dir.path();
     void SetUp() override {
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ASSERT_EQ(runCommand({"gsettings", "list-keys", "org.gnome.settings-daemon.plugins.media-keys"}).status, 0)
-            << "the media-keys schema is not installed (gnome-settings-daemon-common)";
     }
     void TearDown() override {
         unsetenv("GSETTINGS_BACKEND");
         unsetenv("XDG_CONFIG_HOME");
     }
-    std::string get(const std::string& schema, const std::string& key) {
+    static std::string get(const std::string& schema, const std::string& key) {
         auto out = runCommand({"gsettings", "get", schema, key}).output;
         while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
+    static bool set(const std::string& schema, const std::string& key, const std::string& value) {
+        return runCommand({"gsettings", "set", schema, key, value}).status == 0;
+    }
 };
 
-TEST_F(GnomeKeys, TheYesAddsTheCustomKeybindingAndMovesTheWindowMenuOffAltSpace) {
-    const std::string wm = "org.gnome.desktop.wm.keybindings";
-    const std::string media = "org.gnome.settings-daemon.plugins.media-keys";
-    const std::string own = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tilora/";
-    const std::string custom = media + ".custom-keybinding:" + own;
-    // The user's own custom keybinding stays in the list.
-    ASSERT_EQ(runCommand({"gsettings", "set", media, "custom-keybindings", "['/mine/']"}).status, 0);
-    ASSERT_EQ(runCommand({"gsettings", "set", wm, "activate-window-menu", "['<Alt>space', '<Super>m']"}).status, 0);
-    DesktopShortcutGnome gnome(runCommand);
-    EXPECT_EQ(gnome.holder(), "GNOME のウィンドウメニュー");
-    EXPECT_FALSE(gnome.startsTilora());
-    const auto change = gnome.giveAltSpace();
+using Keys = std::vector<std::array<std::string, 3>>;  // schema, key, value
+const std::string gnomeMedia = "org.gnome.settings-daemon.plugins.media-keys";
+const std::string gnomeOwn = gnomeMedia + ".custom-keybinding:/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tilora/";
+const std::string cinnamonKeys = "org.cinnamon.desktop.keybindings";
+std::string cinnamonCustom(const std::string& name) {
+    return cinnamonKeys + ".custom-keybinding:/org/cinnamon/desktop/keybindings/custom-keybindings/" + name + "/";
+}
+const std::string marcoKeys = "org.mate.Marco.global-keybindings";
+const std::string marcoCommands = "org.mate.Marco.keybinding-commands";
+
+struct GSettingsDesktop {
+    const char* name;
+    std::function<std::unique_ptr<DesktopShortcut>()> make;
+    std::string schema;  // one the desktop's package installs
+    Keys before;         // the window menu on Alt+Space, and a shortcut of the user's
+    std::string holder;
+    Keys given;          // read back after the yes
+    Keys givenAgain;     // after a second yes: no second shortcut
+    std::string readError;
+};
+
+const std::vector<GSettingsDesktop>& gsettingsDesktops() {
+    static const std::vector<GSettingsDesktop> desktops = {
+        {"GNOME", [] { return std::make_unique<DesktopShortcutGnome>(runCommand); }, gnomeMedia,
+         {{gnomeMedia, "custom-keybindings", "['/mine/']"},
+          {"org.gnome.desktop.wm.keybindings", "activate-window-menu", "['<Alt>space', '<Super>m']"}},
+         "GNOME のウィンドウメニュー",
+         {{"org.gnome.desktop.wm.keybindings", "activate-window-menu", "['<Super>m']"},
+          {gnomeMedia, "custom-keybindings",
+           "['/mine/', '/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tilora/']"},
+          {gnomeOwn, "command", "'tilora --toggle'"},
+          {gnomeOwn, "binding", "'<Alt>space'"},
+          {gnomeOwn, "name", "'Tilora'"}},
+         {{gnomeMedia, "custom-keybindings",
+           "['/mine/', '/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/tilora/']"}},
+         "GNOME のキーボード設定 (GSettings) を読めませんでした"},
+        {"Cinnamon", [] { return std::make_unique<DesktopShortcutCinnamon>(runCommand); }, cinnamonKeys,
+         {{cinnamonKeys, "custom-list", "['custom0']"},
+          {cinnamonCustom("custom0"), "command", "'xterm'"},
+          {cinnamonCustom("custom0"), "binding", "['<Super>t']"},
+          {cinnamonKeys + ".wm", "activate-window-menu", "['<Alt>space', '<Super>m']"}},
+         "Cinnamon のウィンドウメニュー",
+         {{cinnamonKeys + ".wm", "activate-window-menu", "['<Super>m']"},
+          {cinnamonKeys, "custom-list", "['custom0', 'custom1']"},
+          {cinnamonCustom("custom1"), "command", "'tilora --toggle'"},
+          {cinnamonCustom("custom1"), "binding", "['<Alt>space']"},
+          {cinnamonCustom("custom1"), "name", "'Tilora'"},
+          {cinnamonCustom("custom0"), "binding", "['<Super>t']"}},
+         // The list changes, so Cinnamon reads it again, but gains no shortcut.
+         {{cinnamonKeys, "custom-list", "['custom0', 'custom1', '__dummy__']"},
+          {cinnamonCustom("custom1"), "binding", "['<Alt>space']"}},
+         "Cinnamon のキーボード設定 (GSettings) を読めませんでした"},
+        {"MATE", [] { return std::make_unique<DesktopShortcutMate>(runCommand); }, marcoKeys,
+         {{marcoCommands, "command-1", "'xterm'"},
+          {marcoKeys, "run-command-1", "'<Super>t'"},
+          {"org.mate.Marco.window-keybindings", "activate-window-menu", "'<Alt>space'"}},
+         "MATE のウィンドウメニュー",
+         {{"org.mate.Marco.window-keybindings", "activate-window-menu", "'disabled'"},
+          {marcoCommands, "command-2", "'tilora --toggle'"},
+          {marcoKeys, "run-command-2", "'<Alt>space'"},
+          {marcoCommands, "command-1", "'xterm'"},
+          {marcoKeys, "run-command-1", "'<Super>t'"}},
+         {{marcoCommands, "command-3", "' '"}, {marcoKeys, "run-command-3", "'disabled'"}},
+         "MATE のキーボード設定 (GSettings) を読めませんでした"},
+    };
+    return desktops;
+}
+
+void expectKeys(const Keys& keys) {
+    for (const auto& [schema, key, value] : keys) EXPECT_EQ(GSettingsKeys::get(schema, key), value) << schema << " " << key;
+}
+
+TEST_F(GSettingsKeys, TheYesAddsTheDesktopsShortcutAndMovesTheWindowMenuOffAltSpace) {
+    for (const auto& d : gsettingsDesktops()) {
+        SCOPED_TRACE(d.name);
+        std::filesystem::remove_all(config / "glib-2.0");
+        ASSERT_EQ(runCommand({"gsettings", "list-keys", d.schema}).status, 0) << d.schema << " is not installed";
+        for (const auto& [schema, key, value] : d.before) ASSERT_TRUE(set(schema, key, value)) << schema << " " << key;
+        auto desktop = d.make();
+        EXPECT_EQ(desktop->holder(), d.holder);
+        EXPECT_FALSE(desktop->startsTilora());
+        const auto change = desktop->giveAltSpace();
+        ASSERT_TRUE(change.done) << change.error;
+        EXPECT_NE(change.changed.find("ウィンドウメニューを Alt+Space から外し"), std::string::npos) << change.changed;
+        EXPECT_NE(change.undo.find("Alt+Space を割り当ててください"), std::string::npos) << change.undo;
+        expectKeys(d.given);
+        EXPECT_TRUE(desktop->startsTilora());
+        EXPECT_EQ(desktop->holder(), "") << "Tilora's own shortcut named as the holder";
+        const auto again = desktop->giveAltSpace();
+        ASSERT_TRUE(again.done) << again.error;
+        EXPECT_EQ(again.changed.find("ウィンドウメニューを Alt+Space から外し"), std::string::npos)
+            << "the window menu told as moved twice";
+        expectKeys(d.givenAgain);
+    }
+}
+
+TEST_F(GSettingsKeys, SettingsThatCannotBeReadAreToldAndLeftAlone) {
+    // No schemas where gsettings looks for them: every read fails, as where the desktop's are missing.
+    const testing_support::TempDir empty;
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string savedDataDirs = dataDirs ? dataDirs : "";
+    setenv("XDG_DATA_DIRS", empty.str().c_str(), 1);
+    setenv("XDG_DATA_HOME", empty.str().c_str(), 1);
+    for (const auto& d : gsettingsDesktops()) {
+        SCOPED_TRACE(d.name);
+        auto desktop = d.make();
+        EXPECT_EQ(desktop->holder(), "");
+        EXPECT_FALSE(desktop->startsTilora());
+        const auto change = desktop->giveAltSpace();
+        EXPECT_FALSE(change.done);
+        EXPECT_EQ(change.error, d.readError);
+    }
+    unsetenv("XDG_DATA_HOME");
+    if (dataDirs) {
+        setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_DIRS");
+    }
+}
+
+// Cinnamon and MATE: a shortcut of the user's that runs Tilora without a key
+// gains Alt+Space, rather than a second one being added.
+TEST_F(GSettingsKeys, AShortcutRunningTiloraAlreadyGainsTheKey) {
+    ASSERT_TRUE(set(cinnamonKeys, "custom-list", "['custom0', 'custom3']"));
+    ASSERT_TRUE(set(cinnamonCustom("custom3"), "name", "'Launcher'"));
+    ASSERT_TRUE(set(cinnamonCustom("custom3"), "command", "'/usr/bin/tilora --toggle'"));
+    ASSERT_TRUE(set(cinnamonCustom("custom3"), "binding", "['<Super>space']"));
+    ASSERT_TRUE(set(cinnamonKeys + ".wm", "activate-window-menu", "@as []"));
+    DesktopShortcutCinnamon cinnamon(runCommand);
+    auto change = cinnamon.giveAltSpace();
     ASSERT_TRUE(change.done) << change.error;
-    EXPECT_NE(change.changed.find("ウィンドウメニューを Alt+Space から外し"), std::string::npos);
-    EXPECT_EQ(get(wm, "activate-window-menu"), "['<Super>m']");
-    EXPECT_EQ(get(media, "custom-keybindings"), "['/mine/', '" + own + "']");
-    EXPECT_EQ(get(custom, "command"), "'tilora --toggle'");
-    EXPECT_EQ(get(custom, "binding"), "'<Alt>space'");
-    EXPECT_EQ(get(custom, "name"), "'Tilora'");
-    EXPECT_TRUE(gnome.startsTilora());
-    EXPECT_EQ(gnome.holder(), "") << "Tilora's own binding named as the holder";
-    // A second yes leaves one entry.
-    ASSERT_TRUE(gnome.giveAltSpace().done);
-    EXPECT_EQ(get(media, "custom-keybindings"), "['/mine/', '" + own + "']");
+    EXPECT_NE(change.changed.find("「Launcher」"), std::string::npos) << change.changed;
+    EXPECT_EQ(get(cinnamonCustom("custom3"), "binding"), "['<Super>space', '<Alt>space']");
+    EXPECT_EQ(get(cinnamonKeys, "custom-list"), "['custom0', 'custom3', '__dummy__']");
+    EXPECT_EQ(get(cinnamonCustom("custom1"), "command"), "''") << "a second shortcut added";
+
+    ASSERT_TRUE(set(marcoCommands, "command-1", "'xterm'"));  // bound to nothing: still the user's
+    ASSERT_TRUE(set(marcoCommands, "command-4", "'tilora --toggle'"));
+    DesktopShortcutMate mate(runCommand);
+    EXPECT_FALSE(mate.startsTilora()) << "a command without a key taken for a shortcut";
+    change = mate.giveAltSpace();
+    ASSERT_TRUE(change.done) << change.error;
+    EXPECT_EQ(get(marcoKeys, "run-command-4"), "'<Alt>space'");
+    EXPECT_EQ(get(marcoKeys, "run-command-2"), "'disabled'");
+    EXPECT_EQ(get(marcoKeys, "run-command-1"), "'disabled'");
+    EXPECT_NE(change.undo.find("run-command-4"), std::string::npos) << change.undo;
+    EXPECT_TRUE(mate.startsTilora());
 }
 
 TEST(GVariantText, StringArraysReadAndWritten) {

@@ -1,6 +1,7 @@
 // Launching an application and the store's hooks around each showing.
 #include <gtest/gtest.h>
 
+#include "MemoryLog.h"
 #include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"

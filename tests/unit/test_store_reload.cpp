@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "InlineWorkers.h"
+#include "MemoryLog.h"
 #include "StoreSeed.h"
 #include "StoreTestHelpers.h"
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "TestSupport.h"
-#include "platform/Files.h"
-#include "platform/Text.h"
-#include "platform/Translations.h"
+#include "formats/base/Files.h"
+#include "formats/base/Text.h"
+#include "formats/base/Translations.h"
 
 using namespace testing_support;
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "InlineWorkers.h"
 #include "platform/LowPriority.h"
 #include "platform/Workers.h"
 

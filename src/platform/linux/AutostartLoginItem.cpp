@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "formats/DesktopEntry.h"
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace fs = std::filesystem;
 

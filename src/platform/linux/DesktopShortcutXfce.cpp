@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Files.h"
+#include "formats/base/Files.h"
 
 namespace icon_theme {
 

@@ -12,10 +12,10 @@
 
 #include "formats/BundleInfo.h"
 #include "formats/DesktopEntry.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "formats/base/Files.h"
+#include "formats/base/Paths.h"
 #include "platform/SystemLog.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 #include "platform/Workspace.h"
 #include "platform/ActivationTokens.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/ShortcutAdvice.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace {
 bool hasWord(const char* list, const char* word) {

@@ -3,7 +3,7 @@
 // the registration's status (0 when it succeeded) is the one logged.
 #include <Carbon/Carbon.h>
 
-#include "platform/HotKeyService.h"
+#include "platform/mac/MacHotKey.h"
 
 namespace {
 class MacHotKeyService : public HotKeyService {
@@ -44,4 +44,4 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<HotKeyService> makeSystemHotKeyService() { return std::make_unique<MacHotKeyService>(); }
+std::unique_ptr<HotKeyService> makeMacHotKeyService() { return std::make_unique<MacHotKeyService>(); }

@@ -3,7 +3,7 @@
 #import <AppKit/AppKit.h>
 #import <ServiceManagement/ServiceManagement.h>
 
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 namespace mac {
 

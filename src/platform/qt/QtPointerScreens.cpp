@@ -3,16 +3,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <cstdlib>
-#include <cstring>
 
 #ifdef Q_OS_MACOS
 #include "platform/mac/MacDock.h"
-#else
-#include <fcntl.h>
-#include <xcb/xcb.h>
-
-#include "platform/x11/X11Connection.h"
 #endif
 
 namespace {
@@ -47,7 +40,7 @@ std::vector<ScreenRect> qtscreens::screens() {
 }
 
 // What a sample needs of the screens: their frames as the watcher takes them,
-// and for the X pointer, how Qt maps native pixels to its own coordinates
+// and for a system's own pointer query, how Qt maps native pixels to its own coordinates
 // (a screen keeps its native top-left; its size is divided by its ratio).
 struct QtPointerScreens::Screens {
     struct Native {
@@ -89,43 +82,6 @@ struct QtPointerScreens::Screens {
     }
 };
 
-#ifndef Q_OS_MACOS
-struct QtPointerScreens::X11Pointer {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
-
-    ~X11Pointer() { close(); }
-    void close() {
-        if (connection) xcb_disconnect(connection);
-        connection = nullptr;
-    }
-
-    // A connection of our own to the server Qt is connected to. That it is the
-    // same server (Qt may have been given -display) is checked with an atom
-    // made on Qt's connection and looked up on ours.
-    void open() {
-        xcb_connection_t* qt = x11::qtConnection();
-        if (!qt) return;
-        int screen = 0;
-        connection = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(connection)) return close();
-        static const char probe[] = "_TILORA_HOT_CORNER";
-        const xcb_atom_t made = x11::atom(qt, probe);
-        if (made == XCB_ATOM_NONE || x11::atom(connection, probe, true) != made) return close();
-        // Qt's pointer is relative to its default screen's root: so is ours.
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-        if (!it.rem) return close();
-        root = it.data->root;
-        // Not handed to the applications the launcher starts.
-        const int fd = xcb_get_file_descriptor(connection);
-        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-    }
-};
-#else
-struct QtPointerScreens::X11Pointer {};
-#endif
-
 QtPointerScreens::QtPointerScreens() { watchScreens(); }
 
 QtPointerScreens::~QtPointerScreens() = default;
@@ -151,35 +107,9 @@ std::vector<ScreenRect> QtPointerScreens::screens() const {
     return screens_->frames;
 }
 
-std::optional<ScreenPoint> QtPointerScreens::x11Pointer() const {
-#ifndef Q_OS_MACOS
-    if (!x11_) {
-        x11_ = std::make_unique<X11Pointer>();
-        x11_->open();
-    }
-    xcb_connection_t* c = x11_->connection;
-    if (!c) return std::nullopt;
-    xcb_generic_error_t* error = nullptr;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, x11_->root), &error);
-    std::free(error);
-    if (!reply) {
-        // The connection broke: Qt's from now on.
-        if (xcb_connection_has_error(c)) x11_->close();
-        return std::nullopt;
-    }
-    // On another X screen than Qt's default one, Qt knows better.
-    const bool sameScreen = reply->same_screen;
-    const QPoint native(reply->root_x, reply->root_y);
-    std::free(reply);
-    if (!sameScreen) return std::nullopt;
+ScreenPoint QtPointerScreens::fromNative(QPoint native) const {
     if (!screens_) screens_ = std::make_unique<Screens>();
     return screens_->fromNative(native);
-#else
-    return std::nullopt;
-#endif
 }
 
-ScreenPoint QtPointerScreens::pointer() const {
-    if (auto p = x11Pointer()) return *p;
-    return qtscreens::pointer();
-}
+ScreenPoint QtPointerScreens::pointer() const { return qtscreens::pointer(); }

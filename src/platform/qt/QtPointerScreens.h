@@ -2,8 +2,8 @@
 // The pointer and the screens through Qt (the hot corner's view of the system): the pointer and the
 // screens, converted to the pointer's coordinates as the Dock pass-through does.
 #include <QObject>
+#include <QPoint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/PointerScreens.h"
@@ -21,21 +21,22 @@ public:
     QtPointerScreens();
     ~QtPointerScreens() override;
 
-    // On X11 one query over a private connection that only this thread reads
-    // (Qt's own connection would wake its event reader too); elsewhere, or
-    // when that connection fails, Qt's pointer position.
+    // Qt's pointer position.
     ScreenPoint pointer() const override;
     // Kept between samples, made anew when a screen is added, removed,
     // moved, resized or becomes the primary one.
     std::vector<ScreenRect> screens() const override;
 
+protected:
+    // A position in the display's native pixels (a system's own pointer
+    // query) in the pointer's coordinates, as Qt maps them: a screen keeps
+    // its native top-left, its size is divided by its ratio.
+    ScreenPoint fromNative(QPoint native) const;
+
 private:
     struct Screens;
-    struct X11Pointer;
     void watchScreens();
-    std::optional<ScreenPoint> x11Pointer() const;
 
     QObject context_;  // the receiver of the screens' signals
     mutable std::unique_ptr<Screens> screens_;
-    mutable std::unique_ptr<X11Pointer> x11_;
 };

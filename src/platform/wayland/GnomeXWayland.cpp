@@ -1,10 +1,11 @@
 #include "platform/wayland/GnomeXWayland.h"
 
 #include <wayland-client.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/x11/X11Connection.h"
 
 namespace wayland {
 namespace {
@@ -13,14 +14,6 @@ void onGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_
 }
 void onGlobalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener registryListener{onGlobal, onGlobalRemoved};
-
-bool xServerAnswers() {
-    if (!std::getenv("DISPLAY")) return false;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool ok = connection && xcb_connection_has_error(connection) == 0;
-    if (connection) xcb_disconnect(connection);
-    return ok;
-}
 }  // namespace
 
 bool compositorIsGnome() {
@@ -39,7 +32,7 @@ bool compositorIsGnome() {
 
 bool preferXWaylandUnderGnome() {
     if (std::getenv("QT_QPA_PLATFORM")) return false;  // the user's choice, even an empty one
-    if (!compositorIsGnome() || !xServerAnswers()) return false;
+    if (!std::getenv("DISPLAY") || !compositorIsGnome() || !x11::serverReachable(nullptr)) return false;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
 }

@@ -4,7 +4,8 @@
 // covers the output: a native Wayland launcher there cannot show what lies
 // behind it. Its X11 windows (XWayland) it composites with their alpha, full
 // screen above the bar. So under GNOME the launcher starts on XWayland when
-// GNOME's X server answers and the user chose no platform.
+// GNOME's X server answers and the user chose no platform (built with the
+// X11 backends only: the platform loader asks).
 namespace wayland {
 // The compositor at WAYLAND_DISPLAY offers GNOME's own protocol (gtk_shell1):
 // a quick registry round trip of its own, before the toolkit connects.

@@ -1,7 +1,6 @@
 #pragma once
 // What every X11 backend needs of the server: Qt's own connection, atoms by
-// name, and the screen the display name chooses.
-#ifndef __APPLE__
+// name, private connections, and the screen the display name chooses.
 #include <xcb/xcb.h>
 
 #include <string>
@@ -15,6 +14,12 @@ xcb_connection_t* qtConnection();
 // The atom of name, made when the server has none; with onlyIfExists, none
 // (XCB_ATOM_NONE) instead. None too when the server does not answer.
 xcb_atom_t atom(xcb_connection_t* c, std::string_view name, bool onlyIfExists = false);
+// A connection of the caller's own to the X server of `display` (null: $DISPLAY),
+// for what must not wait in Qt's event queue; its socket is not inherited by
+// the programs the launcher starts. Null when the server cannot be reached.
+xcb_connection_t* connectPrivately(const char* display, int* screen);
+// Whether the X server of `display` (null: $DISPLAY) accepts a connection.
+bool serverReachable(const char* display);
 // The screen the display name chooses (":0.1" is screen 1), else 0.
 int displayScreen();
 
@@ -29,4 +34,3 @@ void sendStartupInfo(xcb_connection_t* c, xcb_window_t window, xcb_atom_t begin,
                      std::string_view message);
 
 }  // namespace x11
-#endif

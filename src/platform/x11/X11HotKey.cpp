@@ -1,6 +1,6 @@
 #ifndef __APPLE__
 #include "platform/x11/X11HotKey.h"
-#include "platform/Text.h"
+#include "formats/base/Text.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
