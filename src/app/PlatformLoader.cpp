@@ -25,6 +25,7 @@
 #include "platform/linux/DesktopShortcutKde.h"
 #include "platform/linux/DesktopShortcutMate.h"
 #include "platform/linux/DesktopShortcutXfce.h"
+#include "platform/linux/DesktopNotifier.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/LinuxDockSystem.h"
 #include "platform/linux/PortalHotKey.h"

@@ -1,12 +1,7 @@
 #pragma once
 // The Linux workspace with what the desktop offers over its session bus: the
 // file manager's own "show this item" (startup feedback on X11 is
-// x11/X11DesktopWorkspace's). Also the desktop's notifications, for the
-// failures the user must hear of and the questions put to them.
-#include <QObject>
-#include <QString>
-#include <map>
-
+// x11/X11DesktopWorkspace's).
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 
@@ -17,24 +12,4 @@ public:
     // The item selected in the file manager (org.freedesktop.FileManager1),
     // else its folder opened.
     void revealInFileManager(const std::string& path) override;
-};
-
-// org.freedesktop.Notifications on the session bus; without the service the
-// notice is dropped (the log line stands alone).
-class DesktopNotifier : public QObject, public Notifier {
-    Q_OBJECT
-public:
-    void notify(const std::string& summary, const std::string& body) override;
-    // Actions go only to a service that lists the "actions" capability;
-    // "default" (a click on the notice) is the first action's too.
-    void ask(const std::string& summary, const std::string& body, Question question) override;
-
-private slots:
-    void onActionInvoked(uint id, const QString& key);
-    void onClosed(uint id, uint reason);
-
-private:
-    void listen();
-    bool listening_ = false;
-    std::map<uint, Question> asked_;  // by the notice's id, until answered or closed
 };
