@@ -85,7 +85,9 @@ TEST(Accessibility, TheTreeNamesEveryPartWithItsRoleStatesAndBounds) {
         SCOPED_TRACE(c.name.toStdString());
         QAccessibleInterface* iface = find(window, c.role, c.name);
         ASSERT_TRUE(iface);
-        if (c.description) EXPECT_EQ(iface->text(QAccessible::Description), *c.description);
+        if (c.description) {
+            EXPECT_EQ(iface->text(QAccessible::Description), *c.description);
+        }
         ASSERT_TRUE(iface->parent());
         EXPECT_EQ(iface->parent()->text(QAccessible::Name), c.parentName);
         EXPECT_GE(iface->parent()->indexOfChild(iface), 0);

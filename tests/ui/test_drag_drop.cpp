@@ -381,7 +381,9 @@ TEST(DragDrop, DropsFromOtherProgramsChangeNothing) {
         SCOPED_TRACE(mime->formats().join(',').toStdString());
         DragDriver d(ui, mime);
         const Qt::DropAction answer = d.moveTo(on);
-        if (!mime->hasFormat("text/plain")) EXPECT_EQ(answer, Qt::IgnoreAction) << "only plain text is taken";
+        if (!mime->hasFormat("text/plain")) {
+            EXPECT_EQ(answer, Qt::IgnoreAction) << "only plain text is taken";
+        }
         d.drop(on);
         d.moveTo(ui.pageCell(20));
         d.drop(ui.pageCell(20));
