@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include "app/MainMenuKeys.h"
 #include "app/PlatformLoader.h"
@@ -165,7 +164,7 @@ void AppDelegate::shortcutGiven() {
             if (delegate && delegate->controller_) delegate->controller_->toggle();
         });
     // The window manager lets go of the key once it has read its changed settings.
-    QTimer::singleShot(500, this, [delegate] {
+    store_->scheduler().after(0.5, [delegate] {
         if (delegate && delegate->hotKey_) delegate->hotKey_->retryIfRefused();
     });
 }
