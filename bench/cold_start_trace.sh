@@ -47,17 +47,9 @@ python3 "$here/../tests/fixtures/make_desktop_entries.py" "$work/share" 500
 mkdir -p "$work/empty" "$work/traces"
 mkdir -m 700 "$work/runtime"
 
-Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.err"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-home="$work/home"
-export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-  XDG_DATA_DIRS="$work/share" XDG_CONFIG_DIRS="$work/empty" XDG_RUNTIME_DIR="$work/runtime" \
-  QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN SESSION_MANAGER
+source "$here/showing/x_session.sh"
+start_xvfb 1920x1080
+use_own_home
 
 stop_tilora() {
   [ -n "$pid" ] || return 0

@@ -64,21 +64,10 @@ python3 "$here/../tests/fixtures/make_desktop_entries.py" "$work/share" "$count"
 mkdir -p "$work/empty"
 mkdir -m 700 "$work/runtime"
 
-# A black root (-br): the launcher's backdrop, a blur of the screen darkened, is
-# then black too, and so is a translucent window's empty pixel without a compositor.
-Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.err"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# Tilora sees only the generated entries and a home of its own. The locale is
-# the programs' alone (through the probe): it need not be installed for them.
-home="$work/home"
-export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-  XDG_DATA_DIRS="$work/share" XDG_CONFIG_DIRS="$work/empty" XDG_RUNTIME_DIR="$work/runtime" \
-  QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN SESSION_MANAGER
+source "$here/showing/x_session.sh"
+start_xvfb "$size"
+# The locale is the programs' alone (through the probe): it need not be installed for them.
+use_own_home
 run_probe() { env LC_ALL=ja_JP.UTF-8 "$work/bin/probe" "$@"; }
 
 results="$work/results"
