@@ -11,7 +11,6 @@
 
 inline QRectF toQt(const geometry::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 inline QPointF toQt(geometry::Point p) { return {p.x, p.y}; }
-inline geometry::Point toGeometry(QPointF p) { return {p.x(), p.y()}; }
 
 // One page dot: the page it turns to and its 8-point square. An edge dot
 // stands at a window's end with more pages beyond it and is drawn smaller.

@@ -45,7 +45,6 @@ public:
     void applicationDeactivated() { life_.applicationDeactivated(); }
     // On screen and visible (a toggle would hide it).
     bool fullyShown() const { return life_.fullyShown(); }
-    ShowingLife::State showingState() const { return life_.state(); }
     void installMonitors();
     void removeMonitors();
     // The Dock pass-through timer: runs while the launcher is shown.
